@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in the build folder's own prefix (never ~/.wine).
+# The prefix and a persistent wineserver are made by scripts/wine-env.sh; this only uses them.
+set -e
+exe=$1; shift
+build=${SEQUORA_WIN_BUILD:-}
+if [ -z "$build" ]; then
+  # The executables live somewhere below the build folder; find its top by the cache file.
+  d=$(cd "$(dirname "$exe")" && pwd)
+  while [ "$d" != / ] && [ ! -f "$d/CMakeCache.txt" ]; do d=$(dirname "$d"); done
+  build=$d
+fi
+export WINEPREFIX="$build/wineprefix"
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+exec /usr/lib/wine/wine64 "$exe" "$@"

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sourced: keeps one wineserver alive for the whole run in the build folder's own Wine prefix
+# (never ~/.wine), making the prefix first if it is missing, so that each test process starts
+# in a fraction of a second.
+# Usage: . scripts/wine-env.sh BUILD_DIR
+sequora_build=$(cd "$1" && pwd)
+export WINEPREFIX="$sequora_build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$WINEPREFIX"
+wineserver -p
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "Making the Wine prefix in $WINEPREFIX"
+  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+fi

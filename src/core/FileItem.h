@@ -1,0 +1,57 @@
+// FileItem: the facts of one path between reading them and appending its row.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sequora {
+
+// A wall-clock time in the user's time zone, to the second; any year.
+struct TLocalTime {
+  int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+  bool operator==(const TLocalTime&) const = default;
+};
+
+// Attribute bits as Windows reports them; the POSIX backend maps its facts onto the same bits.
+inline constexpr std::int32_t kAttrReadOnly = 0x01;
+inline constexpr std::int32_t kAttrHidden = 0x02;
+inline constexpr std::int32_t kAttrSystem = 0x04;
+inline constexpr std::int32_t kAttrVolume = 0x08;
+inline constexpr std::int32_t kAttrDirectory = 0x10;
+inline constexpr std::int32_t kAttrArchive = 0x20;
+
+inline constexpr std::int32_t kImageDocument = 0;
+inline constexpr std::int32_t kImageFolder = 3;
+
+struct TFileItem {
+  std::string OldName;
+  std::string NewName;
+  std::string Folder;
+  std::int64_t Size = 0;               // 64-bit: a 3 GiB file is 3221225472
+  std::optional<TLocalTime> Time;      // last write, local; none for folders
+  std::int32_t Attributes = -1;        // -1 when they cannot be read
+  std::int32_t ImageIndex = kImageDocument;
+  std::int32_t ReadError = 0;          // 1 when the file cannot be opened or its length read
+};
+
+// A path split at its last delimiter: Folder keeps the delimiter, Name is what follows.
+struct TPathParts {
+  std::string_view Folder;
+  std::string_view Name;
+};
+TPathParts SplitPath(std::string_view path);
+
+// The path of `name` inside `folder` as the row's facts were read: nothing is added after an
+// empty folder (relative to the working folder) or after a folder that already ends in a
+// delimiter (so "C:" stays drive-relative); otherwise the platform's separator is added.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+// Letters for the set bits in the order R A S H D V.
+std::string AttributeLetters(std::int32_t attributes);
+
+// Reads the facts of `path` (through the platform seam) into a TFileItem.
+TFileItem ReadFileItem(const std::string& path);
+
+}  // namespace sequora

@@ -1,0 +1,77 @@
+// FileList: the sorted list of entries that the window shows, and the operations that add to it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/FileItem.h"
+#include "core/NamingOptions.h"
+
+namespace sequora {
+
+// One row of the list. Caption, folder, size, time, attributes and icon never change after the
+// add; the new name is not stored but composed when asked for (ComposeNewName).
+struct TFileRow {
+  std::string OldName;
+  std::string Folder;
+  std::int64_t Size = 0;
+  std::optional<TLocalTime> Time;
+  bool ShowsSizeAndTime = false;  // false for a folder or a file that could not be read
+  std::string SizeText;           // the Size column: empty when !ShowsSizeAndTime
+  std::string TimeText;           // the Time column, in the user's formats; same rule
+  std::string AttributeText;      // the Attributes column
+  std::int32_t ImageIndex = kImageDocument;
+  std::string Problem;            // why the last renaming run could not rename it; else empty
+  std::string SortKey;            // collation key of OldName
+};
+
+// The entry list, kept sorted ascending by old name in the user's locale collation; a row's
+// index is its place for numbering and renaming. Equal names keep the order they were added in.
+class TFileList {
+ public:
+  // The naming fields. The window writes a field's text here on every change of it.
+  TNamingOptions Options;
+
+  // Called with the row count's decimal text whenever an add writes it into the Count field;
+  // Options.Count is already set when it runs. May be empty.
+  std::function<void(const std::string&)> OnCountWritten;
+  // Called once at the end of AddFiles (the status refresh). May be empty.
+  std::function<void()> OnUpdateStatus;
+
+  // Reads the facts of one path and appends its row.
+  void AddFile(const std::string& path);
+  // Adds every path in order as one batch: the facts are read, the rows inserted and sorted once,
+  // the Count field written once with the final row count; then OnUpdateStatus.
+  void AddFiles(const std::vector<std::string>& paths);
+  // The program's arguments after its own name, first to last; no status refresh.
+  void AddCommandLineFiles(const std::vector<std::string>& args);
+  // Appends one row at its sorted place and writes the row count into Count.
+  void AddListItem(TFileItem item);
+
+  std::size_t Count() const { return rows_.size(); }
+  const TFileRow& Row(std::size_t index) const { return rows_[index]; }
+  TFileRow& Row(std::size_t index) { return rows_[index]; }
+
+  // The New Name column of a row, composed now from Options, its index and the row count.
+  std::string ComposeNewName(std::size_t index) const;
+  // Every row's new name, in list order.
+  std::vector<std::string> ComposeAllNames() const;
+
+  // Removes the rows at the given indexes (any order, duplicates allowed); never re-sorts.
+  void Delete(const std::vector<std::size_t>& indexes);
+  // Removes the rows for which keep[i] is false; keep has Count() entries.
+  void Retain(const std::vector<bool>& keep);
+  void Clear() { rows_.clear(); }
+
+ private:
+  void InsertBatch(std::vector<TFileItem> items);
+  void WriteCount();
+
+  std::vector<TFileRow> rows_;
+};
+
+}  // namespace sequora

@@ -1,0 +1,32 @@
+// RenameRun: gives every row its new name inside its own folder, in list order, never replacing.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/FileList.h"
+
+namespace sequora {
+
+enum class TRenameResult { Renamed, Unchanged, Failed };
+
+struct TRowOutcome {
+  std::string OldName;
+  std::string NewName;
+  std::string Folder;
+  TRenameResult Result = TRenameResult::Failed;
+  std::string Error;  // the reason, for a failed row; else empty
+};
+
+// True when `name` can be given to a file of this platform exactly as it stands and stays in
+// its folder: not empty, ".", ".." or holding a separator; on Windows also none of < > : " / \ | ? *
+// or a control character, no trailing dot or blank, no reserved device name, at most 255 UTF-16
+// units; on POSIX at most 255 bytes.
+bool IsValidNewName(std::string_view name);
+
+// Renames every row in index order. Rows renamed or unchanged leave the list; failed rows stay,
+// their Problem set to the reason. Returns one outcome per row, in the order they had.
+std::vector<TRowOutcome> RunRenames(TFileList& list);
+
+}  // namespace sequora

@@ -1,0 +1,16 @@
+// DateTimeText: a local time as the user's short date, then a blank and the long time unless it
+// is exactly midnight.
+#pragma once
+
+#include <string>
+
+#include "core/FileItem.h"
+
+namespace sequora::platform {
+
+std::string FormatDateTime(const TLocalTime& time);
+
+// ISO 8601 without zone: "2026-12-15T09:30:00" (years beyond 9999 or before 0 keep their sign).
+std::string FormatIsoDateTime(const TLocalTime& time);
+
+}  // namespace sequora::platform

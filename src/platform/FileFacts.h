@@ -1,0 +1,22 @@
+// FileFacts: what the file system tells about one path, read without blocking or changing it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/FileItem.h"
+
+namespace sequora::platform {
+
+struct TFileFacts {
+  std::int32_t Attributes = -1;       // Windows attribute bits; -1 when they cannot be read
+  std::int64_t Size = 0;              // length in bytes of a file; 0 for a folder
+  std::optional<TLocalTime> Time;     // last-write time, local, to the second; none for a folder
+  bool ReadError = false;             // a file that cannot be opened for reading or sized
+};
+
+// The path is used as given: full, relative (to the working folder) or drive-relative.
+TFileFacts ReadFileFacts(const std::string& path);
+
+}  // namespace sequora::platform

@@ -1,0 +1,27 @@
+// FileOps: renaming without replacing, and the non-blocking check that a file can be opened.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sequora::platform {
+
+struct TSysError {
+  int Code = 0;          // 0 for success; errno or GetLastError otherwise
+  std::string Message;   // the system's own message for Code; empty for success
+  explicit operator bool() const { return Code != 0; }
+};
+
+// Renames a file or folder; fails (never replaces) when something of the target name exists.
+// Windows: MoveFileExW without the replace flag, long paths through the \\?\ form.
+// Linux: renameat2(RENAME_NOREPLACE), or link + unlink for a file where that is unsupported.
+TSysError RenameNoReplace(const std::string& from, const std::string& to);
+
+// 0 when the path is a folder or a file that opens for reading and can be sized; 2 when it does
+// not exist; 103 when it cannot be opened; else the system's code of the size query.
+std::int32_t CheckOpen(const std::string& path);
+
+// The system's message for an error code (errno or GetLastError).
+std::string SystemMessage(int code);
+
+}  // namespace sequora::platform
