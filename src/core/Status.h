@@ -15,6 +15,14 @@ namespace sequora {
 // code of the size query. Never blocks, changes or holds anything.
 std::int32_t CheckAccess(const TFileList& list, std::size_t index);
 
+// The words for a check result: empty for 0, "File access denied" for 103, else IOErrorText(code).
+std::string AccessProblemText(std::int32_t code);
+
+// Why the row cannot be renamed to `newName` as planned: "Invalid filename" for a name the
+// platform would refuse or change, else the access check's words; empty when nothing stands in
+// the way that can be known before the run.
+std::string PlanProblem(const TFileList& list, std::size_t index, const std::string& newName);
+
 struct TStatusView {
   bool OkEnabled = false;
   std::string Panel0;
