@@ -1,1 +1,108 @@
-// placeholder
+// FileList: batch insertion at sorted places, the Count write, composition on demand, deletion.
+#include "core/FileList.h"
+
+#include <algorithm>
+
+#include "core/Compose.h"
+#include "platform/Collation.h"
+#include "platform/DateTimeText.h"
+
+namespace sequora {
+
+namespace {
+
+TFileRow MakeRow(TFileItem item) {
+  TFileRow row;
+  row.SortKey = platform::CollationKey(item.OldName);
+  row.OldName = std::move(item.OldName);
+  row.Folder = std::move(item.Folder);
+  row.ImageIndex = item.ImageIndex;
+  row.AttributeText = AttributeLetters(item.Attributes);
+  row.ShowsSizeAndTime = !(item.Attributes & kAttrDirectory) && item.ReadError == 0;
+  if (row.ShowsSizeAndTime) {
+    row.Size = item.Size;
+    row.Time = item.Time;
+    row.SizeText = std::to_string(item.Size);
+    if (item.Time) row.TimeText = platform::FormatDateTime(*item.Time);
+  }
+  return row;
+}
+
+bool BySortKey(const TFileRow& a, const TFileRow& b) { return a.SortKey < b.SortKey; }
+
+}  // namespace
+
+void TFileList::AddFile(const std::string& path) { AddListItem(ReadFileItem(path)); }
+
+void TFileList::AddFiles(const std::vector<std::string>& paths) {
+  AddCommandLineFiles(paths);
+  if (OnUpdateStatus) OnUpdateStatus();
+}
+
+void TFileList::AddCommandLineFiles(const std::vector<std::string>& args) {
+  std::vector<TFileItem> items;
+  items.reserve(args.size());
+  for (const std::string& path : args) items.push_back(ReadFileItem(path));
+  InsertBatch(std::move(items));
+  WriteCount();
+}
+
+void TFileList::AddListItem(TFileItem item) {
+  std::vector<TFileItem> items;
+  items.push_back(std::move(item));
+  InsertBatch(std::move(items));
+  WriteCount();
+}
+
+// One sort for the whole batch, then one merge with the rows already there. Both are stable, so
+// rows with equal names keep the order in which they were added.
+void TFileList::InsertBatch(std::vector<TFileItem> items) {
+  if (items.empty()) return;
+  const auto oldCount = static_cast<std::ptrdiff_t>(rows_.size());
+  rows_.reserve(rows_.size() + items.size());
+  for (TFileItem& item : items) rows_.push_back(MakeRow(std::move(item)));
+  std::stable_sort(rows_.begin() + oldCount, rows_.end(), BySortKey);
+  std::inplace_merge(rows_.begin(), rows_.begin() + oldCount, rows_.end(), BySortKey);
+}
+
+void TFileList::WriteCount() {
+  Options.Count = std::to_string(rows_.size());
+  if (OnCountWritten) OnCountWritten(Options.Count);
+}
+
+std::string TFileList::ComposeNewName(std::size_t index) const {
+  return TComposer(Options, static_cast<std::int32_t>(rows_.size()))
+      .Compose(static_cast<std::int32_t>(index), rows_[index].OldName);
+}
+
+std::vector<std::string> TFileList::ComposeAllNames() const {
+  const TComposer composer(Options, static_cast<std::int32_t>(rows_.size()));
+  std::vector<std::string> names;
+  names.reserve(rows_.size());
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    names.push_back(composer.Compose(static_cast<std::int32_t>(i), rows_[i].OldName));
+  }
+  return names;
+}
+
+void TFileList::Delete(const std::vector<std::size_t>& indexes) {
+  std::vector<bool> keep(rows_.size(), true);
+  for (std::size_t index : indexes) {
+    if (index < keep.size()) keep[index] = false;
+  }
+  Retain(keep);
+}
+
+void TFileList::Retain(const std::vector<bool>& keep) {
+  std::size_t out = 0;
+  problemCount_ = 0;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (i < keep.size() && !keep[i]) continue;
+    if (!rows_[i].Problem.empty()) ++problemCount_;
+    if (out != i) rows_[out] = std::move(rows_[i]);
+    ++out;
+  }
+  rows_.resize(out);
+}
+
+}  // namespace sequora

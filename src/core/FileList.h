@@ -65,13 +65,21 @@ class TFileList {
   void Delete(const std::vector<std::size_t>& indexes);
   // Removes the rows for which keep[i] is false; keep has Count() entries.
   void Retain(const std::vector<bool>& keep);
-  void Clear() { rows_.clear(); }
+  void Clear() {
+    rows_.clear();
+    problemCount_ = 0;
+  }
+
+  // Rows whose Problem is set, as of the last Retain or Delete (the renaming run sets Problem and
+  // then retains the failed rows).
+  std::size_t ProblemCount() const { return problemCount_; }
 
  private:
   void InsertBatch(std::vector<TFileItem> items);
   void WriteCount();
 
   std::vector<TFileRow> rows_;
+  std::size_t problemCount_ = 0;
 };
 
 }  // namespace sequora

@@ -1,6 +1,7 @@
 // RenameRun: gives every row its new name inside its own folder, in list order, never replacing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,10 @@ struct TRowOutcome {
 // or a control character, no trailing dot or blank, no reserved device name, at most 255 UTF-16
 // units; on POSIX at most 255 bytes.
 bool IsValidNewName(std::string_view name);
+
+// Why the row cannot be renamed to `newName`, known before trying: "Invalid filename" for a new
+// name that IsValidNewName refuses or a row without an old name; nullopt otherwise.
+std::optional<std::string> RenameBlocker(const TFileRow& row, const std::string& newName);
 
 // Renames every row in index order. Rows renamed or unchanged leave the list; failed rows stay,
 // their Problem set to the reason. Returns one outcome per row, in the order they had.

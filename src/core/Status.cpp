@@ -1,1 +1,58 @@
-// placeholder
+// Status: access check through the platform seam, and the texts and states derived from the rows.
+#include "core/Status.h"
+
+#include "components/kcUtils.h"
+#include "core/RenameRun.h"
+#include "platform/FileOps.h"
+
+namespace sequora {
+
+namespace {
+
+constexpr std::int32_t kOpenFailed = 103;
+
+std::string Objects(std::size_t n, const char* what) {
+  return std::to_string(n) + (n == 1 ? " object " : " objects ") + what;
+}
+
+}  // namespace
+
+std::int32_t CheckAccess(const TFileList& list, std::size_t index) {
+  const TFileRow& row = list.Row(index);
+  return platform::CheckOpen(JoinPath(row.Folder, row.OldName));
+}
+
+std::string AccessProblemText(std::int32_t code) {
+  if (code == 0) return {};
+  return IOErrorText(code == kOpenFailed ? 5 : code);
+}
+
+std::string PlanProblem(const TFileList& list, std::size_t index, const std::string& newName) {
+  const TFileRow& row = list.Row(index);
+  if (newName != row.OldName) {
+    if (auto blocker = RenameBlocker(row, newName)) return *blocker;
+  }
+  return AccessProblemText(CheckAccess(list, index));
+}
+
+TStatusView ComputeStatus(const TFileList& list, std::optional<std::size_t> firstSelected) {
+  TStatusView view;
+  const std::size_t n = list.Count();
+  view.OkEnabled = n > 0;
+  view.Panel0 = n == 0 ? "no objects entered" : Objects(n, "entered");
+  if (firstSelected && *firstSelected < n) {
+    const TFileRow& row = list.Row(*firstSelected);
+    view.Panel1 = !row.Problem.empty() ? row.Problem
+                                       : AccessProblemText(CheckAccess(list, *firstSelected));
+  }
+  if (view.Panel1.empty() && list.ProblemCount() > 0) {
+    view.Panel1 = Objects(list.ProblemCount(), "could not be renamed");
+  }
+  return view;
+}
+
+bool RowHighlighted(const TFileList& list, std::size_t index) {
+  return !list.Row(index).Problem.empty() || CheckAccess(list, index) > 0;
+}
+
+}  // namespace sequora
