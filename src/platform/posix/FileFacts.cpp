@@ -1,1 +1,66 @@
-// placeholder
+// FileFacts (POSIX): stat and a non-blocking read probe mapped onto the Windows attribute bits.
+#include "platform/FileFacts.h"
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/OpenForReading.h"
+
+namespace sequora::platform {
+namespace {
+
+bool NameIsHidden(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  return nameStart < path.size() && path[nameStart] == '.';
+}
+
+// R means the current user may not write it. Only a refusal counts: a dangling link, whose
+// target is missing, is not thereby read-only.
+bool IsReadOnly(const std::string& path) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return false;
+  return errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY;
+}
+
+std::optional<TLocalTime> LocalTimeOf(std::time_t t) {
+  std::tm tm{};
+  if (::localtime_r(&t, &tm) == nullptr) return std::nullopt;
+  return TLocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+}  // namespace
+
+TFileFacts ReadFileFacts(const std::string& path) {
+  TFileFacts facts;
+  struct stat st {};
+  // Follow links, as a file manager shows a link by its target. A dangling link still exists
+  // as a name that can be renamed, so it is described by the link itself and marked unreadable.
+  bool dangling = false;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return facts;
+    dangling = true;
+  }
+
+  std::int32_t attributes = 0;
+  if (S_ISDIR(st.st_mode)) attributes |= kAttrDirectory;
+  if (IsReadOnly(path)) attributes |= kAttrReadOnly;
+  if (NameIsHidden(path)) attributes |= kAttrHidden;
+  facts.Attributes = attributes;
+  if (S_ISDIR(st.st_mode)) return facts;
+
+  facts.Time = LocalTimeOf(st.st_mtime);
+  if (dangling) {
+    facts.ReadError = true;
+  } else if (IsOpenedForProbe(st)) {
+    facts.ReadError = !OpenRegularForReading(path);
+    if (!facts.ReadError) facts.Size = static_cast<std::int64_t>(st.st_size);
+  } else {
+    facts.ReadError = !MayRead(path);
+  }
+  return facts;
+}
+
+}  // namespace sequora::platform

@@ -1,1 +1,50 @@
-// placeholder
+// FileFacts (Win32): attributes, last-write time and length of one path, without a search.
+#include "platform/FileFacts.h"
+
+#include <windows.h>
+
+#include "platform/win32/UniqueHandle.h"
+#include "platform/win32/WinPath.h"
+
+namespace sequora::platform {
+namespace {
+
+// Exact to the second for any year the system can express, with the daylight-saving rule of
+// the time's own date (not today's), as the shell shows it.
+std::optional<TLocalTime> LocalTimeOf(const FILETIME& fileTime) {
+  SYSTEMTIME utc{};
+  SYSTEMTIME local{};
+  if (!FileTimeToSystemTime(&fileTime, &utc)) return std::nullopt;
+  if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) return std::nullopt;
+  return TLocalTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
+}
+
+}  // namespace
+
+TFileFacts ReadFileFacts(const std::string& path) {
+  TFileFacts facts;
+  const std::wstring winPath = ToWinPath(path);
+  const DWORD attributes = GetFileAttributesW(winPath.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return facts;
+  facts.Attributes = static_cast<std::int32_t>(attributes);
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return facts;
+
+  // The attribute query reads the time of exactly this path; a directory search would treat
+  // '*' and '?' in the name as wildcards and could report another file.
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (GetFileAttributesExW(winPath.c_str(), GetFileExInfoStandard, &data)) {
+    facts.Time = LocalTimeOf(data.ftLastWriteTime);
+  }
+
+  const UniqueHandle file(CreateFileW(winPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size{};
+  if (!file || !GetFileSizeEx(file.Get(), &size)) {
+    facts.ReadError = true;
+    return facts;
+  }
+  facts.Size = size.QuadPart;
+  return facts;
+}
+
+}  // namespace sequora::platform

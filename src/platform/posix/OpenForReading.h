@@ -1,0 +1,24 @@
+// OpenForReading: the non-blocking, side-effect-free read probe shared by file facts and the
+// open check.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/posix/UniqueFd.h"
+
+namespace sequora::platform {
+
+// Opens a regular file read-only without blocking, without becoming its controlling terminal
+// and without touching its access time where the caller may ask for that. Sets errno on failure.
+UniqueFd OpenRegularForReading(const std::string& path);
+
+// True for the kinds of file that are opened to test readability; FIFOs, devices and sockets
+// are never opened (opening one can block or act on hardware), their access bits decide instead.
+inline bool IsOpenedForProbe(const struct stat& st) { return S_ISREG(st.st_mode); }
+
+// Whether the current user may read a FIFO, device or socket, judged without opening it.
+bool MayRead(const std::string& path);
+
+}  // namespace sequora::platform
