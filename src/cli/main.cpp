@@ -1,6 +1,24 @@
-// sequora-cli: placeholder entry until the front end lands.
+// sequora-cli: the renaming core from the command line, for scripts, previews and benchmarks.
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "cli/CliRun.h"
+
 #ifdef _WIN32
-int wmain() { return 0; }
+#include "platform/win32/Utf16.h"
+
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> args;
+  args.reserve(argc > 0 ? argc - 1 : 0);
+  for (int i = 1; i < argc; ++i) args.push_back(sequora::Narrow(argv[i]));
+  return sequora::RunCli(args);
+}
 #else
-int main() { return 0; }
+int main(int argc, char** argv) {
+  // Collation of old names and the Time column follow the user's locale.
+  std::setlocale(LC_ALL, "");
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return sequora::RunCli(args);
+}
 #endif

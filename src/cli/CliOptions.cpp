@@ -1,0 +1,186 @@
+// CliOptions: the command line of sequora-cli, read into naming options, paths and modes.
+#include "cli/CliOptions.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include "platform/win32/Utf16.h"
+#endif
+
+namespace sequora {
+namespace {
+
+enum class TKind { Flag, Value };
+
+struct TOptionSpec {
+  std::string_view Name;
+  TKind Kind;
+};
+
+constexpr TOptionSpec kOptions[] = {
+    {"--start", TKind::Value},   {"--count", TKind::Value},      {"--pad", TKind::Value},
+    {"--of", TKind::Value},      {"--sep", TKind::Value},        {"--base", TKind::Value},
+    {"--spaces", TKind::Value},  {"--files-from", TKind::Value}, {"--lower-ext", TKind::Flag},
+    {"--keep-ext", TKind::Flag}, {"--json", TKind::Flag},        {"--null", TKind::Flag},
+    {"--apply", TKind::Flag},    {"--help", TKind::Flag},        {"--version", TKind::Flag},
+};
+
+const TOptionSpec* FindOption(std::string_view name) {
+  for (const auto& spec : kOptions) {
+    if (spec.Name == name) return &spec;
+  }
+  return nullptr;
+}
+
+// Applies one recognised option; returns a usage error or empty.
+std::string ApplyOption(TCliOptions& o, std::string_view name, const std::string& value) {
+  if (name == "--start") o.Naming.StartAt = value;
+  else if (name == "--count") o.CountText = value;
+  else if (name == "--pad") o.Naming.ZeroPad = value;
+  else if (name == "--of") o.Naming.OfText = value;
+  else if (name == "--sep") o.Naming.Separator = value;
+  else if (name == "--base") o.Naming.BaseName = value;
+  else if (name == "--files-from") o.FilesFrom.push_back(value);
+  else if (name == "--lower-ext") o.Naming.LowerCaseExt = true;
+  else if (name == "--keep-ext") o.Naming.LowerCaseExt = false;
+  else if (name == "--json") o.Json = true;
+  else if (name == "--null") o.NullSeparated = true;
+  else if (name == "--apply") o.Apply = true;
+  else if (name == "--help") o.Help = true;
+  else if (name == "--version") o.Version = true;
+  else if (name == "--spaces") {
+    if (value == "keep") o.Naming.Spaces = TSpacesState::Checked;
+    else if (value == "remove") o.Naming.Spaces = TSpacesState::Unchecked;
+    else if (value == "underscore") o.Naming.Spaces = TSpacesState::Grayed;
+    else return "--spaces takes keep, remove or underscore, not '" + value + "'";
+  }
+  return {};
+}
+
+}  // namespace
+
+TCliParse ParseCliArgs(const std::vector<std::string>& args) {
+  TCliParse result;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    // "-" alone names standard input nowhere else, so it is an ordinary path here.
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      result.Options.Paths.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = std::string_view(arg).substr(0, equals);
+    const TOptionSpec* spec = FindOption(name);
+    if (spec == nullptr) {
+      result.Error = "unknown option '" + std::string(name) + "' (see --help)";
+      return result;
+    }
+    std::string value;
+    if (spec->Kind == TKind::Flag) {
+      if (equals != std::string::npos) {
+        result.Error = "option '" + std::string(name) + "' takes no value";
+        return result;
+      }
+    } else if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      result.Error = "option '" + std::string(name) + "' needs a value";
+      return result;
+    }
+    result.Error = ApplyOption(result.Options, name, value);
+    if (!result.Error.empty()) return result;
+  }
+  return result;
+}
+
+std::vector<std::string> SplitPathList(const std::string& bytes, bool nullSeparated) {
+  std::vector<std::string> paths;
+  const char separator = nullSeparated ? '\0' : '\n';
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find(separator, start);
+    if (end == std::string::npos) end = bytes.size();
+    std::size_t stop = end;
+#ifdef _WIN32
+    if (!nullSeparated && stop > start && bytes[stop - 1] == '\r') --stop;
+#endif
+    if (stop > start) paths.emplace_back(bytes, start, stop - start);
+    start = end + 1;
+  }
+  return paths;
+}
+
+std::optional<std::string> ReadPathSource(const std::string& name, std::string& error) {
+  using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+  std::FILE* stream = nullptr;
+  TFile owned(nullptr, &std::fclose);
+  if (name == "-") {
+    stream = stdin;
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  } else {
+#ifdef _WIN32
+    owned.reset(_wfopen(Widen(name).c_str(), L"rb"));
+#else
+    owned.reset(std::fopen(name.c_str(), "rb"));
+#endif
+    if (!owned) {
+      error = "cannot read '" + name + "': " + std::strerror(errno);
+      return std::nullopt;
+    }
+    stream = owned.get();
+  }
+  std::string bytes;
+  char block[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(block, 1, sizeof block, stream)) > 0) bytes.append(block, got);
+  if (std::ferror(stream)) {
+    error = "cannot read '" + name + "': " + std::strerror(errno);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::string UsageText() {
+  return "Usage: sequora-cli [OPTIONS] PATH...\n"
+         "Shows the numbered new name of every file and folder given, in list order;\n"
+         "with --apply, renames them inside their folders, never replacing anything.\n"
+         "\n"
+         "Naming (texts as the window's fields hold them):\n"
+         "  --start TEXT        Start at (default \"1\")\n"
+         "  --count TEXT        Count (default: the number of rows)\n"
+         "  --pad TEXT          Zero pad (default \"0\": as wide as the last number)\n"
+         "  --of TEXT           Of Text (default \" of \")\n"
+         "  --sep TEXT          Seperator Text (default \" - \")\n"
+         "  --base TEXT         Base name (default \"Unknown\"; \"\" keeps each old name)\n"
+         "  --lower-ext         lower-case extensions (default)\n"
+         "  --keep-ext          keep extensions as they are\n"
+         "  --spaces MODE       keep, remove or underscore (default underscore)\n"
+         "\n"
+         "Input and output:\n"
+         "  --files-from FILE   more paths, one a line (\"-\" = standard input)\n"
+         "  --null              --files-from paths are separated by NUL bytes\n"
+         "  --json              one JSON object on standard output\n"
+         "  --apply             rename; exit 1 when any row failed\n"
+         "  --help, --version\n"
+         "Options take \"--opt VALUE\" or \"--opt=VALUE\"; \"--\" ends the options.\n"
+         "In the table, control characters of names show as '?'; --json keeps them.\n"
+         "Exit: 0 done, 1 a rename failed or output could not be written, 2 usage error.\n";
+}
+
+}  // namespace sequora

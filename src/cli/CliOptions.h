@@ -1,0 +1,43 @@
+// CliOptions: the command line of sequora-cli, read into naming options, paths and modes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/NamingOptions.h"
+
+namespace sequora {
+
+struct TCliOptions {
+  TNamingOptions Naming;               // Count is ignored here: see CountText
+  std::optional<std::string> CountText;  // --count: replaces the Count text after the adds
+  std::vector<std::string> Paths;      // the PATH arguments, in order
+  std::vector<std::string> FilesFrom;  // --files-from arguments, in order ("-" = standard input)
+  bool NullSeparated = false;          // --null
+  bool Json = false;
+  bool Apply = false;
+  bool Help = false;
+  bool Version = false;
+};
+
+struct TCliParse {
+  TCliOptions Options;
+  std::string Error;  // a usage error's message (without the program's name); empty when fine
+};
+
+// Reads the arguments after the program's name (UTF-8). Accepts "--opt VALUE" and "--opt=VALUE";
+// "--" ends the options. A usage error leaves Error set.
+TCliParse ParseCliArgs(const std::vector<std::string>& args);
+
+// Splits the bytes of a --files-from source into paths: at '\n' (a '\r' before it is dropped on
+// Windows), or at NUL bytes when `nullSeparated`. Empty entries are skipped.
+std::vector<std::string> SplitPathList(const std::string& bytes, bool nullSeparated);
+
+// Reads a --files-from source whole ("-" = standard input). nullopt and `error` set on failure.
+std::optional<std::string> ReadPathSource(const std::string& name, std::string& error);
+
+// The text --help prints.
+std::string UsageText();
+
+}  // namespace sequora

@@ -1,0 +1,247 @@
+// CliRun: sequora-cli from parsed arguments to the printed plan, the run and the exit code.
+#include "cli/CliRun.h"
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "cli/CliOptions.h"
+#include "cli/JsonText.h"
+#include "cli/OutputStream.h"
+#include "core/FileList.h"
+#include "core/RenameRun.h"
+#include "core/Status.h"
+#include "platform/DateTimeText.h"
+
+namespace sequora {
+namespace {
+
+template <typename T>
+void AppendNumber(std::string& out, T value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+// A table cell: tabs and line ends inside a name would break the row, so control characters
+// show as '?'. --json gives the exact text.
+void AppendCell(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += (byte < 0x20 || byte == 0x7F) ? '?' : c;
+  }
+}
+
+void AppendJsonOrNull(std::string& out, std::string_view text) {
+  if (text.empty()) {
+    out += "null";
+  } else {
+    AppendJsonString(out, text);
+  }
+}
+
+const char* ResultWord(TRenameResult result) {
+  switch (result) {
+    case TRenameResult::Renamed: return "renamed";
+    case TRenameResult::Unchanged: return "unchanged";
+    case TRenameResult::Failed: break;
+  }
+  return "failed";
+}
+
+// Everything known of the rows before the run, in list order.
+struct TPlan {
+  std::vector<std::string> NewNames;
+  std::vector<std::string> Problems;
+};
+
+TPlan MakePlan(const TFileList& list) {
+  TPlan plan;
+  plan.NewNames = list.ComposeAllNames();
+  plan.Problems.reserve(list.Count());
+  for (std::size_t i = 0; i < list.Count(); ++i) {
+    plan.Problems.push_back(PlanProblem(list, i, plan.NewNames[i]));
+  }
+  return plan;
+}
+
+void WritePlanTable(TOutputStream& out, const TFileList& list, const TPlan& plan) {
+  out << "index\told\tnew\tfolder\tsize\ttime\tattributes\tproblem\n";
+  std::string& buffer = out.Buffer();
+  for (std::size_t i = 0; i < list.Count(); ++i) {
+    const TFileRow& row = list.Row(i);
+    AppendNumber(buffer, i);
+    buffer += '\t';
+    AppendCell(buffer, row.OldName);
+    buffer += '\t';
+    AppendCell(buffer, plan.NewNames[i]);
+    buffer += '\t';
+    AppendCell(buffer, row.Folder);
+    buffer += '\t';
+    buffer += row.SizeText;
+    buffer += '\t';
+    AppendCell(buffer, row.TimeText);
+    buffer += '\t';
+    buffer += row.AttributeText;
+    buffer += '\t';
+    AppendCell(buffer, plan.Problems[i]);
+    buffer += '\n';
+    out.MaybeFlush();
+  }
+}
+
+void WriteOutcomeTable(TOutputStream& out, const std::vector<TRowOutcome>& outcomes) {
+  out << "\nindex\told\tnew\tresult\n";
+  std::string& buffer = out.Buffer();
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    const TRowOutcome& outcome = outcomes[i];
+    AppendNumber(buffer, i);
+    buffer += '\t';
+    AppendCell(buffer, outcome.OldName);
+    buffer += '\t';
+    AppendCell(buffer, outcome.NewName);
+    buffer += '\t';
+    buffer += ResultWord(outcome.Result);
+    if (outcome.Result == TRenameResult::Failed) {
+      buffer += ": ";
+      AppendCell(buffer, outcome.Error);
+    }
+    buffer += '\n';
+    out.MaybeFlush();
+  }
+}
+
+// One JSON object; `outcomes` is null for the plan alone.
+void WriteJson(TOutputStream& out, const TFileList& list, const TPlan& plan,
+               const std::vector<TRowOutcome>* outcomes) {
+  std::string& buffer = out.Buffer();
+  buffer += "{\"rows\":[";
+  for (std::size_t i = 0; i < plan.NewNames.size(); ++i) {
+    const TFileRow& row = list.Row(i);
+    if (i > 0) buffer += ',';
+    buffer += "{\"index\":";
+    AppendNumber(buffer, i);
+    buffer += ",\"old\":";
+    AppendJsonString(buffer, row.OldName);
+    buffer += ",\"new\":";
+    AppendJsonString(buffer, plan.NewNames[i]);
+    buffer += ",\"folder\":";
+    AppendJsonString(buffer, row.Folder);
+    buffer += ",\"size\":";
+    if (row.ShowsSizeAndTime) {
+      AppendNumber(buffer, row.Size);
+    } else {
+      buffer += "null";
+    }
+    buffer += ",\"time\":";
+    if (row.ShowsSizeAndTime && row.Time) {
+      AppendJsonString(buffer, platform::FormatIsoDateTime(*row.Time));
+    } else {
+      buffer += "null";
+    }
+    buffer += ",\"attributes\":";
+    AppendJsonString(buffer, row.AttributeText);
+    buffer += ",\"problem\":";
+    AppendJsonOrNull(buffer, plan.Problems[i]);
+    if (outcomes != nullptr) {
+      const TRowOutcome& outcome = (*outcomes)[i];
+      buffer += ",\"result\":\"";
+      buffer += ResultWord(outcome.Result);
+      buffer += "\",\"error\":";
+      if (outcome.Result == TRenameResult::Failed) {
+        // A failure always says why, even if the system gave no words for it.
+        AppendJsonString(buffer, outcome.Error.empty() ? std::string_view("failed") : outcome.Error);
+      } else {
+        buffer += "null";
+      }
+    }
+    buffer += '}';
+    out.MaybeFlush();
+  }
+  buffer += "]}\n";
+}
+
+int UsageError(const std::string& message) {
+  TOutputStream err(TOutputStream::TTarget::StdErr);
+  err << "sequora-cli: " << message << "\n";
+  return kExitUsage;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args) {
+  const TCliParse parse = ParseCliArgs(args);
+  if (!parse.Error.empty()) return UsageError(parse.Error);
+  const TCliOptions& options = parse.Options;
+
+  if (options.Help || options.Version) {
+    TOutputStream out(TOutputStream::TTarget::StdOut);
+    out << (options.Help ? UsageText() : std::string("sequora-cli " SEQUORA_VERSION "\n"));
+    return kExitOk;
+  }
+  if (options.Paths.empty() && options.FilesFrom.empty()) {
+    return UsageError("no paths given (see --help)");
+  }
+
+  // Every list source is read before anything is added, so a bad one leaves stdout empty.
+  std::vector<std::string> listedPaths;
+  for (const std::string& source : options.FilesFrom) {
+    std::string error;
+    const auto bytes = ReadPathSource(source, error);
+    if (!bytes) return UsageError(error);
+    for (std::string& path : SplitPathList(*bytes, options.NullSeparated)) {
+      listedPaths.push_back(std::move(path));
+    }
+  }
+
+  TFileList list;
+  list.Options = options.Naming;
+  if (!options.Paths.empty()) list.AddCommandLineFiles(options.Paths);
+  if (!listedPaths.empty()) list.AddFiles(listedPaths);
+  if (options.CountText) list.Options.Count = *options.CountText;
+
+  const TPlan plan = MakePlan(list);
+  TOutputStream out(TOutputStream::TTarget::StdOut);
+  if (!options.Apply) {
+    if (options.Json) {
+      WriteJson(out, list, plan, nullptr);
+    } else {
+      WritePlanTable(out, list, plan);
+    }
+    return out.Flush() ? kExitOk : kExitRenameFailed;
+  }
+
+  if (!options.Json) {
+    WritePlanTable(out, list, plan);
+    out.Flush();  // the plan is on screen before the run starts
+  }
+  // RunRenames drops the rows it is done with; JSON still needs their facts, the table does not.
+  std::optional<TFileList> planned;
+  if (options.Json) planned = list;
+  const std::vector<TRowOutcome> outcomes = RunRenames(list);
+  std::size_t renamed = 0, unchanged = 0, failed = 0;
+  for (const TRowOutcome& outcome : outcomes) {
+    switch (outcome.Result) {
+      case TRenameResult::Renamed: ++renamed; break;
+      case TRenameResult::Unchanged: ++unchanged; break;
+      case TRenameResult::Failed: ++failed; break;
+    }
+  }
+  if (options.Json) {
+    WriteJson(out, *planned, plan, &outcomes);
+  } else {
+    WriteOutcomeTable(out, outcomes);
+    std::string& buffer = out.Buffer();
+    AppendNumber(buffer, renamed);
+    buffer += " renamed, ";
+    AppendNumber(buffer, unchanged);
+    buffer += " unchanged, ";
+    AppendNumber(buffer, failed);
+    buffer += " failed\n";
+  }
+  out.Flush();
+  return failed > 0 ? kExitRenameFailed : kExitOk;
+}
+
+}  // namespace sequora
