@@ -38,6 +38,7 @@ TEST(ExtractNameOnly, DropsFolderAndLastExtension) {
       {"C:\\My.Folder\\readme", "readme"},
       {"C:\\Users\\.profile", ""},
       {"C:\\Photos\\", ""},
+      {"C:/Photos/img.JPG", "img"},  // Windows file calls take / as a separator too
 #else
       // Only '/' separates on POSIX: '\' and ':' are ordinary characters of a name.
       {"/photos/img 01.JPG", "img 01"},

@@ -1,1 +1,149 @@
+// Tests of the entry list: facts of a path, sorted insertion, the Count write, deletion.
 #include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "core/FileList.h"
+
+namespace sequora {
+namespace {
+
+using test::TempDir;
+
+std::vector<std::string> OldNames(const TFileList& list) {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < list.Count(); ++i) names.push_back(list.Row(i).OldName);
+  return names;
+}
+
+TEST(SplitPath, FolderKeepsItsDelimiter) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* name;
+  } cases[] = {
+      {"name.txt", "", "name.txt"},
+#ifdef _WIN32
+      {"C:\\Photos\\a.jpg", "C:\\Photos\\", "a.jpg"},
+      {"C:photo.jpg", "C:", "photo.jpg"},
+      {"C:\\Photos\\", "C:\\Photos\\", ""},
+      {"C:/Photos/a.jpg", "C:/Photos/", "a.jpg"},
+#else
+      {"/photos/a.jpg", "/photos/", "a.jpg"},
+      {"/photos/", "/photos/", ""},
+      {"C:photo.jpg", "", "C:photo.jpg"},
+      {"dir/a\\b.jpg", "dir/", "a\\b.jpg"},
+#endif
+  };
+  for (const Case& c : cases) {
+    const TPathParts parts = SplitPath(c.path);
+    EXPECT_EQ(parts.Folder, c.folder) << c.path;
+    EXPECT_EQ(parts.Name, c.name) << c.path;
+  }
+}
+
+TEST(AttributeLetters, FixedOrderOneLetterPerBit) {
+  EXPECT_EQ(AttributeLetters(0x01 | 0x20), "RA");
+  EXPECT_EQ(AttributeLetters(0x04 | 0x02 | 0x20), "ASH");
+  EXPECT_EQ(AttributeLetters(-1), "RASHDV");
+  EXPECT_EQ(AttributeLetters(0x80 | 0x100), "");
+}
+
+class FileListTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  TFileList list_;
+};
+
+TEST_F(FileListTest, RowsFollowSortedOldNamesNotAddOrder) {
+  list_.AddFile(dir_.Write("b.txt"));
+  list_.AddFile(dir_.Write("a.txt"));
+  ASSERT_EQ(OldNames(list_), (std::vector<std::string>{"a.txt", "b.txt"}));
+  list_.Options.BaseName = "";
+  list_.Options.Separator = "-";
+  EXPECT_EQ(list_.ComposeNewName(0), "1_of_2-a.txt");
+  EXPECT_EQ(list_.ComposeNewName(1), "2_of_2-b.txt");
+}
+
+TEST_F(FileListTest, BatchIsSortedOnceAndCountWrittenWithRowCount) {
+  std::vector<std::string> written;
+  int statusRefreshes = 0;
+  list_.OnCountWritten = [&](const std::string& text) { written.push_back(text); };
+  list_.OnUpdateStatus = [&] { ++statusRefreshes; };
+
+  list_.AddCommandLineFiles({dir_.Write("c.txt"), dir_.Write("9.txt"), dir_.Write("10.txt")});
+  EXPECT_EQ(OldNames(list_), (std::vector<std::string>{"10.txt", "9.txt", "c.txt"}));
+  EXPECT_EQ(list_.Options.Count, "3");
+  EXPECT_EQ(statusRefreshes, 0);
+
+  list_.AddFiles({dir_.Write("b.txt"), dir_.Write("a.txt")});
+  EXPECT_EQ(OldNames(list_), (std::vector<std::string>{"10.txt", "9.txt", "a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(written, (std::vector<std::string>{"3", "5"}));
+  EXPECT_EQ(statusRefreshes, 1);
+}
+
+TEST_F(FileListTest, EqualNamesInTwoFoldersKeepTheirAddOrder) {
+  const std::string first = dir_.Write("x/same.txt");
+  const std::string second = dir_.Write("y/same.txt");
+  list_.AddFiles({second, first});
+  list_.AddFile(dir_.Write("z/same.txt"));
+  ASSERT_EQ(list_.Count(), 3u);
+  EXPECT_EQ(list_.Row(0).Folder, dir_ / "y" + std::string(1, test::fs::path::preferred_separator));
+  EXPECT_EQ(list_.Row(1).Folder, dir_ / "x" + std::string(1, test::fs::path::preferred_separator));
+  EXPECT_EQ(list_.Row(2).Folder, dir_ / "z" + std::string(1, test::fs::path::preferred_separator));
+}
+
+TEST_F(FileListTest, FileFolderMissingAndTrailingSeparatorRows) {
+  const std::string file = dir_.Write("data.bin", "12345");
+  test::fs::create_directory(dir_.Path() / "sub");
+  list_.AddFiles({file, dir_ / "sub", dir_ / "missing.txt", dir_.FolderText()});
+
+  ASSERT_EQ(list_.Count(), 4u);
+  const TFileRow& trailing = list_.Row(0);  // the empty old name sorts first
+  EXPECT_EQ(trailing.OldName, "");
+  EXPECT_EQ(trailing.Folder, dir_.FolderText());
+  EXPECT_EQ(trailing.ImageIndex, kImageFolder);
+  EXPECT_FALSE(trailing.ShowsSizeAndTime);
+
+  const TFileRow& data = list_.Row(1);
+  EXPECT_EQ(data.OldName, "data.bin");
+  EXPECT_EQ(data.ImageIndex, kImageDocument);
+  EXPECT_EQ(data.SizeText, "5");
+  EXPECT_FALSE(data.TimeText.empty());
+  EXPECT_EQ(data.AttributeText.find('D'), std::string::npos);
+
+  const TFileRow& missing = list_.Row(2);
+  EXPECT_EQ(missing.OldName, "missing.txt");
+  EXPECT_EQ(missing.AttributeText, "RASHDV");
+  EXPECT_EQ(missing.ImageIndex, kImageFolder);
+  EXPECT_EQ(missing.SizeText, "");
+  EXPECT_EQ(missing.TimeText, "");
+
+  const TFileRow& sub = list_.Row(3);
+  EXPECT_EQ(sub.ImageIndex, kImageFolder);
+  EXPECT_NE(sub.AttributeText.find('D'), std::string::npos);
+  EXPECT_EQ(sub.SizeText, "");
+}
+
+TEST_F(FileListTest, BareNameIsReadRelativeToWorkingFolder) {
+  dir_.Write("bare.txt", "abc");
+  const auto previous = test::fs::current_path();
+  test::fs::current_path(dir_.Path());
+  list_.AddFile("bare.txt");
+  test::fs::current_path(previous);
+  ASSERT_EQ(list_.Count(), 1u);
+  EXPECT_EQ(list_.Row(0).Folder, "");
+  EXPECT_EQ(list_.Row(0).SizeText, "3");
+}
+
+TEST_F(FileListTest, DeleteRenumbersWithoutResortingOrTouchingCount) {
+  list_.AddFiles({dir_.Write("a"), dir_.Write("b"), dir_.Write("c"), dir_.Write("d")});
+  list_.Options.BaseName = "   ";
+  list_.Options.Count = "0";
+  list_.Delete({2, 0, 2});
+  EXPECT_EQ(OldNames(list_), (std::vector<std::string>{"b", "d"}));
+  EXPECT_EQ(list_.Options.Count, "0");
+  EXPECT_EQ(list_.ComposeAllNames(), (std::vector<std::string>{"1", "2"}));
+}
+
+}  // namespace
+}  // namespace sequora

@@ -1,1 +1,235 @@
+// Tests of the renaming run on real files: order, no replacing, reported failures, safe names.
 #include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "core/RenameRun.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace sequora {
+namespace {
+
+using test::FsPath;
+using test::ReadAll;
+using test::TempDir;
+namespace fs = test::fs;
+
+class RenameRunTest : public ::testing::Test {
+ protected:
+  // Numbers only: "1.txt", "2.txt", ...
+  void NumbersOnly(const char* start) {
+    list_.Options.StartAt = start;
+    list_.Options.Count = "0";
+    list_.Options.ZeroPad = "1";
+    list_.Options.BaseName = "   ";
+  }
+  bool Exists(const std::string& name) const { return fs::exists(dir_.Path() / FsPath(name)); }
+  std::string Content(const std::string& name) const { return ReadAll(dir_.Path() / FsPath(name)); }
+
+  TempDir dir_;
+  TFileList list_;
+};
+
+TEST_F(RenameRunTest, RenamesEveryRowInListOrderAndEmptiesTheList) {
+  list_.AddFiles({dir_.Write("c.txt", "C"), dir_.Write("a.txt", "A"), dir_.Write("b.txt", "B")});
+  NumbersOnly("1");
+  const auto outcomes = RunRenames(list_);
+  ASSERT_EQ(outcomes.size(), 3u);
+  for (const auto& outcome : outcomes) EXPECT_EQ(outcome.Result, TRenameResult::Renamed) << outcome.Error;
+  EXPECT_EQ(outcomes[0].OldName, "a.txt");
+  EXPECT_EQ(Content("1.txt"), "A");
+  EXPECT_EQ(Content("2.txt"), "B");
+  EXPECT_EQ(Content("3.txt"), "C");
+  EXPECT_FALSE(Exists("a.txt"));
+  EXPECT_EQ(list_.Count(), 0u);
+  EXPECT_EQ(list_.Options.StartAt, "1");
+}
+
+TEST_F(RenameRunTest, ExistingTargetIsNeverReplacedAndTheFailureStays) {
+  list_.AddFiles({dir_.Write("1.txt", "one"), dir_.Write("2.txt", "two")});
+  NumbersOnly("2");  // 1.txt -> 2.txt (still there), then 2.txt -> 3.txt
+  const auto outcomes = RunRenames(list_);
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(outcomes[0].Result, TRenameResult::Failed);
+  EXPECT_FALSE(outcomes[0].Error.empty());
+  EXPECT_EQ(outcomes[1].Result, TRenameResult::Renamed);
+  EXPECT_EQ(Content("1.txt"), "one");
+  EXPECT_EQ(Content("3.txt"), "two");
+  EXPECT_FALSE(Exists("2.txt"));
+
+  ASSERT_EQ(list_.Count(), 1u);
+  EXPECT_EQ(list_.Row(0).OldName, "1.txt");
+  EXPECT_EQ(list_.Row(0).Problem, outcomes[0].Error);
+  EXPECT_EQ(list_.ProblemCount(), 1u);
+}
+
+TEST_F(RenameRunTest, FolderRowIsRenamedLikeAFile) {
+  fs::create_directory(dir_.Path() / "album");
+  dir_.Write("album/inside.jpg", "x");
+  list_.AddFile(dir_ / "album");
+  NumbersOnly("7");
+  EXPECT_EQ(RunRenames(list_).at(0).Result, TRenameResult::Renamed);
+  EXPECT_EQ(Content("7/inside.jpg"), "x");
+}
+
+TEST_F(RenameRunTest, DeletedSourceIsReportedNotDropped) {
+  const std::string gone = dir_.Write("gone.txt");
+  list_.AddFile(gone);
+  fs::remove(FsPath(gone));
+  NumbersOnly("1");
+  const auto outcomes = RunRenames(list_);
+  EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Failed);
+  EXPECT_FALSE(outcomes.at(0).Error.empty());
+  EXPECT_EQ(list_.Count(), 1u);
+  EXPECT_FALSE(Exists("1"));
+}
+
+TEST_F(RenameRunTest, UnchangedNameCallsNothingAndCaseOnlyChangeRenames) {
+  list_.AddFiles({dir_.Write("1.JPG", "photo"), dir_.Write("2", "plain")});
+  NumbersOnly("1");  // 1.JPG -> 1.jpg (lower-cased extension), 2 -> 2
+  const auto outcomes = RunRenames(list_);
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(outcomes[0].Result, TRenameResult::Renamed) << outcomes[0].Error;
+  EXPECT_EQ(outcomes[1].Result, TRenameResult::Unchanged);
+  EXPECT_EQ(list_.Count(), 0u);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_.Path())) {
+    names.push_back(test::Utf8(entry.path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"1.jpg", "2"}));
+}
+
+TEST_F(RenameRunTest, NameThatWouldLeaveTheFolderFailsAsInvalid) {
+  fs::create_directory(dir_.Path() / "1");
+  list_.AddFile(dir_.Write("a.txt", "A"));
+  list_.Options.OfText = "/";
+  list_.Options.Count = "1";
+  list_.Options.BaseName = "   ";
+  const auto outcomes = RunRenames(list_);  // "1/1.txt" would move it into the subfolder
+  EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Failed);
+  EXPECT_EQ(outcomes.at(0).Error, "Invalid filename");
+  EXPECT_EQ(Content("a.txt"), "A");
+  EXPECT_TRUE(fs::is_empty(dir_.Path() / "1"));
+}
+
+TEST_F(RenameRunTest, RowWithoutOldNameIsNeverRenamed) {
+  fs::create_directory(dir_.Path() / "box");
+  list_.AddFile(test::Utf8(dir_.Path() / "box" / ""));
+  const auto outcomes = RunRenames(list_);
+  EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Failed);
+  EXPECT_EQ(outcomes.at(0).Error, "Invalid filename");
+  EXPECT_TRUE(fs::is_directory(dir_.Path() / "box"));
+}
+
+TEST_F(RenameRunTest, BareNameIsRenamedInTheWorkingFolder) {
+  dir_.Write("bare.txt", "b");
+  const auto previous = fs::current_path();
+  fs::current_path(dir_.Path());
+  list_.AddFile("bare.txt");
+  NumbersOnly("5");
+  const auto outcomes = RunRenames(list_);
+  fs::current_path(previous);
+  EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Renamed) << outcomes.at(0).Error;
+  EXPECT_EQ(Content("5.txt"), "b");
+}
+
+TEST_F(RenameRunTest, LongSourcePathIsRenamed) {
+  fs::path deep = dir_.Path();
+  while (deep.native().size() < 300) deep /= std::string(40, 'd');
+#ifdef _WIN32
+  // The test's own setup needs the long form too; the program must not.
+  const fs::path access = L"\\\\?\\" + deep.wstring();
+#else
+  const fs::path access = deep;
+#endif
+  fs::create_directories(access);
+  std::ofstream(access / "long.txt") << "deep";
+  list_.AddFile(test::Utf8(deep / "long.txt"));
+  NumbersOnly("1");
+  const auto outcomes = RunRenames(list_);
+  EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Renamed) << outcomes.at(0).Error;
+  EXPECT_EQ(ReadAll(access / "1.txt"), "deep");
+  EXPECT_FALSE(fs::exists(access / "long.txt"));
+}
+
+#ifdef _WIN32
+TEST_F(RenameRunTest, DriveRelativeRowIsRenamedThroughItsDrivePath) {
+  dir_.Write("rel.txt", "r");
+  const std::wstring folder = dir_.Path().wstring();
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+  const std::string drive = test::Utf8(dir_.Path().root_name());  // "C:"
+  list_.AddFile(drive + "rel.txt");
+  ASSERT_EQ(list_.Row(0).Folder, drive);
+  NumbersOnly("4");
+  const auto outcomes = RunRenames(list_);
+  SetCurrentDirectoryW(L"C:\\");
+  EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Renamed) << outcomes.at(0).Error;
+  EXPECT_EQ(Content("4.txt"), "r");
+}
+
+TEST_F(RenameRunTest, FileHeldOpenWithoutSharingIsNotRenamed) {
+  const std::string path = dir_.Write("held.txt", "h");
+  list_.AddFile(path);
+  const HANDLE held = CreateFileW(FsPath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  NumbersOnly("1");
+  const auto outcomes = RunRenames(list_);
+  CloseHandle(held);
+  EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Failed);
+  EXPECT_EQ(Content("held.txt"), "h");
+}
+#endif
+
+TEST(IsValidNewName, RefusesNamesThePlatformWouldMoveOrChange) {
+  struct Case {
+    std::string name;
+    bool valid;
+  } cases[] = {
+      {"1 - Holiday.jpg", true},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"a/b", false},
+      {std::string("a\0b", 3), false},
+      {std::string(255, 'x'), true},
+      {std::string(256, 'x'), false},
+#ifdef _WIN32
+      {"a\\b", false},
+      {"a:b", false},
+      {"a?b", false},
+      {"a*b", false},
+      {"a|b", false},
+      {"a<b", false},
+      {"a>b", false},
+      {"a\"b", false},
+      {"a\tb", false},
+      {"trailing.", false},
+      {"trailing ", false},
+      {"CON", false},
+      {"con.txt", false},
+      {"Nul .txt", false},
+      {"COM1", false},
+      {"lpt9.log", false},
+      {"COM10", true},
+      {"CONSOLE", true},
+      {"xCON", true},
+      // 128 characters outside the basic plane are 256 UTF-16 units.
+      {[] { std::string s; for (int i = 0; i < 128; ++i) s += "\xF0\x9F\x98\x80"; return s; }(), false},
+      {[] { std::string s; for (int i = 0; i < 255; ++i) s += "\xC3\xA9"; return s; }(), true},
+#else
+      {"a\\b", true},
+      {"a:b", true},
+      {"CON", true},
+      {"trailing.", true},
+      {[] { std::string s; for (int i = 0; i < 128; ++i) s += "\xC3\xA9"; return s; }(), false},
+#endif
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidNewName(c.name), c.valid) << c.name;
+}
+
+}  // namespace
+}  // namespace sequora

@@ -7,12 +7,13 @@
 
 namespace sequora {
 
-// True for a byte that ends the folder part of a path on this platform:
-// '\' and ':' on Windows, '/' on POSIX. Text is UTF-8, whose multi-byte sequences never
-// contain these bytes, so no lead-byte check is needed.
+// True for a byte that ends the folder part of a path on this platform: '\', ':' and '/' on
+// Windows (whose file calls take '/' as a separator too, so a name can never hold one), '/' on
+// POSIX. Text is UTF-8, whose multi-byte sequences never contain these bytes, so no lead-byte
+// check is needed.
 constexpr bool IsPathDelimiter(char c) {
 #ifdef _WIN32
-  return c == '\\' || c == ':';
+  return c == '\\' || c == ':' || c == '/';
 #else
   return c == '/';
 #endif
