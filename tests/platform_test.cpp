@@ -469,6 +469,9 @@ TEST_F(PlatformTest, RenameMovesFilesAndFoldersButNeverReplaces) {
       {"target exists", "keep1.txt", "keep2.txt", false},
       {"target folder exists", "keep1.txt", "sub", false},
       {"missing source", "none.txt", "c.txt", false},
+#ifndef _WIN32
+      {"case only onto another file", "keep1.txt", "KEEP1.txt", false},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -479,8 +482,12 @@ TEST_F(PlatformTest, RenameMovesFilesAndFoldersButNeverReplaces) {
     Write("photo.JPG", "P");
     Write("keep1.txt", "one");
     Write("keep2.txt", "two");
+#ifndef _WIN32
+    Write("KEEP1.txt", "ONE");
+#endif
     const std::string before = Exists(Path(c.from)) ? ReadAll(Path(c.from)) : "";
     const bool targetExisted = Exists(Path(c.to));
+    const std::string targetBefore = targetExisted ? ReadAll(Path(c.to)) : "";
     const TSysError error = RenameNoReplace(Path(c.from), Path(c.to));
     EXPECT_EQ(!error, c.succeeds) << error.Message;
     if (c.succeeds) {
@@ -498,8 +505,12 @@ TEST_F(PlatformTest, RenameMovesFilesAndFoldersButNeverReplaces) {
       EXPECT_NE(error.Code, 0);
       EXPECT_FALSE(error.Message.empty());
       EXPECT_EQ(Exists(Path(c.to)), targetExisted);
-      EXPECT_EQ(ReadAll(Path("keep1.txt")), "one");
-      EXPECT_EQ(ReadAll(Path("keep2.txt")), "two");
+      if (targetExisted) {
+        EXPECT_EQ(ReadAll(Path(c.to)), targetBefore);
+      }
+      if (!before.empty()) {
+        EXPECT_EQ(ReadAll(Path(c.from)), before);
+      }
     }
   }
 }

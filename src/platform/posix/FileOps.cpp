@@ -9,6 +9,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
 #include "platform/posix/LinkRename.h"
 #include "platform/posix/OpenForReading.h"
 
@@ -37,6 +40,46 @@ int RenameAt2NoReplace(const char* from, const char* to) {
   return result == 0 ? buffer : "";
 }
 
+bool DifferOnlyInCase(const std::string& a, const std::string& b) {
+  if (a == b) return false;
+  auto widen = [](const std::string& text) {
+    std::u16string wide(text.size(), u'\0');
+    int32_t length = 0;
+    UErrorCode error = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(wide.data()), static_cast<int32_t>(wide.size()), &length,
+                         text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &error);
+    wide.resize(U_SUCCESS(error) ? static_cast<std::size_t>(length) : 0);
+    return wide;
+  };
+  const std::u16string wa = widen(a);
+  const std::u16string wb = widen(b);
+  UErrorCode status = U_ZERO_ERROR;
+  return u_strCaseCompare(reinterpret_cast<const UChar*>(wa.data()), static_cast<int32_t>(wa.size()),
+                          reinterpret_cast<const UChar*>(wb.data()), static_cast<int32_t>(wb.size()),
+                          U_FOLD_CASE_DEFAULT, &status) == 0 &&
+         U_SUCCESS(status);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// On a case-insensitive file system (a FAT memory stick, a case-folding folder) the target of a
+// case-only rename ("photo.JPG" -> "photo.jpg") is the source itself, so the kernel refuses it
+// as existing. The name then goes through a temporary one; each step refuses to replace, and
+// the file gets its old name back if the last step fails.
+TSysError RenameThroughTemporaryName(const std::string& from, const std::string& to) {
+  const std::string temporary = to + ".sequora-" + std::to_string(::getpid());
+  if (RenameAt2NoReplace(from.c_str(), temporary.c_str()) != 0) return ErrorOf(errno);
+  if (RenameAt2NoReplace(temporary.c_str(), to.c_str()) == 0) return {};
+  const TSysError error = ErrorOf(errno);
+  RenameAt2NoReplace(temporary.c_str(), from.c_str());
+  return error;
+}
+
 }  // namespace
 
 TSysError LinkRename(const std::string& from, const std::string& to) {
@@ -52,6 +95,9 @@ TSysError LinkRename(const std::string& from, const std::string& to) {
 TSysError RenameNoReplace(const std::string& from, const std::string& to) {
   if (RenameAt2NoReplace(from.c_str(), to.c_str()) == 0) return {};
   const int code = errno;
+  if (code == EEXIST && DifferOnlyInCase(from, to) && SameFile(from, to)) {
+    return RenameThroughTemporaryName(from, to);
+  }
   if (code != EINVAL && code != ENOSYS) return ErrorOf(code);
   // The file system (or kernel) cannot rename without replacing. A plain rename would replace,
   // so a file moves by link + unlink and a directory is refused with the original error.

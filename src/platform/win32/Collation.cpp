@@ -12,15 +12,6 @@ namespace {
 
 int Sign(int value) { return (value > 0) - (value < 0); }
 
-// Distinct texts that the locale weighs the same still need distinct, stable keys: the UTF-16
-// code units follow the sort key, high byte first, so they compare in code-unit order.
-void AppendCodeUnits(const std::wstring& text, std::string& key) {
-  for (wchar_t c : text) {
-    key.push_back(static_cast<char>((c >> 8) & 0xFF));
-    key.push_back(static_cast<char>(c & 0xFF));
-  }
-}
-
 }  // namespace
 
 std::string CollationKey(std::string_view utf8) {
@@ -28,8 +19,9 @@ std::string CollationKey(std::string_view utf8) {
   const int textLength = static_cast<int>(text.size());
   std::string key;
   // Flags 0: the word sort, in which hyphens and apostrophes weigh less than other signs. The
-  // key ends in a zero byte and holds no other, so the code units appended after it only
-  // decide between texts of equal weight.
+  // key ends in a zero byte and holds no other, so the raw UTF-8 bytes appended after it only
+  // decide between texts of equal weight. The bytes, not the UTF-16 text, break the tie: bytes
+  // that are not UTF-8 all widen to U+FFFD, yet distinct names need distinct keys.
   const int needed = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, text.c_str(), textLength,
                                    nullptr, 0, nullptr, nullptr, 0);
   if (needed > 0) {
@@ -40,7 +32,7 @@ std::string CollationKey(std::string_view utf8) {
     key.resize(static_cast<std::size_t>(length > 0 ? length : 0));
   }
   if (key.empty() || key.back() != '\0') key.push_back('\0');
-  AppendCodeUnits(text, key);
+  key.append(utf8);
   return key;
 }
 
@@ -51,7 +43,7 @@ int CompareNames(std::string_view a, std::string_view b) {
                                      wb.c_str(), static_cast<int>(wb.size()), nullptr, nullptr, 0);
   if (result == CSTR_LESS_THAN) return -1;
   if (result == CSTR_GREATER_THAN) return 1;
-  return Sign(wa.compare(wb));
+  return Sign(a.compare(b));
 }
 
 }  // namespace sequora::platform

@@ -8,12 +8,65 @@
 #include "platform/win32/WinPath.h"
 
 namespace sequora::platform {
+namespace {
 
-TSysError RenameNoReplace(const std::string& from, const std::string& to) {
-  // No MOVEFILE_REPLACE_EXISTING: an existing target makes the call fail.
-  if (MoveFileExW(ToWinPath(from).c_str(), ToWinPath(to).c_str(), 0)) return {};
+class UniqueFindHandle {
+ public:
+  explicit UniqueFindHandle(HANDLE handle) : handle_(handle) {}
+  UniqueFindHandle(const UniqueFindHandle&) = delete;
+  UniqueFindHandle& operator=(const UniqueFindHandle&) = delete;
+  ~UniqueFindHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
+  }
+  explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+TSysError LastError() {
   const DWORD code = GetLastError();
   return TSysError{static_cast<int>(code), SystemMessage(static_cast<int>(code))};
+}
+
+std::wstring NamePart(const std::wstring& path) {
+  const std::size_t cut = path.find_last_of(L"\\/:");
+  return cut == std::wstring::npos ? path : path.substr(cut + 1);
+}
+
+bool DifferOnlyInCase(const std::wstring& a, const std::wstring& b) {
+  return a != b && CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                        static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The name the folder holds for `path` (which must not hold wildcards; a successful rename
+// to it means it does not), as written on disk.
+std::wstring NameOnDisk(const std::wstring& path) {
+  WIN32_FIND_DATAW data{};
+  const UniqueFindHandle find(FindFirstFileW(path.c_str(), &data));
+  return find ? std::wstring(data.cFileName) : std::wstring();
+}
+
+}  // namespace
+
+TSysError RenameNoReplace(const std::string& from, const std::string& to) {
+  const std::wstring source = ToWinPath(from);
+  const std::wstring target = ToWinPath(to);
+  // No MOVEFILE_REPLACE_EXISTING: an existing target makes the call fail.
+  if (!MoveFileExW(source.c_str(), target.c_str(), 0)) return LastError();
+  if (!DifferOnlyInCase(source, target)) return {};
+  // A rename that changes only the case of the name ("photo.JPG" -> "photo.jpg") can be reported
+  // as done while the name stays as it was (some file systems see the same file and do
+  // nothing). Then the name goes through a temporary one; every step refuses to replace, and
+  // the file gets its old name back if the last step fails.
+  const std::wstring wanted = NamePart(target);
+  if (NameOnDisk(target) == wanted) return {};
+  const std::wstring temporary = target + L".sequora-" + std::to_wstring(GetCurrentProcessId());
+  if (!MoveFileExW(source.c_str(), temporary.c_str(), 0)) return LastError();
+  if (MoveFileExW(temporary.c_str(), target.c_str(), 0)) return {};
+  const TSysError error = LastError();
+  MoveFileExW(temporary.c_str(), source.c_str(), 0);
+  return error;
 }
 
 std::int32_t CheckOpen(const std::string& path) {
