@@ -8,7 +8,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "platform/posix/CollationLocale.h"
 
@@ -42,8 +41,8 @@ CollatorPtr OpenCollator(const std::string& locale) {
   if (U_FAILURE(status) || collator == nullptr) return nullptr;
   // Tertiary strength: case differences count, after the letters. Punctuation stays
   // non-ignorable so that "a.txt" comes before "a1.txt" and "ab"; the word sort's lighter
-  // hyphens and apostrophes are handled by the two-pass key below. No numeric ordering:
-  // digits compare as characters.
+  // hyphens and apostrophes are left out of the collated text instead (see Texts). No numeric
+  // ordering: digits compare as characters.
   ucol_setStrength(collator, UCOL_TERTIARY);
   ucol_setAttribute(collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
   ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
@@ -68,52 +67,43 @@ CollatorPtr CurrentCollator() {
   return cache.collator;
 }
 
-// Hyphens and apostrophes weigh less than everything else in a word sort: names are first
-// compared without them, so "co-op" stays next to "coop", and only then as written.
-bool IsLightMark(UChar c) {
+// Hyphens and apostrophes weigh less than everything else in a word sort: the collated text
+// leaves them out, so "co-op" stays next to "coop", and only the raw bytes, which break every
+// tie, still tell the two apart.
+bool IsLightMark(char16_t c) {
   return c == u'-' || c == u'\'' || c == u'\u2010' || c == u'\u2011' || c == u'\u2019';
 }
 
-struct Texts {
-  std::u16string full;
-  std::u16string light;
-};
-
-// Invalid UTF-8 (possible in Linux file names) becomes U+FFFD; the raw bytes break the tie.
-Texts ToTexts(std::string_view utf8) {
-  Texts texts;
+// The text that is collated. Invalid UTF-8 (possible in Linux file names) becomes U+FFFD.
+std::u16string CollatedText(std::string_view utf8) {
+  std::u16string text(utf8.size(), u'\0');  // UTF-16 never needs more units than UTF-8 bytes
   UErrorCode status = U_ZERO_ERROR;
   int32_t length = 0;
-  u_strFromUTF8WithSub(nullptr, 0, &length, utf8.data(), static_cast<int32_t>(utf8.size()),
-                       0xFFFD, nullptr, &status);
-  texts.full.resize(static_cast<std::size_t>(length));
-  status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(texts.full.data(), length, &length, utf8.data(),
-                       static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
-  if (U_FAILURE(status)) texts.full.clear();
-  texts.light.reserve(texts.full.size());
-  for (char16_t c : texts.full) {
-    if (!IsLightMark(c)) texts.light.push_back(c);
-  }
-  return texts;
+  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(text.data()), static_cast<int32_t>(text.size()),
+                       &length, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr,
+                       &status);
+  text.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+  std::erase_if(text, IsLightMark);
+  return text;
 }
 
-// ICU sort keys end in one zero byte and hold no other, so keys appended one after another
-// compare level by level.
-void AppendSortKey(const UCollator* collator, const std::u16string& text, std::string& key) {
+// The collator's key for `text` with room for `extra` more bytes. ICU sort keys end in one zero
+// byte and hold no other, so bytes appended after a key only decide between texts whose keys
+// are equal.
+std::string SortKey(const UCollator* collator, const std::u16string& text, std::size_t extra) {
   const auto* chars = reinterpret_cast<const UChar*>(text.data());
   const auto length = static_cast<int32_t>(text.size());
-  const std::size_t start = key.size();
-  key.resize(start + 64 + text.size() * 4);
-  int32_t needed = ucol_getSortKey(collator, chars, length,
-                                   reinterpret_cast<uint8_t*>(key.data() + start),
-                                   static_cast<int32_t>(key.size() - start));
-  if (static_cast<std::size_t>(needed) > key.size() - start) {
-    key.resize(start + static_cast<std::size_t>(needed));
-    needed = ucol_getSortKey(collator, chars, length, reinterpret_cast<uint8_t*>(key.data() + start),
-                             needed);
+  uint8_t buffer[512];
+  const int32_t needed = ucol_getSortKey(collator, chars, length, buffer, sizeof buffer);
+  std::string key;
+  key.reserve(static_cast<std::size_t>(needed) + extra);
+  if (needed <= static_cast<int32_t>(sizeof buffer)) {
+    key.assign(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(needed));
+  } else {
+    key.resize(static_cast<std::size_t>(needed));
+    ucol_getSortKey(collator, chars, length, reinterpret_cast<uint8_t*>(key.data()), needed);
   }
-  key.resize(start + static_cast<std::size_t>(needed));
+  return key;
 }
 
 int Sign(int value) { return (value > 0) - (value < 0); }
@@ -134,12 +124,7 @@ void SetCollationLocale(std::string icuLocale) {
 
 std::string CollationKey(std::string_view utf8) {
   const CollatorPtr collator = CurrentCollator();
-  const Texts texts = ToTexts(utf8);
-  std::string key;
-  if (collator) {
-    AppendSortKey(collator.get(), texts.light, key);
-    AppendSortKey(collator.get(), texts.full, key);
-  }
+  std::string key = collator ? SortKey(collator.get(), CollatedText(utf8), utf8.size()) : std::string();
   key.append(utf8);
   return key;
 }
@@ -147,15 +132,12 @@ std::string CollationKey(std::string_view utf8) {
 int CompareNames(std::string_view a, std::string_view b) {
   const CollatorPtr collator = CurrentCollator();
   if (collator) {
-    const Texts ta = ToTexts(a);
-    const Texts tb = ToTexts(b);
-    auto compare = [&](const std::u16string& x, const std::u16string& y) {
-      return ucol_strcoll(collator.get(), reinterpret_cast<const UChar*>(x.data()),
-                          static_cast<int32_t>(x.size()), reinterpret_cast<const UChar*>(y.data()),
-                          static_cast<int32_t>(y.size()));
-    };
-    if (const UCollationResult r = compare(ta.light, tb.light); r != UCOL_EQUAL) return r;
-    if (const UCollationResult r = compare(ta.full, tb.full); r != UCOL_EQUAL) return r;
+    const std::u16string ta = CollatedText(a);
+    const std::u16string tb = CollatedText(b);
+    const UCollationResult result =
+        ucol_strcoll(collator.get(), reinterpret_cast<const UChar*>(ta.data()), static_cast<int32_t>(ta.size()),
+                     reinterpret_cast<const UChar*>(tb.data()), static_cast<int32_t>(tb.size()));
+    if (result != UCOL_EQUAL) return result;
   }
   return Sign(a.compare(b));
 }
