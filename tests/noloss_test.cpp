@@ -1,1 +1,355 @@
+// noloss_test: randomized renaming runs with hostile naming options and interference between
+// plan and run; after each run no content is lost or duplicated and every outcome is true.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/FileList.h"
+#include "core/RenameRun.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace fs = std::filesystem;
+using namespace sequora;
+
+namespace {
+
+#ifdef _WIN32
+constexpr int kCases = 40;  // each file operation costs far more under Wine
+#else
+constexpr int kCases = 400;
+#endif
+constexpr std::uint64_t kDefaultSeed = 20261215;
+
+fs::path U8Path(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string PathText(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file << bytes;
+  ASSERT_TRUE(file.good()) << "cannot write " << PathText(path);
+}
+
+std::optional<std::string> ReadBytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Every regular file under `root`: its path relative to root (generic form) -> its content.
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    const std::u8string relative = entry.path().lexically_relative(root).generic_u8string();
+    files[std::string(relative.begin(), relative.end())] = ReadBytes(entry.path()).value_or("<unreadable>");
+  }
+  return files;
+}
+
+#ifdef _WIN32
+// Holds a file open without sharing, as another program can.
+class TExclusiveOpen {
+ public:
+  explicit TExclusiveOpen(const fs::path& path)
+      : handle_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~TExclusiveOpen() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  TExclusiveOpen(const TExclusiveOpen&) = delete;
+  TExclusiveOpen& operator=(const TExclusiveOpen&) = delete;
+
+ private:
+  HANDLE handle_;
+};
+#endif
+
+// Old names every platform can hold; a case draws a few of them per folder.
+const std::vector<std::string> kOldNames = {
+    "a.txt", "B.TXT", "1.txt", "2.txt", "3", "1.JPG", "10.txt", "notes", "Beach Photo.JPG",
+    ".hidden", "x.tar.GZ", "caf\xC3\xA9.txt", "2 of 3 - Unknown.txt", "1_of_2_-_Unknown.txt",
+    "Unknown", "0.txt", "dir", "Folder.D",
+#ifndef _WIN32
+    "back\\slash.txt", "colon:name", "trailing.", "blank ", "bad\xFF\xFE.txt", "CON", "nul.txt",
+#endif
+};
+
+// Texts for the Of Text, Seperator Text and Base name fields, friendly and hostile.
+const std::vector<std::string> kTexts = {
+    "", " ", "   ", " of ", " - ", "_", "-", "Unknown", "Trip", "/", "\\", "..", ".", "/../",
+    "\\..\\", "../", "CON", "NUL", "COM1", "LPT9", "aux.txt", "name.", "name ", ". ", "a:b", "*",
+    "?", "<>", "|", "\"", "\t", std::string(200, 'x'), std::string(300, 'y'),
+    "caf\xC3\xA9", "\xF0\x9F\x93\xB7", "\xFF"};
+
+const std::vector<std::string> kNumbers = {"", "0", "1", "2", "9", "-5", "  3", "12a", "$1F",
+                                           "0x10", "2147483647", "-2147483648", "99999999999",
+                                           "-", "abc", "255", "300", "2000000000"};
+
+template <typename T>
+const T& Pick(std::mt19937_64& random, const std::vector<T>& from) {
+  return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+}
+
+bool Chance(std::mt19937_64& random, int percent) {
+  return std::uniform_int_distribution<int>(0, 99)(random) < percent;
+}
+
+// One listed entry: a file, or a folder holding one file. Its content (for a folder: that of
+// the file inside it) is unique in the whole case.
+struct TEntry {
+  std::string Folder;   // the listed folder, relative to the case root
+  std::string Name;
+  bool IsFolder = false;
+  std::string Content;
+  bool Deleted = false;  // removed between plan and run on purpose
+};
+
+std::string Join(const std::string& folder, const std::string& name) { return folder + "/" + name; }
+
+// Where the content of `entry` lies when the entry has the name `name`.
+std::string ContentPath(const TEntry& entry, const std::string& name) {
+  return entry.IsFolder ? Join(Join(entry.Folder, name), "inner.bin") : Join(entry.Folder, name);
+}
+
+// What the cases exercised, printed once so a change that stops them renaming anything shows.
+struct TTally {
+  std::size_t Renamed = 0, Unchanged = 0, Failed = 0, Deleted = 0, TargetsMade = 0;
+};
+
+class NoLoss : public ::testing::Test {
+ protected:
+  void RunCase(std::uint64_t seed);
+  TTally tally_;
+};
+
+void NoLoss::RunCase(std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  const fs::path root = fs::temp_directory_path() / ("sequora-noloss-" + std::to_string(seed) + "-" +
+                                                     std::to_string(std::random_device{}()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  struct TCleanup {
+    fs::path Root;
+    ~TCleanup() {
+      std::error_code ignored;  // a leftover temporary folder is no test failure
+      fs::remove_all(Root, ignored);
+    }
+  } cleanup{root};
+
+  // Two listed folders and a sibling that nothing may touch.
+  const std::vector<std::string> listedFolders{"one", "two"};
+  for (const auto& folder : listedFolders) fs::create_directory(root / folder);
+  fs::create_directory(root / "sentinel");
+  int serial = 0;
+  const auto uniqueContent = [&] {
+    return "content " + std::to_string(seed) + " " + std::to_string(serial++) + " " +
+           std::to_string(random());
+  };
+  for (const char* name : {"1.txt", "x", "Unknown.txt", "CON", "inner.bin"}) {
+    WriteBytes(root / "sentinel" / name, uniqueContent());
+  }
+
+  // The entries, with names unique per folder (ignoring case, for case-insensitive volumes).
+  std::vector<TEntry> entries;
+  for (const auto& folder : listedFolders) {
+    const int count = std::uniform_int_distribution<int>(folder == "one" ? 1 : 0, 7)(random);
+    std::set<std::string> taken;
+    for (int k = 0; k < count; ++k) {
+      const std::string& name = Pick(random, kOldNames);
+      std::string folded = name;
+      std::transform(folded.begin(), folded.end(), folded.begin(),
+                     [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+      if (!taken.insert(folded).second) continue;
+      TEntry entry{folder, name, Chance(random, 15), uniqueContent()};
+      const fs::path path = root / folder / U8Path(name);
+      if (entry.IsFolder) {
+        fs::create_directory(path);
+        WriteBytes(path / "inner.bin", entry.Content);
+      } else {
+        WriteBytes(path, entry.Content);
+      }
+      entries.push_back(entry);
+    }
+  }
+
+  TFileList list;
+  TNamingOptions& options = list.Options;
+  options.StartAt = Chance(random, 50) ? "1" : Pick(random, kNumbers);
+  options.ZeroPad = Chance(random, 50) ? "0" : Pick(random, kNumbers);
+  options.OfText = Chance(random, 30) ? " of " : Pick(random, kTexts);
+  options.Separator = Chance(random, 30) ? " - " : Pick(random, kTexts);
+  options.BaseName = Chance(random, 20) ? "Unknown" : Pick(random, kTexts);
+  options.LowerCaseExt = Chance(random, 50);
+  options.Spaces = static_cast<TSpacesState>(std::uniform_int_distribution<int>(0, 2)(random));
+  if (Chance(random, 25)) {
+    // Bare numbers: new names meet old ones (1.txt, 2.txt, 3), stay unchanged, or change only
+    // in case (1.JPG to 1.jpg).
+    options.StartAt = Pick(random, std::vector<std::string>{"0", "1", "2"});
+    options.ZeroPad = "1";
+    options.BaseName = "   ";
+    options.LowerCaseExt = true;
+  }
+
+  std::vector<std::string> paths;
+  for (const TEntry& entry : entries) paths.push_back(PathText(root / entry.Folder / U8Path(entry.Name)));
+  std::shuffle(paths.begin(), paths.end(), random);
+  list.AddFiles(paths);
+  ASSERT_EQ(list.Count(), entries.size());
+  if (options.BaseName == "   ") {
+    options.Count = "0";
+  } else if (Chance(random, 40)) {
+    options.Count = Pick(random, kNumbers);
+  }
+
+  // Which entry each row stands for, and what it is to be called.
+  const std::vector<std::string> planned = list.ComposeAllNames();
+  std::vector<std::size_t> entryOfRow(list.Count());
+  for (std::size_t i = 0; i < list.Count(); ++i) {
+    const std::string rowPath = list.Row(i).Folder + list.Row(i).OldName;
+    const auto it = std::find(paths.begin(), paths.end(), rowPath);
+    ASSERT_NE(it, paths.end()) << "row " << i << " is no listed path: " << rowPath;
+    const std::string& path = *it;
+    const auto match = std::find_if(entries.begin(), entries.end(), [&](const TEntry& entry) {
+      return PathText(root / entry.Folder / U8Path(entry.Name)) == path;
+    });
+    entryOfRow[i] = static_cast<std::size_t>(match - entries.begin());
+  }
+
+  // Interference between plan and run: targets made first, so that no made file takes the
+  // place of a source deleted afterwards (the run would then rightly rename the newcomer).
+  std::map<std::string, std::string> foreign;  // files made by "another program": path -> content
+  for (std::size_t i = 0; i < list.Count(); ++i) {
+    const TEntry& entry = entries[entryOfRow[i]];
+    if (!Chance(random, 10) || !IsValidNewName(planned[i])) continue;
+    const std::string target = Join(entry.Folder, planned[i]);
+    std::error_code error;
+    if (fs::exists(root / U8Path(target), error) || error) continue;
+    const std::string content = uniqueContent();
+    std::ofstream file(root / U8Path(target), std::ios::binary);
+    file << content;
+    if (file.good()) {
+      foreign[target] = content;
+      ++tally_.TargetsMade;
+    }
+  }
+  for (const std::size_t e : entryOfRow) {
+    if (!Chance(random, 8)) continue;
+    fs::remove_all(root / entries[e].Folder / U8Path(entries[e].Name));
+    entries[e].Deleted = true;
+  }
+#ifdef _WIN32
+  std::optional<TExclusiveOpen> held;
+  for (std::size_t i = 0; i < list.Count() && !held; ++i) {
+    const TEntry& entry = entries[entryOfRow[i]];
+    if (!entry.IsFolder && !entry.Deleted && Chance(random, 30)) {
+      held.emplace(root / entry.Folder / U8Path(entry.Name));
+    }
+  }
+#endif
+  const std::map<std::string, std::string> sentinelBefore = Snapshot(root / "sentinel");
+
+  const std::vector<TRowOutcome> outcomes = RunRenames(list);
+#ifdef _WIN32
+  held.reset();
+#endif
+
+  // The outcomes: one per row, in list order, each telling which row it is.
+  ASSERT_EQ(outcomes.size(), entryOfRow.size());
+  std::size_t failed = 0;
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    const TEntry& entry = entries[entryOfRow[i]];
+    SCOPED_TRACE("row " + std::to_string(i) + " " + entry.Folder + "/" + entry.Name + " -> " +
+                 planned[i]);
+    EXPECT_EQ(outcomes[i].OldName, entry.Name);
+    EXPECT_EQ(outcomes[i].NewName, planned[i]);
+    if (outcomes[i].Result == TRenameResult::Renamed) ++tally_.Renamed;
+    if (outcomes[i].Result == TRenameResult::Unchanged) ++tally_.Unchanged;
+    if (entry.Deleted) ++tally_.Deleted;
+    if (outcomes[i].Result == TRenameResult::Failed) {
+      ++failed;
+      ++tally_.Failed;
+      EXPECT_FALSE(outcomes[i].Error.empty()) << "a failure without its reason";
+    }
+    if (outcomes[i].Result == TRenameResult::Unchanged) {
+      EXPECT_EQ(planned[i], entry.Name);
+    }
+    if (entry.Deleted && planned[i] != entry.Name) {
+      EXPECT_EQ(outcomes[i].Result, TRenameResult::Failed) << "a missing file reported renamed";
+    }
+    if (!IsValidNewName(planned[i]) && planned[i] != entry.Name) {
+      EXPECT_EQ(outcomes[i].Result, TRenameResult::Failed) << "an invalid name was used";
+    }
+  }
+  EXPECT_EQ(list.Count(), failed) << "failed rows stay in the list, the others leave it";
+  for (std::size_t i = 0; i < list.Count(); ++i) EXPECT_FALSE(list.Row(i).Problem.empty());
+
+  // On disk: every content exactly once, where its row's outcome says it is.
+  std::map<std::string, std::string> expected = foreign;  // path -> content
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    const TEntry& entry = entries[entryOfRow[i]];
+    if (entry.Deleted) continue;
+    const bool renamed = outcomes[i].Result == TRenameResult::Renamed;
+    expected[ContentPath(entry, renamed ? planned[i] : entry.Name)] = entry.Content;
+  }
+  for (const auto& [name, content] : sentinelBefore) expected[Join("sentinel", name)] = content;
+
+  const std::map<std::string, std::string> after = Snapshot(root);
+  std::map<std::string, int> seen;
+  for (const auto& [path, content] : after) ++seen[content];
+  for (const auto& [content, times] : seen) {
+    EXPECT_EQ(times, 1) << "content present " << times << " times: " << content;
+  }
+  EXPECT_EQ(after, expected) << "options: start '" << options.StartAt << "' count '" << options.Count
+                             << "' pad '" << options.ZeroPad << "' of '" << options.OfText
+                             << "' sep '" << options.Separator << "' base '" << options.BaseName
+                             << "'";
+  EXPECT_EQ(Snapshot(root / "sentinel"), sentinelBefore);
+  // Only the listed folders and the sentinel are left at the top: nothing was moved up.
+  std::set<std::string> top;
+  for (const auto& entry : fs::directory_iterator(root)) top.insert(PathText(entry.path().filename()));
+  EXPECT_EQ(top, (std::set<std::string>{"one", "two", "sentinel"}));
+}
+
+TEST_F(NoLoss, RandomRunsLoseNothingAndReportTruly) {
+  std::uint64_t seed = kDefaultSeed;
+  if (const char* text = std::getenv("SEQUORA_NOLOSS_SEED")) seed = std::strtoull(text, nullptr, 10);
+  for (int k = 0; k < kCases; ++k) {
+    const std::uint64_t caseSeed = seed + static_cast<std::uint64_t>(k);
+    SCOPED_TRACE("seed " + std::to_string(caseSeed) + " (rerun: SEQUORA_NOLOSS_SEED=" +
+                 std::to_string(caseSeed) + ")");
+    RunCase(caseSeed);
+    if (HasFailure()) break;  // the first failing seed tells enough
+  }
+  std::printf("%d cases: %zu renamed, %zu unchanged, %zu failed; %zu sources deleted, %zu targets made\n",
+              kCases, tally_.Renamed, tally_.Unchanged, tally_.Failed, tally_.Deleted,
+              tally_.TargetsMade);
+  // Without both kinds of outcome the cases would prove little.
+  EXPECT_GT(tally_.Renamed, 0u);
+  EXPECT_GT(tally_.Failed, 0u);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <unordered_set>
 
 #include "components/kcUtils.h"
 #include "platform/FileOps.h"
@@ -35,6 +36,16 @@ bool IsReservedDeviceName(std::string_view name) {
          upper[3] >= '0' && upper[3] <= '9';
 }
 #endif
+
+// A path as the file system compares it: Windows volumes ignore case (ASCII folding here).
+std::string ComparablePath(std::string path) {
+#ifdef _WIN32
+  for (char& c : path) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+#endif
+  return path;
+}
 
 }  // namespace
 
@@ -69,6 +80,10 @@ std::vector<TRowOutcome> RunRenames(TFileList& list) {
   std::vector<TRowOutcome> outcomes;
   outcomes.reserve(newNames.size());
   std::vector<bool> keep(newNames.size(), false);
+  // Paths this run has renamed a file into. Nothing was there at that moment, so a later row
+  // whose source is such a path lost its own file after the plan (another program deleted or
+  // moved it); renaming the newcomer would move a file the row was never made from.
+  std::unordered_set<std::string> filledPaths;
 
   for (std::size_t i = 0; i < newNames.size(); ++i) {
     TFileRow& row = list.Row(i);
@@ -78,10 +93,16 @@ std::vector<TRowOutcome> RunRenames(TFileList& list) {
     } else if (auto blocker = RenameBlocker(row, newNames[i])) {
       outcome.Result = TRenameResult::Failed;
       outcome.Error = std::move(*blocker);
-    } else if (const platform::TSysError error = platform::RenameNoReplace(
-                   JoinPath(row.Folder, row.OldName), JoinPath(row.Folder, newNames[i]))) {
+    } else if (std::string source = JoinPath(row.Folder, row.OldName);
+               !filledPaths.empty() && filledPaths.contains(ComparablePath(source))) {
+      outcome.Result = TRenameResult::Failed;
+      outcome.Error = IOErrorText(2);
+    } else if (std::string target = JoinPath(row.Folder, newNames[i]);
+               const platform::TSysError error = platform::RenameNoReplace(source, target)) {
       outcome.Result = TRenameResult::Failed;
       outcome.Error = error.Message.empty() ? IOErrorText(error.Code) : error.Message;
+    } else {
+      filledPaths.insert(ComparablePath(std::move(target)));
     }
     if (outcome.Result == TRenameResult::Failed) {
       keep[i] = true;
