@@ -339,6 +339,17 @@ TEST_F(PlatformTest, AttributesAreTheSystemsOwnBits) {
   SetFileAttributesW(Widen(path).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST(Utf16Test, RoundTripsAndReplacesInvalidBytes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"caf\xC3\xA9 \xF0\x9F\x93\xB7.jpg", "caf\xC3\xA9 \xF0\x9F\x93\xB7.jpg"},  // beyond the BMP too
+      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"x\xC3", "x\xEF\xBF\xBD"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(Narrow(Widen(in)), out) << testing::PrintToString(in);
+  EXPECT_EQ(Widen("\xF0\x9F\x93\xB7").size(), 2u);
+}
+
 TEST_F(PlatformTest, FileLockedByAnotherHandleIsUnreadable) {
   const std::string path = Write("locked.txt", "secret");
   const UniqueHandle lock(CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -363,6 +374,10 @@ TEST_F(PlatformTest, DotNamesAreHiddenAndNothingElseIsInvented) {
   EXPECT_EQ(ReadFileFacts(hidden).Attributes, kAttrHidden);
   EXPECT_EQ(ReadFileFacts(plain).Attributes, 0);
   EXPECT_EQ(ReadFileFacts(hiddenDir).Attributes, kAttrHidden | kAttrDirectory);
+  EXPECT_EQ(ReadFileFacts(hiddenDir + "/").Attributes, kAttrHidden | kAttrDirectory);
+  fs::current_path(dir_);
+  EXPECT_EQ(ReadFileFacts(".").Attributes, kAttrDirectory);
+  EXPECT_EQ(ReadFileFacts("..").Attributes, kAttrDirectory);
 }
 
 struct ProbeResult {

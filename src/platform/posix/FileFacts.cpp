@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,10 +13,15 @@
 namespace sequora::platform {
 namespace {
 
+// A dot name is hidden; "." and ".." name folders by their place, not their own name, so they
+// are not. Trailing separators ("photos/.cache/") do not hide the name.
 bool NameIsHidden(const std::string& path) {
-  const auto slash = path.find_last_of('/');
+  const std::size_t nameEnd = path.find_last_not_of('/');
+  if (nameEnd == std::string::npos) return false;
+  const std::size_t slash = path.find_last_of('/', nameEnd);
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  return nameStart < path.size() && path[nameStart] == '.';
+  const std::string_view name = std::string_view(path).substr(nameStart, nameEnd + 1 - nameStart);
+  return name[0] == '.' && name != "." && name != "..";
 }
 
 // R means the current user may not write it. Only a refusal counts: a dangling link, whose
