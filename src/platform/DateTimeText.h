@@ -10,7 +10,8 @@ namespace sequora::platform {
 
 std::string FormatDateTime(const TLocalTime& time);
 
-// ISO 8601 without zone: "2026-12-15T09:30:00" (years beyond 9999 or before 0 keep their sign).
+// ISO 8601 without zone: "2026-12-15T09:30:00"; the year has at least four digits, and a year
+// before 0 a leading '-'.
 std::string FormatIsoDateTime(const TLocalTime& time);
 
 }  // namespace sequora::platform

@@ -16,7 +16,8 @@ struct TFileFacts {
   bool ReadError = false;             // a file that cannot be opened for reading or sized
 };
 
-// The path is used as given: full, relative (to the working folder) or drive-relative.
+// The path is used as given: full, relative (to the working folder) or drive-relative. On POSIX
+// a link is described by its target, and a dangling link as a file that cannot be read.
 TFileFacts ReadFileFacts(const std::string& path);
 
 }  // namespace sequora::platform

@@ -15,10 +15,13 @@ struct TSysError {
 // Renames a file or folder; fails (never replaces) when something of the target name exists.
 // Windows: MoveFileExW without the replace flag, long paths through the \\?\ form.
 // Linux: renameat2(RENAME_NOREPLACE), or link + unlink for a file where that is unsupported.
+// A change of case only ("photo.JPG" -> "photo.jpg") also works where the file system ignores
+// case, through a temporary name; every step refuses to replace.
 TSysError RenameNoReplace(const std::string& from, const std::string& to);
 
 // 0 when the path is a folder or a file that opens for reading and can be sized; 2 when it does
-// not exist; 103 when it cannot be opened; else the system's code of the size query.
+// not exist; 103 when it cannot be opened; else the system's code of the size query. Never
+// blocks: FIFOs, devices and sockets are judged by their access bits, never opened.
 std::int32_t CheckOpen(const std::string& path);
 
 // The system's message for an error code (errno or GetLastError).
