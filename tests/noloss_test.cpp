@@ -45,10 +45,93 @@ std::string PathText(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
+#ifdef _WIN32
+// The run may give names up to 255 characters, so paths here can pass the 260-character limit
+// that std::filesystem keeps to on Windows; the checks use the long-path form directly.
+std::wstring LongForm(const fs::path& path) {
+  std::wstring text = fs::absolute(path).wstring();
+  std::replace(text.begin(), text.end(), L'/', L'\\');
+  return L"\\\\?\\" + text;
+}
+
+class TWinFile {
+ public:
+  explicit TWinFile(HANDLE handle) : handle_(handle) {}
+  ~TWinFile() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  TWinFile(const TWinFile&) = delete;
+  TWinFile& operator=(const TWinFile&) = delete;
+  HANDLE Get() const { return handle_; }
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+bool TryWriteBytes(const fs::path& path, const std::string& bytes) {
+  TWinFile file(CreateFileW(LongForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  return file.IsOpen() && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                    &written, nullptr) && written == bytes.size();
+}
+
+std::optional<std::string> ReadBytes(const fs::path& path) {
+  TWinFile file(CreateFileW(LongForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsOpen()) return std::nullopt;
+  std::string bytes;
+  char block[4096];
+  DWORD got = 0;
+  while (ReadFile(file.Get(), block, sizeof block, &got, nullptr) && got > 0) bytes.append(block, got);
+  return bytes;
+}
+
+bool Exists(const fs::path& path) {
+  return GetFileAttributesW(LongForm(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Calls visit(name, isFolder) for every entry of a folder but "." and "..".
+template <typename TVisit>
+void ForEachEntry(const fs::path& folder, TVisit visit) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((LongForm(folder) + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") {
+      visit(fs::path(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+void RemoveTree(const fs::path& path) {
+  if ((GetFileAttributesW(LongForm(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    DeleteFileW(LongForm(path).c_str());
+    return;
+  }
+  ForEachEntry(path, [&](const fs::path& name, bool) { RemoveTree(path / name); });
+  RemoveDirectoryW(LongForm(path).c_str());
+}
+
+void SnapshotInto(const fs::path& folder, const std::string& prefix,
+                  std::map<std::string, std::string>& files) {
+  ForEachEntry(folder, [&](const fs::path& name, bool isFolder) {
+    const std::string relative = prefix + PathText(name);
+    if (isFolder) {
+      SnapshotInto(folder / name, relative + "/", files);
+    } else {
+      files[relative] = ReadBytes(folder / name).value_or("<unreadable>");
+    }
+  });
+}
+#else
+bool TryWriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary);
   file << bytes;
-  ASSERT_TRUE(file.good()) << "cannot write " << PathText(path);
+  return file.good();
 }
 
 std::optional<std::string> ReadBytes(const fs::path& path) {
@@ -59,14 +142,37 @@ std::optional<std::string> ReadBytes(const fs::path& path) {
   return text.str();
 }
 
-// Every regular file under `root`: its path relative to root (generic form) -> its content.
+bool Exists(const fs::path& path) {
+  std::error_code error;
+  return fs::symlink_status(path, error).type() != fs::file_type::not_found;
+}
+
+void RemoveTree(const fs::path& path) {
+  std::error_code ignored;  // what could not be removed shows in the next snapshot
+  fs::remove_all(path, ignored);
+}
+
+void SnapshotInto(const fs::path& folder, const std::string& prefix,
+                  std::map<std::string, std::string>& files) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string relative = prefix + PathText(entry.path().filename());
+    if (entry.is_directory()) {
+      SnapshotInto(entry.path(), relative + "/", files);
+    } else {
+      files[relative] = ReadBytes(entry.path()).value_or("<unreadable>");
+    }
+  }
+}
+#endif
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  ASSERT_TRUE(TryWriteBytes(path, bytes)) << "cannot write " << PathText(path);
+}
+
+// Every file under `root`: its path relative to root, '/'-separated -> its content.
 std::map<std::string, std::string> Snapshot(const fs::path& root) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (!entry.is_regular_file()) continue;
-    const std::u8string relative = entry.path().lexically_relative(root).generic_u8string();
-    files[std::string(relative.begin(), relative.end())] = ReadBytes(entry.path()).value_or("<unreadable>");
-  }
+  SnapshotInto(root, "", files);
   return files;
 }
 
@@ -103,7 +209,11 @@ const std::vector<std::string> kTexts = {
     "", " ", "   ", " of ", " - ", "_", "-", "Unknown", "Trip", "/", "\\", "..", ".", "/../",
     "\\..\\", "../", "CON", "NUL", "COM1", "LPT9", "aux.txt", "name.", "name ", ". ", "a:b", "*",
     "?", "<>", "|", "\"", "\t", std::string(200, 'x'), std::string(300, 'y'),
-    "caf\xC3\xA9", "\xF0\x9F\x93\xB7", "\xFF"};
+    "caf\xC3\xA9", "\xF0\x9F\x93\xB7",
+#ifndef _WIN32
+    "\xFF",  // Windows fields hold UTF-16, so only a Linux name can carry stray bytes
+#endif
+};
 
 const std::vector<std::string> kNumbers = {"", "0", "1", "2", "9", "-5", "  3", "12a", "$1F",
                                            "0x10", "2147483647", "-2147483648", "99999999999",
@@ -150,14 +260,11 @@ void NoLoss::RunCase(std::uint64_t seed) {
   std::mt19937_64 random(seed);
   const fs::path root = fs::temp_directory_path() / ("sequora-noloss-" + std::to_string(seed) + "-" +
                                                      std::to_string(std::random_device{}()));
-  fs::remove_all(root);
+  RemoveTree(root);
   fs::create_directories(root);
   struct TCleanup {
     fs::path Root;
-    ~TCleanup() {
-      std::error_code ignored;  // a leftover temporary folder is no test failure
-      fs::remove_all(Root, ignored);
-    }
+    ~TCleanup() { RemoveTree(Root); }
   } cleanup{root};
 
   // Two listed folders and a sibling that nothing may touch.
@@ -169,7 +276,7 @@ void NoLoss::RunCase(std::uint64_t seed) {
     return "content " + std::to_string(seed) + " " + std::to_string(serial++) + " " +
            std::to_string(random());
   };
-  for (const char* name : {"1.txt", "x", "Unknown.txt", "CON", "inner.bin"}) {
+  for (const char* name : {"1.txt", "x", "Unknown.txt", "inner.bin", "2 of 3 - Unknown.txt"}) {
     WriteBytes(root / "sentinel" / name, uniqueContent());
   }
 
@@ -246,19 +353,16 @@ void NoLoss::RunCase(std::uint64_t seed) {
     const TEntry& entry = entries[entryOfRow[i]];
     if (!Chance(random, 10) || !IsValidNewName(planned[i])) continue;
     const std::string target = Join(entry.Folder, planned[i]);
-    std::error_code error;
-    if (fs::exists(root / U8Path(target), error) || error) continue;
+    if (Exists(root / U8Path(target))) continue;
     const std::string content = uniqueContent();
-    std::ofstream file(root / U8Path(target), std::ios::binary);
-    file << content;
-    if (file.good()) {
+    if (TryWriteBytes(root / U8Path(target), content)) {
       foreign[target] = content;
       ++tally_.TargetsMade;
     }
   }
   for (const std::size_t e : entryOfRow) {
     if (!Chance(random, 8)) continue;
-    fs::remove_all(root / entries[e].Folder / U8Path(entries[e].Name));
+    RemoveTree(root / entries[e].Folder / U8Path(entries[e].Name));
     entries[e].Deleted = true;
   }
 #ifdef _WIN32
