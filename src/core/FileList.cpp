@@ -55,14 +55,30 @@ void TFileList::AddListItem(TFileItem item) {
 }
 
 // One sort for the whole batch, then one merge with the rows already there. Both are stable, so
-// rows with equal names keep the order in which they were added.
+// rows with equal names keep the order in which they were added. The sort orders indexes, not
+// rows, so each row is moved once.
 void TFileList::InsertBatch(std::vector<TFileItem> items) {
   if (items.empty()) return;
-  const auto oldCount = static_cast<std::ptrdiff_t>(rows_.size());
-  rows_.reserve(rows_.size() + items.size());
-  for (TFileItem& item : items) rows_.push_back(MakeRow(std::move(item)));
-  std::stable_sort(rows_.begin() + oldCount, rows_.end(), BySortKey);
-  std::inplace_merge(rows_.begin(), rows_.begin() + oldCount, rows_.end(), BySortKey);
+  std::vector<TFileRow> added;
+  added.reserve(items.size());
+  for (TFileItem& item : items) added.push_back(MakeRow(std::move(item)));
+  std::vector<std::uint32_t> order(added.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return added[a].SortKey < added[b].SortKey;
+  });
+
+  std::vector<TFileRow> merged;
+  merged.reserve(rows_.size() + added.size());
+  auto existing = rows_.begin();
+  for (std::uint32_t index : order) {
+    TFileRow& row = added[index];
+    // Existing rows go first among equal names: they were added earlier.
+    while (existing != rows_.end() && !BySortKey(row, *existing)) merged.push_back(std::move(*existing++));
+    merged.push_back(std::move(row));
+  }
+  while (existing != rows_.end()) merged.push_back(std::move(*existing++));
+  rows_ = std::move(merged);
 }
 
 void TFileList::WriteCount() {

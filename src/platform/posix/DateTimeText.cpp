@@ -1,6 +1,7 @@
 // DateTimeText (POSIX): the LC_TIME locale's date ("%x") and time ("%X") of a local time.
 #include "platform/DateTimeText.h"
 
+#include <clocale>
 #include <ctime>
 
 namespace sequora::platform {
@@ -24,9 +25,32 @@ std::string Strftime(const char* format, const std::tm& tm) {
   return std::string(text, length);
 }
 
+// Files listed together mostly share their day and often their second, so the last date and
+// time texts are kept for the locale they were made in.
+struct LastTexts {
+  std::string locale;
+  TLocalTime time{-1, -1, -1, -1, -1, -1};
+  std::string text;
+};
+
+std::string Uncached(const TLocalTime& time);
+
 }  // namespace
 
 std::string FormatDateTime(const TLocalTime& time) {
+  thread_local LastTexts last;
+  const char* locale = std::setlocale(LC_TIME, nullptr);
+  if (!(last.time == time) || locale == nullptr || last.locale != locale) {
+    last.text = Uncached(time);
+    last.time = time;
+    last.locale = locale ? locale : "";
+  }
+  return last.text;
+}
+
+namespace {
+
+std::string Uncached(const TLocalTime& time) {
   std::tm tm{};
   tm.tm_year = time.Year - 1900;
   tm.tm_mon = time.Month - 1;
@@ -53,5 +77,7 @@ std::string FormatDateTime(const TLocalTime& time) {
   }
   return text;
 }
+
+}  // namespace
 
 }  // namespace sequora::platform

@@ -1,4 +1,4 @@
-// FileFacts (POSIX): stat and a non-blocking read probe mapped onto the Windows attribute bits.
+// FileFacts (POSIX): stat and access checks mapped onto the Windows attribute bits.
 #include "platform/FileFacts.h"
 
 #include <cerrno>
@@ -37,6 +37,18 @@ std::optional<TLocalTime> LocalTimeOf(std::time_t t) {
   return TLocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+// Whether the current user may open a regular file for reading, decided from its owner and mode
+// where they settle it: only the owner's bits count for the owner (access lists included), and a
+// privileged user reads any file that has a read bit. Everything else asks the system's own
+// access check. Listing 100,000 files then costs one stat and one access call per file, and no
+// file is opened just to list it.
+bool MayReadRegular(const struct stat& st, const std::string& path) {
+  static const uid_t effectiveUser = ::geteuid();
+  if (st.st_uid == effectiveUser && effectiveUser != 0) return (st.st_mode & S_IRUSR) != 0;
+  if (effectiveUser == 0 && (st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) != 0) return true;
+  return MayRead(path);
+}
+
 }  // namespace
 
 TFileFacts ReadFileFacts(const std::string& path) {
@@ -60,8 +72,8 @@ TFileFacts ReadFileFacts(const std::string& path) {
   facts.Time = LocalTimeOf(st.st_mtime);
   if (dangling) {
     facts.ReadError = true;
-  } else if (IsOpenedForProbe(st)) {
-    facts.ReadError = !OpenRegularForReading(path);
+  } else if (S_ISREG(st.st_mode)) {
+    facts.ReadError = !MayReadRegular(st, path);
     if (!facts.ReadError) facts.Size = static_cast<std::int64_t>(st.st_size);
   } else {
     facts.ReadError = !MayRead(path);
