@@ -56,12 +56,21 @@ struct TPlan {
   std::vector<std::string> Problems;
 };
 
-TPlan MakePlan(const TFileList& list) {
+// Before a run (`forRun`) only what the names decide is shown: the run itself tries every file
+// a moment later and reports the real reason, so opening each file first would only double the
+// file system's work.
+TPlan MakePlan(const TFileList& list, bool forRun) {
   TPlan plan;
   plan.NewNames = list.ComposeAllNames();
   plan.Problems.reserve(list.Count());
   for (std::size_t i = 0; i < list.Count(); ++i) {
-    plan.Problems.push_back(PlanProblem(list, i, plan.NewNames[i]));
+    if (!forRun) {
+      plan.Problems.push_back(PlanProblem(list, i, plan.NewNames[i]));
+    } else if (plan.NewNames[i] == list.Row(i).OldName) {
+      plan.Problems.emplace_back();
+    } else {
+      plan.Problems.push_back(RenameBlocker(list.Row(i), plan.NewNames[i]).value_or(""));
+    }
   }
   return plan;
 }
@@ -201,7 +210,7 @@ int RunCli(const std::vector<std::string>& args) {
   if (!listedPaths.empty()) list.AddFiles(listedPaths);
   if (options.CountText) list.Options.Count = *options.CountText;
 
-  const TPlan plan = MakePlan(list);
+  const TPlan plan = MakePlan(list, options.Apply);
   TOutputStream out(TOutputStream::TTarget::StdOut);
   if (!options.Apply) {
     if (options.Json) {

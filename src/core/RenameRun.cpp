@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <unordered_set>
+#include <cstdint>
 
 #include "components/kcUtils.h"
 #include "platform/FileOps.h"
@@ -37,15 +37,59 @@ bool IsReservedDeviceName(std::string_view name) {
 }
 #endif
 
-// A path as the file system compares it: Windows volumes ignore case (ASCII folding here).
-std::string ComparablePath(std::string path) {
+// Names as the file system compares them: Windows volumes ignore case (ASCII folding here).
+char Comparable(char c) {
 #ifdef _WIN32
-  for (char& c : path) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
 #endif
-  return path;
+  return c;
 }
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Comparable(x) == Comparable(y); });
+}
+
+// The rows this run has renamed, found by folder and new name. Rows are added and looked up once
+// each, so an open-addressing table of row indexes sized for every row does it without
+// allocating per row.
+class TFilledNames {
+ public:
+  TFilledNames(const TFileList& list, const std::vector<std::string>& newNames)
+      : list_(list), newNames_(newNames) {
+    std::size_t size = 16;
+    while (size < newNames.size() * 2) size *= 2;
+    slots_.assign(size, kEmpty);
+  }
+  void Add(std::size_t row) {
+    std::size_t slot = Hash(newNames_[row]);
+    while (slots_[slot] != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
+    slots_[slot] = static_cast<std::uint32_t>(row);
+    ++count_;
+  }
+  // Whether some added row now holds `name` in `folder`.
+  bool Contains(std::string_view folder, std::string_view name) const {
+    if (count_ == 0) return false;
+    for (std::size_t slot = Hash(name); slots_[slot] != kEmpty; slot = (slot + 1) & (slots_.size() - 1)) {
+      const std::uint32_t row = slots_[slot];
+      if (SameName(newNames_[row], name) && SameName(list_.Row(row).Folder, folder)) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+  std::size_t Hash(std::string_view name) const {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(Comparable(c))) * 1099511628211ull;
+    return static_cast<std::size_t>(hash ^ (hash >> 29)) & (slots_.size() - 1);
+  }
+
+  const TFileList& list_;
+  const std::vector<std::string>& newNames_;
+  std::vector<std::uint32_t> slots_;
+  std::size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -83,7 +127,7 @@ std::vector<TRowOutcome> RunRenames(TFileList& list) {
   // Paths this run has renamed a file into. Nothing was there at that moment, so a later row
   // whose source is such a path lost its own file after the plan (another program deleted or
   // moved it); renaming the newcomer would move a file the row was never made from.
-  std::unordered_set<std::string> filledPaths;
+  TFilledNames filled(list, newNames);
 
   for (std::size_t i = 0; i < newNames.size(); ++i) {
     TFileRow& row = list.Row(i);
@@ -93,16 +137,15 @@ std::vector<TRowOutcome> RunRenames(TFileList& list) {
     } else if (auto blocker = RenameBlocker(row, newNames[i])) {
       outcome.Result = TRenameResult::Failed;
       outcome.Error = std::move(*blocker);
-    } else if (std::string source = JoinPath(row.Folder, row.OldName);
-               !filledPaths.empty() && filledPaths.contains(ComparablePath(source))) {
+    } else if (filled.Contains(row.Folder, row.OldName)) {
       outcome.Result = TRenameResult::Failed;
       outcome.Error = IOErrorText(2);
-    } else if (std::string target = JoinPath(row.Folder, newNames[i]);
-               const platform::TSysError error = platform::RenameNoReplace(source, target)) {
+    } else if (const platform::TSysError error = platform::RenameNoReplace(
+                   JoinPath(row.Folder, row.OldName), JoinPath(row.Folder, newNames[i]))) {
       outcome.Result = TRenameResult::Failed;
       outcome.Error = error.Message.empty() ? IOErrorText(error.Code) : error.Message;
     } else {
-      filledPaths.insert(ComparablePath(std::move(target)));
+      filled.Add(i);
     }
     if (outcome.Result == TRenameResult::Failed) {
       keep[i] = true;
