@@ -1,0 +1,56 @@
+// Glyphs: the OK and Cancel buttons' small pictures, drawn by our own code.
+#include "app/Glyphs.h"
+
+#include <commctrl.h>
+
+namespace sequora {
+
+namespace {
+
+constexpr COLORREF kTransparent = RGB(255, 0, 255);
+
+// One glyph of size x size pixels in `color` on the transparent colour.
+ui::TBitmapHandle DrawGlyph(TGlyph glyph, int size, COLORREF color) {
+  HDC screen = GetDC(nullptr);
+  ui::TBitmapHandle bitmap(CreateCompatibleBitmap(screen, size, size));
+  ui::TMemoryDcHandle dc(CreateCompatibleDC(screen));
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBitmap = SelectObject(dc.Get(), bitmap.Get());
+  ui::TBrushHandle background(CreateSolidBrush(kTransparent));
+  RECT all{0, 0, size, size};
+  FillRect(dc.Get(), &all, background.Get());
+
+  int width = size >= 20 ? 3 : 2;
+  ui::TUniqueHandle<ui::TGdiTraits> pen(CreatePen(PS_SOLID, width, color));
+  HGDIOBJ oldPen = SelectObject(dc.Get(), pen.Get());
+  auto at = [size](int sixteenths) { return sixteenths * size / 16; };
+  if (glyph == TGlyph::Check) {
+    POINT mark[] = {{at(3), at(8)}, {at(6), at(11)}, {at(13), at(4)}};
+    Polyline(dc.Get(), mark, 3);
+  } else {
+    MoveToEx(dc.Get(), at(4), at(4), nullptr);
+    LineTo(dc.Get(), at(12), at(12));
+    MoveToEx(dc.Get(), at(12), at(4), nullptr);
+    LineTo(dc.Get(), at(4), at(12));
+  }
+  SelectObject(dc.Get(), oldPen);
+  SelectObject(dc.Get(), oldBitmap);
+  return bitmap;
+}
+
+}  // namespace
+
+ui::TImageListHandle CreateButtonGlyphs(TGlyph glyph, const ui::TScaler& scale) {
+  int size = scale(16);
+  ui::TImageListHandle list(ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 6, 0));
+  if (!list) return list;
+  COLORREF color = glyph == TGlyph::Check ? RGB(0, 128, 0) : RGB(192, 0, 0);
+  ui::TBitmapHandle normal = DrawGlyph(glyph, size, color);
+  ui::TBitmapHandle disabled = DrawGlyph(glyph, size, GetSysColor(COLOR_GRAYTEXT));
+  // Normal, hot, pressed, disabled, defaulted, stylus-hot.
+  for (int state = 0; state < 6; ++state)
+    ImageList_AddMasked(list.Get(), state == 3 ? disabled.Get() : normal.Get(), kTransparent);
+  return list;
+}
+
+}  // namespace sequora

@@ -1,0 +1,100 @@
+// Application: the program's title, its hidden application window, the message loop and the
+// standard error box.
+#include "ui/Application.h"
+
+#include <ole2.h>
+
+#include <stdexcept>
+
+#include "platform/win32/Utf16.h"
+
+namespace sequora::ui {
+
+namespace {
+
+constexpr wchar_t kAppWindowClass[] = L"SequoraApplication";
+TApplication* gInstance = nullptr;
+
+void RegisterAppWindowClass() {
+  WNDCLASSEXW wc{sizeof(wc)};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = kAppWindowClass;
+  RegisterClassExW(&wc);  // a second registration fails harmlessly: the class stays
+}
+
+}  // namespace
+
+std::string ErrorBoxText(const std::string& message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
+  return message;
+}
+
+TOleSession::TOleSession() : ok_(SUCCEEDED(OleInitialize(nullptr))) {}
+TOleSession::~TOleSession() {
+  if (ok_) OleUninitialize();
+}
+
+TApplication::TApplication() {
+  if (gInstance) throw std::logic_error("a second application object");
+  gInstance = this;
+  RegisterAppWindowClass();
+  // A popup that is never shown: it has no taskbar button, the main window has that.
+  handle_.Reset(CreateWindowExW(WS_EX_TOOLWINDOW, kAppWindowClass, L"", WS_POPUP, 0, 0, 0, 0,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+}
+
+TApplication::~TApplication() { gInstance = nullptr; }
+
+TApplication& TApplication::Instance() {
+  if (!gInstance) throw std::logic_error("no application object");
+  return *gInstance;
+}
+
+void TApplication::SetTitle(const std::string& title) {
+  title_ = title;
+  SetWindowTextW(handle_.Get(), Widen(title).c_str());
+}
+
+void TApplication::DispatchOne(MSG& msg) {
+  if (mainWindow_ && IsWindow(mainWindow_) && IsDialogMessageW(mainWindow_, &msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+int TApplication::Run() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchOne(msg);
+  return static_cast<int>(msg.wParam);
+}
+
+bool TApplication::ProcessMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) return false;
+    DispatchOne(msg);
+  }
+  return true;
+}
+
+void TApplication::ShowException(const std::exception& error) { ShowError(error.what()); }
+
+void TApplication::ShowError(const std::string& message) {
+  std::string text = ErrorBoxText(message);
+  if (ErrorBoxHook) {
+    ErrorBoxHook(title_, text);
+    return;
+  }
+  HWND owner = mainWindow_ && IsWindowVisible(mainWindow_) ? mainWindow_ : nullptr;
+  MessageBoxW(owner, Widen(text).c_str(), Widen(title_).c_str(), MB_ICONERROR | MB_OK);
+}
+
+void TApplication::Beep() {
+  if (BeepHook) {
+    BeepHook();
+    return;
+  }
+  MessageBeep(MB_OK);
+}
+
+}  // namespace sequora::ui

@@ -1,0 +1,96 @@
+// SpinEdit: an edit with an up-down whose text is a whole number within a range.
+#include "ui/SpinEdit.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "ui/Application.h"
+#include "ui/Controls.h"
+#include "platform/win32/Utf16.h"
+#include "ui/Window.h"
+
+namespace sequora::ui {
+
+namespace {
+// The up-down's own position is never used: it sits mid-range so both arrows always notify.
+constexpr int kUpDownRange = 1000;
+}  // namespace
+
+std::optional<std::int64_t> SpinTextValue(std::wstring_view text) {
+  size_t pos = 0;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == L'+' || text[pos] == L'-')) negative = text[pos++] == L'-';
+  if (pos == text.size()) return std::nullopt;
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 10 - 9;
+  std::int64_t value = 0;
+  for (; pos < text.size(); ++pos) {
+    wchar_t ch = text[pos];
+    if (ch < L'0' || ch > L'9') return std::nullopt;
+    if (value < kLimit) value = value * 10 + (ch - L'0');
+  }
+  return negative ? -value : value;
+}
+
+bool SpinAcceptsChar(wchar_t ch, std::wstring_view decimalSeparator) {
+  if (ch >= L'0' && ch <= L'9') return true;
+  if (ch == L'+' || ch == L'-') return true;
+  if (ch == L'\r') return false;
+  if (ch < 0x20 || ch == 0x7F) return true;
+  return decimalSeparator.find(ch) != std::wstring_view::npos;
+}
+
+std::wstring LocaleDecimalSeparator() {
+  wchar_t buffer[8] = {};
+  if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) > 0) return buffer;
+  return L".";
+}
+
+void TSpinEdit::Create(HWND parent, int id, const RECT& place, HFONT font,
+                       const std::string& text) {
+  decimalSeparator_ = LocaleDecimalSeparator();
+  // Created with its text, so no change notification reaches a parent still being built.
+  edit_ = CreateChild(WC_EDITW, Widen(text), WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
+                      WS_EX_CLIENTEDGE, parent, id, place, font);
+  upDown_ = CreateChild(UPDOWN_CLASSW, L"",
+                        WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, parent,
+                        id + 1, RECT{0, 0, 0, 0}, nullptr);
+  // After the edit in z-order, so Tab never stops on it; the buddy places it inside the field.
+  SendMessageW(upDown_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit_), 0);
+  SendMessageW(upDown_, UDM_SETRANGE32, 0, 2 * kUpDownRange);
+  SendMessageW(upDown_, UDM_SETPOS32, 0, kUpDownRange);
+
+  Subclass(edit_, [this](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
+    if (msg == WM_CHAR && !SpinAcceptsChar(static_cast<wchar_t>(wParam), decimalSeparator_)) {
+      Application().Beep();
+      result = 0;
+      return true;
+    }
+    if (msg == WM_KILLFOCUS) ClampText();
+    return false;
+  });
+}
+
+void TSpinEdit::Step(int delta) {
+  std::int64_t value = SpinTextValue(Widen(GetText(edit_))).value_or(min_);
+  value = std::clamp<std::int64_t>(value + delta, min_, max_);
+  SetText(edit_, std::to_string(value));
+}
+
+void TSpinEdit::ClampText() {
+  auto value = SpinTextValue(Widen(GetText(edit_)));
+  if (!value) return;
+  if (*value < min_) SetText(edit_, std::to_string(min_));
+  if (*value > max_) SetText(edit_, std::to_string(max_));
+}
+
+bool TSpinEdit::HandleNotify(const NMHDR& header, LRESULT& result) {
+  if (header.hwndFrom != upDown_ || header.code != UDN_DELTAPOS) return false;
+  const auto& change = reinterpret_cast<const NMUPDOWN&>(header);
+  Step(change.iDelta > 0 ? 1 : -1);
+  result = TRUE;  // keep the up-down's own position where it is
+  return true;
+}
+
+}  // namespace sequora::ui

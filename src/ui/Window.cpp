@@ -1,0 +1,110 @@
+// Window: the base of our own windows, with the one window-procedure trampoline, and the
+// subclassing of system controls through the same exception boundary.
+#include "ui/Window.h"
+
+#include <commctrl.h>
+
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+#include "ui/Application.h"
+
+namespace sequora::ui {
+
+namespace {
+
+// Runs a message handler; an exception stops there and goes to the application's error box.
+template <typename F>
+LRESULT Guarded(F&& body, LRESULT onError) {
+  try {
+    return body();
+  } catch (const std::exception& error) {
+    Application().ShowException(error);
+  } catch (...) {
+    Application().ShowError("Unknown error");
+  }
+  return onError;
+}
+
+LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                              DWORD_PTR data) {
+  auto* handler = reinterpret_cast<TSubclassHandler*>(data);
+  if (msg == WM_NCDESTROY) {
+    RemoveWindowSubclass(hwnd, SubclassProc, id);
+    std::unique_ptr<TSubclassHandler> owned(handler);
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
+  }
+  return Guarded(
+      [&]() -> LRESULT {
+        LRESULT result = 0;
+        if ((*handler)(hwnd, msg, wParam, lParam, result)) return result;
+        return DefSubclassProc(hwnd, msg, wParam, lParam);
+      },
+      0);
+}
+
+}  // namespace
+
+TWindow::~TWindow() {
+  if (HWND hwnd = handle_.Get()) {
+    // The object goes first: unbind so late messages during destruction reach no dead object.
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+  }
+}
+
+void TWindow::CreateHandle(const TCreateParams& params) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{sizeof(wc)};
+  if (!GetClassInfoExW(instance, params.ClassName, &wc)) {
+    wc = WNDCLASSEXW{sizeof(wc)};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = Trampoline;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = params.Background;
+    wc.lpszClassName = params.ClassName;
+    if (!RegisterClassExW(&wc)) throw std::runtime_error("Cannot register a window class");
+  }
+  const RECT& r = params.Place;
+  HWND hwnd = CreateWindowExW(params.ExStyle, params.ClassName, params.Caption.c_str(),
+                              params.Style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                              params.Parent, nullptr, instance, this);
+  if (!hwnd) throw std::runtime_error("Cannot create a window");
+  if (handle_.Get() != hwnd) handle_.Reset(hwnd);
+}
+
+LRESULT TWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefaultMessage(msg, wParam, lParam);
+}
+
+LRESULT TWindow::DefaultMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(handle_.Get(), msg, wParam, lParam);
+}
+
+LRESULT CALLBACK TWindow::Trampoline(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    auto* self = static_cast<TWindow*>(create->lpCreateParams);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    // Handle() must answer inside WM_CREATE already.
+    self->handle_.Reset(hwnd);
+  }
+  auto* self = reinterpret_cast<TWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    self->handle_.Release();  // the window is going already; nothing left to destroy
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+  return Guarded([&] { return self->HandleMessage(msg, wParam, lParam); }, 0);
+}
+
+void Subclass(HWND control, TSubclassHandler handler) {
+  static UINT_PTR nextId = 1;  // one id per handler, so a control may have several
+  auto owned = std::make_unique<TSubclassHandler>(std::move(handler));
+  if (SetWindowSubclass(control, SubclassProc, nextId++, reinterpret_cast<DWORD_PTR>(owned.get())))
+    owned.release();
+}
+
+}  // namespace sequora::ui

@@ -1,0 +1,56 @@
+// Window: the base of our own windows, with the one window-procedure trampoline, and the
+// subclassing of system controls through the same exception boundary.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "ui/Handle.h"
+
+namespace sequora::ui {
+
+// A window of a class of our own. Derived classes decode the messages they handle in
+// HandleMessage and pass the rest to DefaultMessage.
+class TWindow {
+ public:
+  TWindow() = default;
+  virtual ~TWindow();
+  TWindow(const TWindow&) = delete;
+  TWindow& operator=(const TWindow&) = delete;
+
+  HWND Handle() const { return handle_.Get(); }
+
+ protected:
+  struct TCreateParams {
+    const wchar_t* ClassName = nullptr;
+    std::wstring Caption;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    RECT Place{};  // left, top, right, bottom in the parent's client coordinates
+    HWND Parent = nullptr;
+    HBRUSH Background = nullptr;
+  };
+  // Registers the class (once) and creates the window bound to this object.
+  void CreateHandle(const TCreateParams& params);
+  // Destroys the window early (the destructor does it otherwise).
+  void DestroyHandle() { handle_.Reset(); }
+
+  virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT DefaultMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
+ private:
+  static LRESULT CALLBACK Trampoline(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+  TWindowHandle handle_;
+};
+
+// A handler for the messages of a subclassed system control: returns true when it handled the
+// message (then `result` is the answer), false to let the control have it.
+using TSubclassHandler = std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT& result)>;
+
+// Routes the control's messages through `handler` first; the handler is dropped with the window.
+void Subclass(HWND control, TSubclassHandler handler);
+
+}  // namespace sequora::ui

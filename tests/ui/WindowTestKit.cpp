@@ -1,0 +1,245 @@
+// WindowTestKit: the test fixture that opens the real main window and reads back what it shows.
+#include "WindowTestKit.h"
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+
+#include "platform/win32/Utf16.h"
+#include "ui/Menu.h"
+
+namespace sequora::testing {
+
+namespace {
+
+constexpr DWORD kIdleBudgetMs = 10000;
+
+// Under Wine on a bare X server (no window manager) hiding or destroying a managed window waits
+// two seconds for a window manager that never answers. The tests' windows need none, so this
+// program asks Wine for unmanaged windows; it must be said before the first window exists.
+void PreferUnmanagedWindowsUnderWine() {
+  if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) return;
+  wchar_t exe[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring name = std::filesystem::path(exe).filename().wstring();
+  std::wstring key = L"Software\\Wine\\AppDefaults\\" + name + L"\\X11 Driver";
+  RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Managed", REG_SZ, L"N", 2 * sizeof(wchar_t));
+}
+
+// The one application object of the test program; OLE and the controls are started once.
+ui::TApplication& TestApplication() {
+  static bool unmanaged = (PreferUnmanagedWindowsUnderWine(), true);
+  (void)unmanaged;
+  static ui::TOleSession* ole = new ui::TOleSession();
+  static ui::TApplication* app = [] {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
+                                                        ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    auto* created = new ui::TApplication();
+    created->SetTitle("Sequora");
+    return created;
+  }();
+  (void)ole;
+  return *app;
+}
+
+// A data object offering one format in an HGLOBAL.
+class TSingleFormatData final : public IDataObject {
+ public:
+  TSingleFormatData(CLIPFORMAT format, std::vector<char> bytes)
+      : format_(format), bytes_(std::move(bytes)) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_IUnknown || riid == IID_IDataObject) {
+      *object = static_cast<IDataObject*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* format, STGMEDIUM* medium) override {
+    if (QueryGetData(format) != S_OK) return DV_E_FORMATETC;
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, bytes_.size());
+    if (!copy) return E_OUTOFMEMORY;
+    std::memcpy(GlobalLock(copy), bytes_.data(), bytes_.size());
+    GlobalUnlock(copy);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = copy;
+    medium->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* format) override {
+    if (!format || format->cfFormat != format_ || !(format->tymed & TYMED_HGLOBAL))
+      return DV_E_FORMATETC;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
+    if (out) out->ptd = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override {
+    return OLE_E_ADVISENOTSUPPORTED;
+  }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override {
+    return OLE_E_ADVISENOTSUPPORTED;
+  }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+  CLIPFORMAT format_;
+  std::vector<char> bytes_;
+};
+
+}  // namespace
+
+void PumpPending(bool* quitSeen) {
+  if (!TestApplication().ProcessMessages() && quitSeen) *quitSeen = true;
+}
+
+bool PumpUntil(const std::function<bool()>& done, bool* quitSeen) {
+  DWORD waited = 0;
+  while (true) {
+    PumpPending(quitSeen);
+    if (done()) return true;
+    if (waited >= kIdleBudgetMs) return false;
+    // Wait for the next message (timers included), not for a fixed time.
+    DWORD start = GetTickCount();
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    waited += std::max<DWORD>(1, GetTickCount() - start);
+  }
+}
+
+std::string CellText(HWND listView, int row, int column) {
+  wchar_t buffer[1024] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = buffer;
+  item.cchTextMax = 1024;
+  SendMessageW(listView, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+  return Narrow(buffer);
+}
+
+std::vector<std::string> Column(HWND listView, int column) {
+  std::vector<std::string> texts;
+  for (int row = 0; row < RowCount(listView); ++row) texts.push_back(CellText(listView, row, column));
+  return texts;
+}
+
+std::string PanelText(HWND statusBar, int panel) {
+  int length = LOWORD(SendMessageW(statusBar, SB_GETTEXTLENGTHW, panel, 0));
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  SendMessageW(statusBar, SB_GETTEXTW, panel, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(wcslen(text.c_str()));
+  return Narrow(text);
+}
+
+int RowCount(HWND listView) { return ListView_GetItemCount(listView); }
+
+void SelectRows(HWND listView, const std::vector<int>& rows) {
+  ListView_SetItemState(listView, -1, 0, LVIS_SELECTED);
+  for (int row : rows) ListView_SetItemState(listView, row, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+void PressKey(HWND target, UINT virtualKey) {
+  UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
+  PostMessageW(target, WM_KEYDOWN, virtualKey, 1 | (scan << 16));
+  PostMessageW(target, WM_KEYUP, virtualKey, 1 | (scan << 16) | (3u << 30));
+  PumpPending();
+}
+
+void TypeChars(HWND target, const std::wstring& text) {
+  for (wchar_t ch : text) SendMessageW(target, WM_CHAR, ch, 1);
+}
+
+IDataObject* NewFileListData(const std::vector<std::wstring>& paths) {
+  std::wstring names;
+  for (const auto& path : paths) names += path + L'\0';
+  names += L'\0';
+  DROPFILES header{};
+  header.pFiles = sizeof(DROPFILES);
+  header.fWide = TRUE;
+  std::vector<char> bytes(sizeof(header) + names.size() * sizeof(wchar_t));
+  std::memcpy(bytes.data(), &header, sizeof(header));
+  std::memcpy(bytes.data() + sizeof(header), names.data(), names.size() * sizeof(wchar_t));
+  return new TSingleFormatData(CF_HDROP, std::move(bytes));
+}
+
+IDataObject* NewTextData(const std::wstring& text) {
+  std::vector<char> bytes((text.size() + 1) * sizeof(wchar_t));
+  std::memcpy(bytes.data(), text.c_str(), bytes.size());
+  return new TSingleFormatData(CF_UNICODETEXT, std::move(bytes));
+}
+
+void MainWindowTest::SetUpTestSuite() { TestApplication(); }
+
+void MainWindowTest::SetUp() {
+  auto& app = TestApplication();
+  app.ErrorBoxHook = [this](const std::string&, const std::string& text) {
+    errorBoxes_.push_back(text);
+  };
+  app.BeepHook = [this] { ++beeps_; };
+  ui::TPopupMenu::TrackHook = [](HMENU) -> UINT { return 0; };
+  wchar_t temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+  for (char& c : name) {
+    if (c == '/' || c == '\\') c = '_';
+  }
+  dir_ = std::filesystem::path(temp) / ("sequora-ui-" + std::to_string(GetCurrentProcessId())) / name;
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+}
+
+void MainWindowTest::TearDown() {
+  form_.reset();
+  PumpPending();
+  auto& app = TestApplication();
+  app.ErrorBoxHook = nullptr;
+  app.BeepHook = nullptr;
+  ui::TPopupMenu::TrackHook = nullptr;
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+TMainForm& MainWindowTest::Open(const std::vector<std::string>& args) {
+  form_ = std::make_unique<TMainForm>(args);
+  MainForm = form_.get();
+  form_->Show(SW_SHOWNORMAL);
+  HWND window = form_->Handle();
+  EXPECT_TRUE(PumpUntil([window] { return IsWindowVisible(window) != FALSE; }));
+  return *form_;
+}
+
+std::vector<std::string> MainWindowTest::MakeFiles(const std::vector<std::string>& names) {
+  std::vector<std::string> paths;
+  for (const auto& name : names) {
+    std::ofstream(dir_ / std::filesystem::u8path(name)) << name;
+    paths.push_back(PathOf(name));
+  }
+  return paths;
+}
+
+std::string MainWindowTest::PathOf(const std::string& name) const {
+  return Narrow((dir_ / std::filesystem::u8path(name)).wstring());
+}
+
+bool MainWindowTest::Exists(const std::string& name) const {
+  return std::filesystem::exists(dir_ / std::filesystem::u8path(name));
+}
+
+}  // namespace sequora::testing

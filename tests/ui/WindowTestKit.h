@@ -1,0 +1,62 @@
+// WindowTestKit: the test fixture that opens the real main window and reads back what it shows.
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MainUnit.h"
+#include "ui/Application.h"
+
+namespace sequora::testing {
+
+// Handles messages until `done` holds or about ten seconds of idle waiting have passed;
+// returns whether it holds. A WM_QUIT seen on the way is remembered in `quitSeen`.
+bool PumpUntil(const std::function<bool()>& done, bool* quitSeen = nullptr);
+// Handles what is waiting now, as the loop would.
+void PumpPending(bool* quitSeen = nullptr);
+
+std::string CellText(HWND listView, int row, int column);
+std::vector<std::string> Column(HWND listView, int column);
+std::string PanelText(HWND statusBar, int panel);
+int RowCount(HWND listView);
+void SelectRows(HWND listView, const std::vector<int>& rows);
+
+// A key press as the user makes it: posted to the focused control and handled by the loop.
+void PressKey(HWND target, UINT virtualKey);
+// Typed characters sent to a control, as the keyboard would after translation.
+void TypeChars(HWND target, const std::wstring& text);
+
+// A CF_HDROP or any other single-format data object, as a drag source offers it.
+IDataObject* NewFileListData(const std::vector<std::wstring>& paths);
+IDataObject* NewTextData(const std::wstring& text);
+
+// The fixture: one application object for the whole program, a fresh window and a fresh
+// temporary folder per test, error boxes and beeps captured.
+class MainWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // Opens the window with these program arguments and waits until it is shown.
+  TMainForm& Open(const std::vector<std::string>& args = {});
+  // Makes files (empty unless given content) in the temporary folder; returns their full paths.
+  std::vector<std::string> MakeFiles(const std::vector<std::string>& names);
+  std::string PathOf(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+  std::filesystem::path dir_;
+  std::unique_ptr<TMainForm> form_;
+  std::vector<std::string> errorBoxes_;
+  int beeps_ = 0;
+};
+
+}  // namespace sequora::testing

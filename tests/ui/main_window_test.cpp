@@ -1,0 +1,430 @@
+// The main window as a whole: start-up, adding rows, renaming, closing, drops, menus, the list.
+#include <windows.h>
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <gtest/gtest.h>
+
+#include "WindowTestKit.h"
+#include "core/Status.h"
+#include "platform/win32/Utf16.h"
+#include "ui/Controls.h"
+#include "ui/DropTarget.h"
+#include "ui/Menu.h"
+
+namespace sequora::testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+TEST_F(MainWindowTest, FirstStartShowsEmptyListAndDesignValues) {
+  TMainForm& form = Open();
+  EXPECT_EQ(ui::GetText(form.Handle()), "Sequora");
+  EXPECT_EQ(RowCount(form.ListView()), 0);
+  EXPECT_EQ(PanelText(form.StatusBar(), 0), "no objects entered");
+  EXPECT_EQ(PanelText(form.StatusBar(), 1), "");
+  EXPECT_FALSE(IsWindowEnabled(form.OkBtn()));
+  EXPECT_EQ(ui::GetText(form.EditStart()), "0");
+  EXPECT_EQ(ui::GetText(form.EditOf()), "0");
+  EXPECT_EQ(ui::GetText(form.EditZero()), "1");
+  EXPECT_EQ(ui::GetText(form.EditBase()), "EditBase");
+  EXPECT_EQ(ui::GetText(form.EditOfT()), "");
+  EXPECT_EQ(ui::GetText(form.EditSeperator()), "");
+  EXPECT_EQ(Button_GetCheck(form.CbCase()), BST_UNCHECKED);
+  EXPECT_EQ(Button_GetCheck(form.cbSpaces()), BST_CHECKED);
+  // The core composes from what the fields show, not from its own defaults.
+  const TNamingOptions& options = form.FileList().Options;
+  EXPECT_EQ(options.StartAt, "0");
+  EXPECT_EQ(options.ZeroPad, "1");
+  EXPECT_EQ(options.BaseName, "EditBase");
+  EXPECT_EQ(options.OfText, "");
+  EXPECT_EQ(options.Separator, "");
+  EXPECT_FALSE(options.LowerCaseExt);
+  EXPECT_EQ(options.Spaces, TSpacesState::Checked);
+  EXPECT_TRUE(errorBoxes_.empty());
+}
+
+TEST_F(MainWindowTest, CommandLineFilesAreSortedCountedAndNamed) {
+  Strings paths = MakeFiles({"c.txt", "a.txt", "b.TXT"});
+  TMainForm& form = Open(paths);
+  EXPECT_EQ(Column(form.ListView(), 0), (Strings{"a.txt", "b.TXT", "c.txt"}));
+  EXPECT_EQ(Column(form.ListView(), 1), (Strings{"02EditBase.txt", "12EditBase.TXT", "22EditBase.txt"}));
+  std::string folder = Narrow(dir_.wstring()) + "\\";
+  EXPECT_EQ(Column(form.ListView(), 2), (Strings{folder, folder, folder}));
+  EXPECT_EQ(CellText(form.ListView(), 0, 3), "5");  // the file holds its own name
+  EXPECT_EQ(ui::GetText(form.EditOf()), "3");
+  EXPECT_EQ(PanelText(form.StatusBar(), 0), "3 objects entered");
+  EXPECT_TRUE(IsWindowEnabled(form.OkBtn()));
+}
+
+// Each field's change reaches the names at once; the list shows what the core composes.
+TEST_F(MainWindowTest, FieldChangesRecomposeTheNames) {
+  struct Case {
+    const char* what;
+    std::function<void(TMainForm&)> change;
+    Strings names;
+  };
+  const Case cases[] = {
+      {"base name", [](TMainForm& f) { ui::SetText(f.EditBase(), "Trip"); },
+       {"01Trip.JPG", "11Trip.txt"}},
+      {"start at", [](TMainForm& f) { ui::SetText(f.EditStart(), "7"); },
+       {"78EditBase.JPG", "88EditBase.txt"}},
+      {"of and separator",
+       [](TMainForm& f) {
+         ui::SetText(f.EditOfT(), " of ");
+         ui::SetText(f.EditSeperator(), " - ");
+       },
+       {"0 of 1 - EditBase.JPG", "1 of 1 - EditBase.txt"}},
+      {"zero pad", [](TMainForm& f) { ui::SetText(f.EditZero(), "3"); },
+       {"000001EditBase.JPG", "001001EditBase.txt"}},
+      {"lower case", [](TMainForm& f) { SendMessageW(f.CbCase(), BM_CLICK, 0, 0); },
+       {"01EditBase.jpg", "11EditBase.txt"}},
+      {"spaces grayed",
+       [](TMainForm& f) {
+         ui::SetText(f.EditBase(), "My Trip");
+         SendMessageW(f.cbSpaces(), BM_CLICK, 0, 0);  // checked -> grayed
+       },
+       {"01My_Trip.JPG", "11My_Trip.txt"}},
+  };
+  Strings paths = MakeFiles({"b.txt", "a.JPG"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form_.reset();
+    Open(paths);
+    c.change(*form_);
+    PumpPending();
+    EXPECT_EQ(Column(form_->ListView(), 1), c.names);
+  }
+}
+
+// Enter in Base name presses OK only when OK is enabled; Esc never does anything.
+TEST_F(MainWindowTest, EnterInBaseNameRenamesOnlyWithRows) {
+  struct Case {
+    bool withRows;
+    UINT key;
+    bool renamed;
+  };
+  for (const Case& c : {Case{true, VK_RETURN, true}, Case{false, VK_RETURN, false},
+                        Case{true, VK_ESCAPE, false}}) {
+    SCOPED_TRACE(::testing::Message() << "rows " << c.withRows << " key " << c.key);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    Strings paths = MakeFiles({"x.txt", "y.txt"});
+    form_.reset();
+    TMainForm& form = Open(c.withRows ? paths : Strings{});
+    SetFocus(form.EditBase());
+    bool quit = false;
+    PressKey(form.EditBase(), c.key);
+    PumpPending(&quit);
+    EXPECT_FALSE(quit);
+    EXPECT_TRUE(IsWindowVisible(form.Handle()));
+    EXPECT_EQ(Exists("01EditBase.txt") && Exists("11EditBase.txt"), c.renamed);
+    EXPECT_EQ(Exists("x.txt") && Exists("y.txt"), !c.renamed);
+    EXPECT_EQ(RowCount(form.ListView()), c.renamed ? 0 : (c.withRows ? 2 : 0));
+    EXPECT_EQ(ui::GetText(form.EditBase()), "EditBase");
+    EXPECT_TRUE(errorBoxes_.empty());
+  }
+}
+
+TEST_F(MainWindowTest, OkButtonRenamesAndEmptiesTheList) {
+  TMainForm& form = Open(MakeFiles({"one.txt", "two.txt"}));
+  SendMessageW(form.OkBtn(), BM_CLICK, 0, 0);
+  PumpPending();
+  EXPECT_TRUE(Exists("01EditBase.txt"));
+  EXPECT_TRUE(Exists("11EditBase.txt"));
+  EXPECT_EQ(RowCount(form.ListView()), 0);
+  EXPECT_EQ(PanelText(form.StatusBar(), 0), "no objects entered");
+  EXPECT_FALSE(IsWindowEnabled(form.OkBtn()));
+}
+
+TEST_F(MainWindowTest, FailedRenameStaysRedAndBoldWithItsReason) {
+  Strings paths = MakeFiles({"a.txt", "b.txt"});
+  MakeFiles({"11EditBase.txt"});  // b.txt's new name is taken: nothing is ever replaced
+  TMainForm& form = Open(paths);
+  SendMessageW(form.OkBtn(), BM_CLICK, 0, 0);
+  PumpPending();
+  EXPECT_TRUE(Exists("01EditBase.txt"));
+  EXPECT_TRUE(Exists("b.txt"));
+  ASSERT_EQ(RowCount(form.ListView()), 1);
+  EXPECT_EQ(CellText(form.ListView(), 0, 0), "b.txt");
+  EXPECT_TRUE(RowHighlighted(form.FileList(), 0));
+  EXPECT_NE(PanelText(form.StatusBar(), 1), "");
+
+  // The paint of that row is asked for red and bold.
+  NMLVCUSTOMDRAW draw{};
+  draw.nmcd.hdr = NMHDR{form.ListView(), static_cast<UINT_PTR>(kIdListView),
+                        static_cast<UINT>(NM_CUSTOMDRAW)};
+  draw.nmcd.hdc = GetDC(form.ListView());
+  draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+  draw.nmcd.dwItemSpec = 0;
+  LRESULT answer = SendMessageW(form.Handle(), WM_NOTIFY, kIdListView, reinterpret_cast<LPARAM>(&draw));
+  EXPECT_EQ(answer, CDRF_NEWFONT);
+  EXPECT_EQ(draw.clrText, RGB(255, 0, 0));
+  LOGFONTW font{};
+  GetObjectW(GetCurrentObject(draw.nmcd.hdc, OBJ_FONT), sizeof(font), &font);
+  EXPECT_GE(font.lfWeight, FW_BOLD);
+  ReleaseDC(form.ListView(), draw.nmcd.hdc);
+}
+
+TEST_F(MainWindowTest, ReadableRowsAreDrawnPlain) {
+  TMainForm& form = Open(MakeFiles({"a.txt"}));
+  NMLVCUSTOMDRAW draw{};
+  draw.nmcd.hdr = NMHDR{form.ListView(), static_cast<UINT_PTR>(kIdListView),
+                        static_cast<UINT>(NM_CUSTOMDRAW)};
+  draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+  draw.clrText = RGB(1, 2, 3);
+  EXPECT_EQ(SendMessageW(form.Handle(), WM_NOTIFY, kIdListView, reinterpret_cast<LPARAM>(&draw)),
+            CDRF_DODEFAULT);
+  EXPECT_EQ(draw.clrText, RGB(1, 2, 3));
+}
+
+// Del acts on the list only while it has the focus; Count keeps its value, rows renumber.
+TEST_F(MainWindowTest, DelDeletesSelectedRowsOnlyFromTheList) {
+  struct Case {
+    std::vector<int> selected;
+    bool focusOnList;
+    Strings remaining;
+    Strings newNames;
+  };
+  const Case cases[] = {
+      {{}, true, {"a.txt", "b.txt", "c.txt"}, {"02EditBase.txt", "12EditBase.txt", "22EditBase.txt"}},
+      {{0, 2}, true, {"b.txt"}, {"02EditBase.txt"}},
+      {{1}, true, {"a.txt", "c.txt"}, {"02EditBase.txt", "12EditBase.txt"}},
+      {{0, 1}, false, {"a.txt", "b.txt", "c.txt"}, {"02ditBase.txt", "12ditBase.txt", "22ditBase.txt"}},
+  };
+  Strings paths = MakeFiles({"a.txt", "b.txt", "c.txt"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.selected.size() << " selected, list focus " << c.focusOnList);
+    form_.reset();
+    TMainForm& form = Open(paths);
+    SelectRows(form.ListView(), c.selected);
+    HWND target = c.focusOnList ? form.ListView() : form.EditBase();
+    SetFocus(target);
+    SendMessageW(form.EditBase(), EM_SETSEL, 0, 0);
+    PressKey(target, VK_DELETE);
+    // With the focus in Base name the key deletes the character after the caret there.
+    EXPECT_EQ(ui::GetText(form.EditBase()), c.focusOnList ? "EditBase" : "ditBase");
+    EXPECT_EQ(Column(form.ListView(), 0), c.remaining);
+    EXPECT_EQ(Column(form.ListView(), 1), c.newNames);
+    EXPECT_EQ(ui::GetText(form.EditOf()), "3");
+    EXPECT_EQ(PanelText(form.StatusBar(), 0),
+              c.remaining.size() == 1 ? std::string("1 object entered")
+                                      : std::to_string(c.remaining.size()) + " objects entered");
+  }
+}
+
+TEST_F(MainWindowTest, ListMenuEnablesDeleteExactlyWithASelection) {
+  TMainForm& form = Open(MakeFiles({"a.txt", "b.txt"}));
+  std::vector<std::wstring> shown;
+  bool deleteEnabled = true;
+  ui::TPopupMenu::TrackHook = [&](HMENU menu) -> UINT {
+    shown.clear();
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      wchar_t text[64] = {};
+      GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
+      shown.push_back(text);
+    }
+    deleteEnabled = !(GetMenuState(menu, kIdDeleteItem1, MF_BYCOMMAND) & MF_GRAYED);
+    return kIdDeleteItem1;
+  };
+  SendMessageW(form.ListView(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.ListView()), MAKELPARAM(-1, -1));
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"&Add Item(s)\tIns", L"&Delete Item(s)\tDel"}));
+  EXPECT_FALSE(deleteEnabled);
+  EXPECT_EQ(RowCount(form.ListView()), 2);  // a disabled item does nothing
+
+  SelectRows(form.ListView(), {1});
+  SendMessageW(form.ListView(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.ListView()), MAKELPARAM(-1, -1));
+  EXPECT_TRUE(deleteEnabled);
+  EXPECT_EQ(Column(form.ListView(), 0), (Strings{"a.txt"}));
+}
+
+TEST_F(MainWindowTest, BaseNameMenuIsCutCopyPasteAndWorks) {
+  TMainForm& form = Open();
+  std::vector<std::wstring> shown;
+  UINT choice = 0;
+  ui::TPopupMenu::TrackHook = [&](HMENU menu) -> UINT {
+    shown.clear();
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      wchar_t text[64] = {};
+      GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
+      shown.push_back(text);
+    }
+    return choice;
+  };
+  SendMessageW(form.EditBase(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.EditBase()), MAKELPARAM(-1, -1));
+  EXPECT_EQ(shown, (std::vector<std::wstring>{L"Cu&t", L"&Copy", L"&Paste"}));
+
+  // Cut "Base", then paste it back in front.
+  SendMessageW(form.EditBase(), EM_SETSEL, 4, 8);
+  choice = kIdCut1;
+  SendMessageW(form.EditBase(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.EditBase()), MAKELPARAM(-1, -1));
+  EXPECT_EQ(ui::GetText(form.EditBase()), "Edit");
+  EXPECT_EQ(form.FileList().Options.BaseName, "Edit");
+  SendMessageW(form.EditBase(), EM_SETSEL, 0, 0);
+  choice = kIdPaste1;
+  SendMessageW(form.EditBase(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.EditBase()), MAKELPARAM(-1, -1));
+  EXPECT_EQ(ui::GetText(form.EditBase()), "BaseEdit");
+  EXPECT_EQ(form.FileList().Options.BaseName, "BaseEdit");
+}
+
+TEST_F(MainWindowTest, InPlaceEditingIsRefused) {
+  TMainForm& form = Open(MakeFiles({"a.txt"}));
+  SetFocus(form.ListView());
+  HWND editor = reinterpret_cast<HWND>(SendMessageW(form.ListView(), LVM_EDITLABELW, 0, 0));
+  PumpPending();
+  EXPECT_EQ(editor, nullptr);
+  EXPECT_EQ(ListView_GetEditControl(form.ListView()), nullptr);
+  PressKey(form.ListView(), VK_F2);
+  EXPECT_EQ(ListView_GetEditControl(form.ListView()), nullptr);
+  EXPECT_EQ(CellText(form.ListView(), 0, 0), "a.txt");
+}
+
+TEST_F(MainWindowTest, HeaderClickKeepsTheOrder) {
+  TMainForm& form = Open(MakeFiles({"b.txt", "a.txt", "c.txt"}));
+  HWND header = ListView_GetHeader(form.ListView());
+  ASSERT_NE(header, nullptr);
+  for (int column : {0, 1}) {
+    RECT r{};
+    Header_GetItemRect(header, column, &r);
+    LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(header, WM_LBUTTONUP, 0, at);
+    PumpPending();
+  }
+  EXPECT_EQ(Column(form.ListView(), 0), (Strings{"a.txt", "b.txt", "c.txt"}));
+}
+
+// A drag is judged by what it carries and what the source allows; only file lists are taken.
+TEST_F(MainWindowTest, DropsTakeFileListsAsCopies) {
+  struct Case {
+    const char* what;
+    bool files;
+    DWORD allowed;
+    DWORD expected;
+  };
+  const Case cases[] = {
+      {"files, copy or move", true, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY},
+      {"files, copy only", true, DROPEFFECT_COPY, DROPEFFECT_COPY},
+      {"files, move only", true, DROPEFFECT_MOVE, DROPEFFECT_NONE},
+      {"text", false, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_NONE},
+  };
+  Strings paths = MakeFiles({"d2.txt", "d1.txt"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form_.reset();
+    TMainForm& form = Open();
+    ui::TFileDropTarget* target = form.DropFileTarget();
+    ASSERT_NE(target, nullptr);
+    IDataObject* data = c.files ? NewFileListData({Widen(paths[0]), Widen(paths[1])})
+                                : NewTextData(Widen(paths[0]));
+    RECT r{};
+    GetWindowRect(form.ListView(), &r);
+    POINTL middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    DWORD effect = c.allowed;
+    EXPECT_EQ(target->DragEnter(data, MK_LBUTTON, middle, &effect), S_OK);
+    EXPECT_EQ(effect, c.expected);
+    effect = c.allowed;
+    target->DragOver(MK_LBUTTON | MK_SHIFT, middle, &effect);  // modifiers change nothing
+    EXPECT_EQ(effect, c.expected);
+    effect = c.allowed;
+    EXPECT_EQ(target->Drop(data, 0, middle, &effect), S_OK);
+    EXPECT_EQ(effect, c.expected);
+    data->Release();
+    PumpPending();
+    bool added = c.expected == DROPEFFECT_COPY;
+    Strings expectedRows = added ? Strings{"d1.txt", "d2.txt"} : Strings{};
+    EXPECT_EQ(Column(form.ListView(), 0), expectedRows);
+    EXPECT_EQ(PanelText(form.StatusBar(), 0), added ? "2 objects entered" : "no objects entered");
+    EXPECT_TRUE(Exists("d1.txt") && Exists("d2.txt"));
+  }
+}
+
+TEST_F(MainWindowTest, DragNearTheEdgesScrollsTheList) {
+  Strings names;
+  for (int i = 0; i < 60; ++i) names.push_back("f" + std::to_string(100 + i) + ".txt");
+  TMainForm& form = Open(MakeFiles(names));
+  ui::TFileDropTarget* target = form.DropFileTarget();
+  ASSERT_NE(target, nullptr);
+  IDataObject* data = NewFileListData({Widen(PathOf(names[0]))});
+  RECT client{};
+  GetClientRect(form.ListView(), &client);
+  POINT inside{client.right / 2, client.bottom / 2};
+  POINT nearBottom{client.right / 2, client.bottom - 3};
+  POINT nearTop{client.right / 2, 3};
+  DWORD effect = DROPEFFECT_COPY;
+  POINT screen = inside;
+  ClientToScreen(form.ListView(), &screen);
+  target->DragEnter(data, MK_LBUTTON, POINTL{screen.x, screen.y}, &effect);
+  EXPECT_FALSE(target->ScrollTimerRunning());
+  EXPECT_EQ(target->ScrollStepAt(inside).Vertical, 0);
+  EXPECT_EQ(target->ScrollStepAt(nearBottom).Vertical, 1);
+  EXPECT_EQ(target->ScrollStepAt(nearTop).Vertical, -1);
+  screen = nearBottom;
+  ClientToScreen(form.ListView(), &screen);
+  effect = DROPEFFECT_COPY;
+  target->DragOver(MK_LBUTTON, POINTL{screen.x, screen.y}, &effect);
+  EXPECT_TRUE(target->ScrollTimerRunning());
+  target->DragLeave();
+  EXPECT_FALSE(target->ScrollTimerRunning());
+  data->Release();
+  EXPECT_EQ(RowCount(form.ListView()), 60);
+}
+
+TEST_F(MainWindowTest, CancelClosesWithoutRenaming) {
+  TMainForm& form = Open(MakeFiles({"keep.txt"}));
+  SendMessageW(form.CancelBtn(), BM_CLICK, 0, 0);
+  bool quit = false;
+  EXPECT_TRUE(PumpUntil([&] { return quit; }, &quit));
+  EXPECT_FALSE(IsWindowVisible(form.Handle()));
+  form_.reset();
+  EXPECT_TRUE(Exists("keep.txt"));
+  EXPECT_FALSE(Exists("00EditBase.txt"));
+}
+
+TEST_F(MainWindowTest, TabWalksTheControlsInTheirOrder) {
+  TMainForm& form = Open(MakeFiles({"a.txt"}));
+  const HWND expected[] = {form.OkBtn(),     form.CancelBtn(),     form.CbCase(),
+                           form.cbSpaces(),  form.EditZero(),      form.EditOf(),
+                           form.EditStart(), form.EditSeperator(), form.EditOfT(),
+                           form.EditBase(),  form.ListView()};
+  SetFocus(form.ListView());
+  for (HWND next : expected) {
+    PressKey(GetFocus(), VK_TAB);
+    EXPECT_EQ(GetFocus(), next) << "control id " << GetDlgCtrlID(next);
+  }
+}
+
+TEST_F(MainWindowTest, LayoutKeepsThePanelRightAndTheButtonsDown) {
+  TMainForm& form = Open();
+  MINMAXINFO info{};
+  SendMessageW(form.Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  ui::TScaler scale{ui::DpiOf(form.Handle())};
+  EXPECT_EQ(info.ptMinTrackSize.x, scale(550));
+  EXPECT_EQ(info.ptMinTrackSize.y, scale(408));
+
+  for (SIZE size : {SIZE{scale(550), scale(408)}, SIZE{scale(900), scale(700)}}) {
+    SetWindowPos(form.Handle(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    PumpPending();
+    RECT client{}, panel{}, list{}, status{}, ok{};
+    GetClientRect(form.Handle(), &client);
+    auto inClient = [&](HWND child, RECT& r) {
+      GetWindowRect(child, &r);
+      MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&r), 2);
+    };
+    inClient(form.Panel1(), panel);
+    inClient(form.ListView(), list);
+    inClient(form.StatusBar(), status);
+    inClient(form.OkBtn(), ok);
+    EXPECT_EQ(panel.right, client.right);
+    EXPECT_EQ(panel.right - panel.left, scale(220));
+    EXPECT_EQ(panel.bottom, status.top);
+    EXPECT_EQ(list.left, 0);
+    EXPECT_EQ(list.right, panel.left);
+    EXPECT_EQ(list.bottom, status.top);
+    EXPECT_EQ(status.bottom, client.bottom);
+    EXPECT_EQ(panel.bottom - ok.top, scale(35));
+  }
+}
+
+}  // namespace
+}  // namespace sequora::testing
