@@ -107,8 +107,7 @@ TCliParse ParseCliArgs(const std::vector<std::string>& args) {
   return result;
 }
 
-std::vector<std::string> SplitPathList(const std::string& bytes, bool nullSeparated) {
-  std::vector<std::string> paths;
+void SplitPathList(const std::string& bytes, bool nullSeparated, std::vector<std::string>& paths) {
   const char separator = nullSeparated ? '\0' : '\n';
   std::size_t start = 0;
   while (start < bytes.size()) {
@@ -121,7 +120,6 @@ std::vector<std::string> SplitPathList(const std::string& bytes, bool nullSepara
     if (stop > start) paths.emplace_back(bytes, start, stop - start);
     start = end + 1;
   }
-  return paths;
 }
 
 std::optional<std::string> ReadPathSource(const std::string& name, std::string& error) {

@@ -30,9 +30,10 @@ struct TCliParse {
 // "--" ends the options. A usage error leaves Error set.
 TCliParse ParseCliArgs(const std::vector<std::string>& args);
 
-// Splits the bytes of a --files-from source into paths: at '\n' (a '\r' before it is dropped on
-// Windows), or at NUL bytes when `nullSeparated`. Empty entries are skipped.
-std::vector<std::string> SplitPathList(const std::string& bytes, bool nullSeparated);
+// Splits the bytes of a --files-from source into paths appended to `paths`: at '\n' (a '\r'
+// before it is dropped on Windows), or at NUL bytes when `nullSeparated`. Empty entries are
+// skipped.
+void SplitPathList(const std::string& bytes, bool nullSeparated, std::vector<std::string>& paths);
 
 // Reads a --files-from source whole ("-" = standard input). nullopt and `error` set on failure.
 std::optional<std::string> ReadPathSource(const std::string& name, std::string& error);

@@ -199,9 +199,7 @@ int RunCli(const std::vector<std::string>& args) {
     std::string error;
     const auto bytes = ReadPathSource(source, error);
     if (!bytes) return UsageError(error);
-    for (std::string& path : SplitPathList(*bytes, options.NullSeparated)) {
-      listedPaths.push_back(std::move(path));
-    }
+    SplitPathList(*bytes, options.NullSeparated, listedPaths);
   }
 
   TFileList list;
