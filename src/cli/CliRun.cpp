@@ -216,7 +216,7 @@ int RunCli(const std::vector<std::string>& args) {
     } else {
       WritePlanTable(out, list, plan);
     }
-    return out.Flush() ? kExitOk : kExitRenameFailed;
+    return out.Flush() ? kExitOk : kExitOutputFailed;
   }
 
   if (!options.Json) {
