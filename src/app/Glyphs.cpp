@@ -45,11 +45,12 @@ ui::TImageListHandle CreateButtonGlyphs(TGlyph glyph, const ui::TScaler& scale) 
   ui::TImageListHandle list(ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 6, 0));
   if (!list) return list;
   COLORREF color = glyph == TGlyph::Check ? RGB(0, 128, 0) : RGB(192, 0, 0);
-  ui::TBitmapHandle normal = DrawGlyph(glyph, size, color);
-  ui::TBitmapHandle disabled = DrawGlyph(glyph, size, GetSysColor(COLOR_GRAYTEXT));
-  // Normal, hot, pressed, disabled, defaulted, stylus-hot.
-  for (int state = 0; state < 6; ++state)
-    ImageList_AddMasked(list.Get(), state == 3 ? disabled.Get() : normal.Get(), kTransparent);
+  // Normal, hot, pressed, disabled, defaulted, stylus-hot. Each from a fresh bitmap: adding
+  // with a mask blackens the source's transparent pixels.
+  for (int state = 0; state < 6; ++state) {
+    ui::TBitmapHandle image = DrawGlyph(glyph, size, state == 3 ? GetSysColor(COLOR_GRAYTEXT) : color);
+    ImageList_AddMasked(list.Get(), image.Get(), kTransparent);
+  }
   return list;
 }
 

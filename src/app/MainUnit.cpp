@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string_view>
 
 #include "app/Glyphs.h"
 #include "core/RenameRun.h"
@@ -123,8 +124,23 @@ void TMainForm::CreateControls() {
                                       kIdStatusBar, RECT{}, nullptr));
 
   // Panel1's children in tab order; the group boxes last, behind the fields they frame.
+  // Labels and check boxes grow to their text where the screen's font is wider than the
+  // design's, so no caption is cut off.
+  ui::TWindowDc measuring(form);
+  HDC dc = measuring.Get();
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  auto fitted = [&](const wchar_t* text, RECT design, int extra) {
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &extent);
+    int needed = MulDiv(extent.cx + extra, 96, scale_.Dpi);
+    if (design.right - design.left < needed) design.right = design.left + needed;
+    return design;
+  };
   auto add = [&](const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, int id,
                  RECT design) {
+    if (cls == std::wstring_view(WC_STATICW)) design = fitted(text, design, 1);
+    if ((style & BS_TYPEMASK) == BS_AUTOCHECKBOX || (style & BS_TYPEMASK) == BS_AUTO3STATE)
+      design = fitted(text, design, GetSystemMetrics(SM_CXMENUCHECK) + scale_(6));
     HWND hwnd = Append(ui::CreateChild(cls, text, WS_VISIBLE | style, exStyle, panel, id,
                                        RECT{}, font));
     panelChildren_.push_back({hwnd, design});
@@ -181,10 +197,13 @@ void TMainForm::CreateControls() {
   add(WC_STATICW, L"Base name:", SS_LEFT | SS_NOPREFIX, 0, kStaticId, ui::Place(8 + 8, 8 + 12, 56, 13));
 
   // Group boxes clip the fields above them, so painting a frame never covers a field.
-  for (RECT design : {ui::Place(8, 248, 206, 65), ui::Place(8, 68, 209, 113),
+  // The lowest group is as wide as the others, so their right edges line up.
+  for (RECT design : {ui::Place(8, 248, 209, 65), ui::Place(8, 68, 209, 113),
                       ui::Place(8, 184, 209, 57), ui::Place(8, 8, 209, 57)}) {
     add(WC_BUTTONW, L"", BS_GROUPBOX | WS_CLIPSIBLINGS, 0, kStaticId, design);
   }
+
+  SelectObject(dc, oldFont);
 
   okGlyphs_ = CreateButtonGlyphs(TGlyph::Check, scale_);
   cancelGlyphs_ = CreateButtonGlyphs(TGlyph::Cross, scale_);

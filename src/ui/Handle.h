@@ -127,6 +127,22 @@ class TComPtr {
   T* ptr_ = nullptr;
 };
 
+// A window's device context from GetDC, released with ReleaseDC.
+class TWindowDc {
+ public:
+  explicit TWindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~TWindowDc() {
+    if (dc_) ReleaseDC(window_, dc_);
+  }
+  TWindowDc(const TWindowDc&) = delete;
+  TWindowDc& operator=(const TWindowDc&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
 // OleInitialize for the lifetime of the object, OleUninitialize at its end when it succeeded.
 class TOleSession {
  public:
