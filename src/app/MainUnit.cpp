@@ -492,10 +492,11 @@ LRESULT TMainForm::ListViewCustomDrawItem(NMLVCUSTOMDRAW& draw) {
     case CDDS_PREPAINT:
       return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT: {
+      // Every row starts from the list's own font, so a bold row never passes its font on.
       auto index = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
-      if (index >= list_.Count() || !RowHighlighted(list_, index)) return CDRF_DODEFAULT;
-      draw.clrText = RGB(255, 0, 0);
-      SelectObject(draw.nmcd.hdc, boldFont_.Get());
+      bool highlighted = index < list_.Count() && RowHighlighted(list_, index);
+      if (highlighted) draw.clrText = RGB(255, 0, 0);
+      SelectObject(draw.nmcd.hdc, highlighted ? boldFont_.Get() : font_.Get());
       return CDRF_NEWFONT;
     }
     default:

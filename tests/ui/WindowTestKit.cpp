@@ -154,11 +154,11 @@ void SelectRows(HWND listView, const std::vector<int>& rows) {
   for (int row : rows) ListView_SetItemState(listView, row, LVIS_SELECTED, LVIS_SELECTED);
 }
 
-void PressKey(HWND target, UINT virtualKey) {
+void PressKey(HWND target, UINT virtualKey, bool* quitSeen) {
   UINT scan = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
   PostMessageW(target, WM_KEYDOWN, virtualKey, 1 | (scan << 16));
   PostMessageW(target, WM_KEYUP, virtualKey, 1 | (scan << 16) | (3u << 30));
-  PumpPending();
+  PumpPending(quitSeen);
 }
 
 void TypeChars(HWND target, const std::wstring& text) {

@@ -30,7 +30,7 @@ int RowCount(HWND listView);
 void SelectRows(HWND listView, const std::vector<int>& rows);
 
 // A key press as the user makes it: posted to the focused control and handled by the loop.
-void PressKey(HWND target, UINT virtualKey);
+void PressKey(HWND target, UINT virtualKey, bool* quitSeen = nullptr);
 // Typed characters sent to a control, as the keyboard would after translation.
 void TypeChars(HWND target, const std::wstring& text);
 

@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, EnterInBaseNameRenamesOnlyWithRows) {
     TMainForm& form = Open(c.withRows ? paths : Strings{});
     SetFocus(form.EditBase());
     bool quit = false;
-    PressKey(form.EditBase(), c.key);
+    PressKey(form.EditBase(), c.key, &quit);
     PumpPending(&quit);
     EXPECT_FALSE(quit);
     EXPECT_TRUE(IsWindowVisible(form.Handle()));
@@ -171,11 +171,24 @@ TEST_F(MainWindowTest, ReadableRowsAreDrawnPlain) {
   NMLVCUSTOMDRAW draw{};
   draw.nmcd.hdr = NMHDR{form.ListView(), static_cast<UINT_PTR>(kIdListView),
                         static_cast<UINT>(NM_CUSTOMDRAW)};
+  draw.nmcd.hdc = GetDC(form.ListView());
   draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
   draw.clrText = RGB(1, 2, 3);
-  EXPECT_EQ(SendMessageW(form.Handle(), WM_NOTIFY, kIdListView, reinterpret_cast<LPARAM>(&draw)),
-            CDRF_DODEFAULT);
+  SendMessageW(form.Handle(), WM_NOTIFY, kIdListView, reinterpret_cast<LPARAM>(&draw));
   EXPECT_EQ(draw.clrText, RGB(1, 2, 3));
+  LOGFONTW font{};
+  GetObjectW(GetCurrentObject(draw.nmcd.hdc, OBJ_FONT), sizeof(font), &font);
+  EXPECT_LT(font.lfWeight, FW_BOLD);
+  ReleaseDC(form.ListView(), draw.nmcd.hdc);
+}
+
+TEST_F(MainWindowTest, EnterOnCancelPressesCancel) {
+  TMainForm& form = Open(MakeFiles({"stay.txt"}));
+  SetFocus(form.CancelBtn());
+  bool quit = false;
+  PressKey(form.CancelBtn(), VK_RETURN, &quit);
+  EXPECT_TRUE(PumpUntil([&] { return quit; }, &quit));
+  EXPECT_TRUE(Exists("stay.txt"));
 }
 
 // Del acts on the list only while it has the focus; Count keeps its value, rows renumber.
