@@ -169,6 +169,7 @@ IDataObject* NewFileListData(const std::vector<std::wstring>& paths) {
   std::wstring names;
   for (const auto& path : paths) names += path + L'\0';
   names += L'\0';
+  if (paths.empty()) names += L'\0';  // an empty list still ends in two NULs
   DROPFILES header{};
   header.pFiles = sizeof(DROPFILES);
   header.fWide = TRUE;

@@ -42,6 +42,12 @@ TEST_F(MainWindowTest, FirstStartShowsEmptyListAndDesignValues) {
   EXPECT_FALSE(options.LowerCaseExt);
   EXPECT_EQ(options.Spaces, TSpacesState::Checked);
   EXPECT_TRUE(errorBoxes_.empty());
+
+  // The main window is the one on the taskbar; the application's own window stays hidden.
+  EXPECT_EQ(GetWindow(form.Handle(), GW_OWNER), nullptr);
+  EXPECT_NE(ui::Application().Handle(), nullptr);
+  EXPECT_FALSE(IsWindowVisible(ui::Application().Handle()));
+  EXPECT_EQ(ui::Application().MainWindow(), form.Handle());
 }
 
 TEST_F(MainWindowTest, CommandLineFilesAreSortedCountedAndNamed) {
@@ -309,17 +315,20 @@ TEST_F(MainWindowTest, HeaderClickKeepsTheOrder) {
 
 // A drag is judged by what it carries and what the source allows; only file lists are taken.
 TEST_F(MainWindowTest, DropsTakeFileListsAsCopies) {
+  enum class Carries { Files, NoFiles, Text };
   struct Case {
     const char* what;
-    bool files;
+    Carries carries;
     DWORD allowed;
-    DWORD expected;
+    DWORD duringDrag;
+    DWORD onDrop;
   };
   const Case cases[] = {
-      {"files, copy or move", true, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY},
-      {"files, copy only", true, DROPEFFECT_COPY, DROPEFFECT_COPY},
-      {"files, move only", true, DROPEFFECT_MOVE, DROPEFFECT_NONE},
-      {"text", false, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_NONE},
+      {"files, copy or move", Carries::Files, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY, DROPEFFECT_COPY},
+      {"files, copy only", Carries::Files, DROPEFFECT_COPY, DROPEFFECT_COPY, DROPEFFECT_COPY},
+      {"files, move only", Carries::Files, DROPEFFECT_MOVE, DROPEFFECT_NONE, DROPEFFECT_NONE},
+      {"an empty file list", Carries::NoFiles, DROPEFFECT_COPY, DROPEFFECT_COPY, DROPEFFECT_NONE},
+      {"text", Carries::Text, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_NONE, DROPEFFECT_NONE},
   };
   Strings paths = MakeFiles({"d2.txt", "d1.txt"});
   for (const Case& c : cases) {
@@ -328,23 +337,24 @@ TEST_F(MainWindowTest, DropsTakeFileListsAsCopies) {
     TMainForm& form = Open();
     ui::TFileDropTarget* target = form.DropFileTarget();
     ASSERT_NE(target, nullptr);
-    IDataObject* data = c.files ? NewFileListData({Widen(paths[0]), Widen(paths[1])})
-                                : NewTextData(Widen(paths[0]));
+    IDataObject* data = c.carries == Carries::Files     ? NewFileListData({Widen(paths[0]), Widen(paths[1])})
+                        : c.carries == Carries::NoFiles ? NewFileListData({})
+                                                        : NewTextData(Widen(paths[0]));
     RECT r{};
     GetWindowRect(form.ListView(), &r);
     POINTL middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     DWORD effect = c.allowed;
     EXPECT_EQ(target->DragEnter(data, MK_LBUTTON, middle, &effect), S_OK);
-    EXPECT_EQ(effect, c.expected);
+    EXPECT_EQ(effect, c.duringDrag);
     effect = c.allowed;
     target->DragOver(MK_LBUTTON | MK_SHIFT, middle, &effect);  // modifiers change nothing
-    EXPECT_EQ(effect, c.expected);
+    EXPECT_EQ(effect, c.duringDrag);
     effect = c.allowed;
     EXPECT_EQ(target->Drop(data, 0, middle, &effect), S_OK);
-    EXPECT_EQ(effect, c.expected);
+    EXPECT_EQ(effect, c.onDrop);
     data->Release();
     PumpPending();
-    bool added = c.expected == DROPEFFECT_COPY;
+    bool added = c.onDrop == DROPEFFECT_COPY;
     Strings expectedRows = added ? Strings{"d1.txt", "d2.txt"} : Strings{};
     EXPECT_EQ(Column(form.ListView(), 0), expectedRows);
     EXPECT_EQ(PanelText(form.StatusBar(), 0), added ? "2 objects entered" : "no objects entered");
