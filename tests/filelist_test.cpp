@@ -1,6 +1,8 @@
 // Tests of the entry list: facts of a path, sorted insertion, the Count write, deletion.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "TempDir.h"
 #include "core/FileList.h"
 
@@ -79,6 +81,26 @@ TEST_F(FileListTest, BatchIsSortedOnceAndCountWrittenWithRowCount) {
   EXPECT_EQ(OldNames(list_), (std::vector<std::string>{"10.txt", "9.txt", "a.txt", "b.txt", "c.txt"}));
   EXPECT_EQ(written, (std::vector<std::string>{"3", "5"}));
   EXPECT_EQ(statusRefreshes, 1);
+}
+
+TEST_F(FileListTest, ShuffledBatchesMergeIntoOneSortedList) {
+  // Names "n000" to "n299" added in three shuffled batches come out in order, whatever cycles
+  // the batches' permutations have.
+  std::vector<std::string> paths;
+  for (int i = 0; i < 300; ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "n%03d", (i * 7919) % 300);
+    paths.push_back(dir_ / name);
+  }
+  list_.AddFiles({paths.begin(), paths.begin() + 100});
+  list_.AddFiles({paths.begin() + 100, paths.begin() + 250});
+  list_.AddFiles({paths.begin() + 250, paths.end()});
+  ASSERT_EQ(list_.Count(), 300u);
+  for (std::size_t i = 0; i < list_.Count(); ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "n%03zu", i);
+    ASSERT_EQ(list_.Row(i).OldName, name);
+  }
 }
 
 TEST_F(FileListTest, EqualNamesInTwoFoldersKeepTheirAddOrder) {

@@ -40,39 +40,54 @@ void TFileList::AddFiles(const std::vector<std::string>& paths) {
 }
 
 void TFileList::AddCommandLineFiles(const std::vector<std::string>& args) {
-  std::vector<TFileItem> items;
-  items.reserve(args.size());
-  for (const std::string& path : args) items.push_back(ReadFileItem(path));
-  InsertBatch(std::move(items));
+  std::vector<TFileRow> added;
+  added.reserve(args.size());
+  for (const std::string& path : args) added.push_back(MakeRow(ReadFileItem(path)));
+  InsertBatch(std::move(added));
   WriteCount();
 }
 
 void TFileList::AddListItem(TFileItem item) {
-  std::vector<TFileItem> items;
-  items.push_back(std::move(item));
-  InsertBatch(std::move(items));
+  std::vector<TFileRow> added;
+  added.push_back(MakeRow(std::move(item)));
+  InsertBatch(std::move(added));
   WriteCount();
 }
 
 // One sort for the whole batch, then one merge with the rows already there. Both are stable, so
-// rows with equal names keep the order in which they were added. The sort orders indexes, not
-// rows, so each row is moved once.
-void TFileList::InsertBatch(std::vector<TFileItem> items) {
-  if (items.empty()) return;
-  std::vector<TFileRow> added;
-  added.reserve(items.size());
-  for (TFileItem& item : items) added.push_back(MakeRow(std::move(item)));
+// rows with equal names keep the order in which they were added. The sort orders indexes and the
+// rows then follow their cycles in place, so each row moves about once and no second array of
+// rows is made for a first batch.
+void TFileList::InsertBatch(std::vector<TFileRow> added) {
+  if (added.empty()) return;
   std::vector<std::uint32_t> order(added.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
     return added[a].SortKey < added[b].SortKey;
   });
+  // added[k] becomes the row at order[k]; a finished place is marked by order[k] == k.
+  for (std::uint32_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    TFileRow carried = std::move(added[start]);
+    std::uint32_t at = start;
+    while (order[at] != start) {
+      const std::uint32_t from = order[at];
+      added[at] = std::move(added[from]);
+      order[at] = at;
+      at = from;
+    }
+    added[at] = std::move(carried);
+    order[at] = at;
+  }
 
+  if (rows_.empty()) {
+    rows_ = std::move(added);
+    return;
+  }
   std::vector<TFileRow> merged;
   merged.reserve(rows_.size() + added.size());
   auto existing = rows_.begin();
-  for (std::uint32_t index : order) {
-    TFileRow& row = added[index];
+  for (TFileRow& row : added) {
     // Existing rows go first among equal names: they were added earlier.
     while (existing != rows_.end() && !BySortKey(row, *existing)) merged.push_back(std::move(*existing++));
     merged.push_back(std::move(row));

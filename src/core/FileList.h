@@ -75,7 +75,7 @@ class TFileList {
   std::size_t ProblemCount() const { return problemCount_; }
 
  private:
-  void InsertBatch(std::vector<TFileItem> items);
+  void InsertBatch(std::vector<TFileRow> added);
   void WriteCount();
 
   std::vector<TFileRow> rows_;
