@@ -45,6 +45,8 @@ void Guarded(F&& step) {
     step();
   } catch (const std::exception& error) {
     ui::Application().ShowException(error);
+  } catch (...) {
+    ui::Application().ShowError("Unknown error");
   }
 }
 
@@ -85,6 +87,7 @@ TMainForm::TMainForm(std::vector<std::string> commandLineArgs)
 
 TMainForm::~TMainForm() {
   // The window goes while this object is whole, so the destruction sequence can still run.
+  quitting_ = true;
   DestroyHandle();
   if (MainForm == this) MainForm = nullptr;
 }
@@ -278,12 +281,18 @@ LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       // The main window closing ends the program; the window itself goes when the loop has ended.
       ShowWindow(Handle(), SW_HIDE);
+      quitting_ = true;
       ui::Application().Terminate();
       return 0;
     case WM_DESTROY:
       if (!destroyed_) {
         destroyed_ = true;
         Guarded([this] { FormDestroy(); });
+      }
+      // Destroyed from outside (not closed, not by its owner object): the program ends all the same.
+      if (!quitting_) {
+        quitting_ = true;
+        ui::Application().Terminate();
       }
       return 0;
     default:

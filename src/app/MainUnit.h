@@ -135,6 +135,7 @@ class TMainForm : public ui::TWindow {
   ui::TComPtr<ui::TFileDropTarget> dropFileTarget_;
   std::wstring displayText_;
   bool destroyed_ = false;
+  bool quitting_ = false;  // the loop has been told to end, or the owner object is going
 
   // Controls: children of the window or of Panel1, destroyed with them.
   ui::TPanel panel1_;

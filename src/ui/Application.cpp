@@ -16,7 +16,8 @@ constexpr wchar_t kAppWindowClass[] = L"SequoraApplication";
 TApplication* gInstance = nullptr;
 
 void RegisterAppWindowClass() {
-  WNDCLASSEXW wc{sizeof(wc)};
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = DefWindowProcW;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = kAppWindowClass;

@@ -155,6 +155,8 @@ HRESULT TFileDropTarget::Drop(IDataObject* data, DWORD, POINTL point, DWORD* eff
     onDrop_(paths);
   } catch (const std::exception& error) {
     Application().ShowException(error);
+  } catch (...) {
+    Application().ShowError("Unknown error");
   }
   return S_OK;
 }

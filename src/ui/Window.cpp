@@ -55,9 +55,11 @@ TWindow::~TWindow() {
 
 void TWindow::CreateHandle(const TCreateParams& params) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc{sizeof(wc)};
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
   if (!GetClassInfoExW(instance, params.ClassName, &wc)) {
-    wc = WNDCLASSEXW{sizeof(wc)};
+    wc = WNDCLASSEXW{};
+    wc.cbSize = sizeof(wc);
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = Trampoline;
     wc.hInstance = instance;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "WindowTestKit.h"
 #include "core/Status.h"
 #include "platform/win32/Utf16.h"
@@ -364,7 +366,11 @@ TEST_F(MainWindowTest, DropsTakeFileListsAsCopies) {
 
 TEST_F(MainWindowTest, DragNearTheEdgesScrollsTheList) {
   Strings names;
-  for (int i = 0; i < 60; ++i) names.push_back("f" + std::to_string(100 + i) + ".txt");
+  for (int i = 0; i < 60; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "f%d.txt", 100 + i);
+    names.push_back(name);
+  }
   TMainForm& form = Open(MakeFiles(names));
   ui::TFileDropTarget* target = form.DropFileTarget();
   ASSERT_NE(target, nullptr);
