@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "WindowTestKit.h"
@@ -172,6 +173,33 @@ TEST_F(MainWindowTest, FailedRenameStaysRedAndBoldWithItsReason) {
   GetObjectW(GetCurrentObject(draw.nmcd.hdc, OBJ_FONT), sizeof(font), &font);
   EXPECT_GE(font.lfWeight, FW_BOLD);
   ReleaseDC(form.ListView(), draw.nmcd.hdc);
+}
+
+// What the list really paints: the failed row's text in red, through the list's own drawing.
+TEST_F(MainWindowTest, FailedRowIsPaintedRed) {
+  Strings paths = MakeFiles({"a.txt", "b.txt"});
+  MakeFiles({"11EditBase.txt"});
+  TMainForm& form = Open(paths);
+  SendMessageW(form.OkBtn(), BM_CLICK, 0, 0);
+  PumpPending();
+  ASSERT_EQ(RowCount(form.ListView()), 1);
+
+  RECT client{};
+  GetClientRect(form.ListView(), &client);
+  ui::TWindowDc screen(form.ListView());
+  ui::TMemoryDcHandle dc(CreateCompatibleDC(screen.Get()));
+  ui::TBitmapHandle bitmap(CreateCompatibleBitmap(screen.Get(), client.right, client.bottom));
+  HGDIOBJ old = SelectObject(dc.Get(), bitmap.Get());
+  SendMessageW(form.ListView(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()),
+               PRF_CLIENT | PRF_ERASEBKGND);
+  RECT row{};
+  ListView_GetItemRect(form.ListView(), 0, &row, LVIR_BOUNDS);
+  int red = 0;
+  for (int y = std::max(0, static_cast<int>(row.top)); y < row.bottom; ++y) {
+    for (int x = 0; x < client.right; ++x) red += GetPixel(dc.Get(), x, y) == RGB(255, 0, 0);
+  }
+  SelectObject(dc.Get(), old);
+  EXPECT_GT(red, 0);
 }
 
 TEST_F(MainWindowTest, ReadableRowsAreDrawnPlain) {
