@@ -33,8 +33,8 @@ constexpr TOptionSpec kOptions[] = {
 };
 
 const TOptionSpec* FindOption(std::string_view name) {
-  for (const auto& spec : kOptions) {
-    if (spec.Name == name) return &spec;
+  for (const auto& option : kOptions) {
+    if (option.Name == name) return &option;
   }
   return nullptr;
 }
@@ -82,13 +82,13 @@ TCliParse ParseCliArgs(const std::vector<std::string>& args) {
     }
     const std::size_t equals = arg.find('=');
     const std::string_view name = std::string_view(arg).substr(0, equals);
-    const TOptionSpec* spec = FindOption(name);
-    if (spec == nullptr) {
+    const TOptionSpec* known = FindOption(name);
+    if (known == nullptr) {
       result.Error = "unknown option '" + std::string(name) + "' (see --help)";
       return result;
     }
     std::string value;
-    if (spec->Kind == TKind::Flag) {
+    if (known->Kind == TKind::Flag) {
       if (equals != std::string::npos) {
         result.Error = "option '" + std::string(name) + "' takes no value";
         return result;
