@@ -11,5 +11,10 @@ mkdir -p "$WINEPREFIX"
 wineserver -p
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Making the Wine prefix in $WINEPREFIX"
-  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+  /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1 || true
+else
+  # Wine's background services start with the first program of a session and keep its output
+  # open; started here, they hold /dev/null instead of a test's output, which CTest would
+  # otherwise wait on forever.
+  /usr/lib/wine/wine64 cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 fi

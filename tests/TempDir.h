@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #ifdef _WIN32
@@ -31,17 +32,26 @@ inline fs::path FsPath(const std::string& utf8) {
 
 class TempDir {
  public:
+  // A folder no earlier run can have left behind: process ids are reused (quickly under Wine),
+  // so a random part makes the name new.
   TempDir() {
     static std::atomic<int> serial{0};
-    path_ = fs::temp_directory_path() /
-            ("sequora-test-" + std::to_string(SEQUORA_TEST_PID) + "-" + std::to_string(serial++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
+    std::random_device random;
+    do {
+      path_ = fs::temp_directory_path() /
+              ("sequora-test-" + std::to_string(SEQUORA_TEST_PID) + "-" + std::to_string(serial++) +
+               "-" + std::to_string(random()));
+    } while (!fs::create_directories(path_));
   }
   ~TempDir() {
     std::error_code ignored;  // a test that failed midway may leave read-only entries behind
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+#ifdef _WIN32
+    // Tests make paths longer than 260 characters; only the long form removes those.
+    fs::remove_all(fs::path(L"\\\\?\\" + path_.wstring()), ignored);
+#else
     fs::remove_all(path_, ignored);
+#endif
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -129,21 +129,21 @@ TEST_F(FileListTest, FileFolderMissingAndTrailingSeparatorRows) {
   const TFileRow& data = list_.Row(1);
   EXPECT_EQ(data.OldName, "data.bin");
   EXPECT_EQ(data.ImageIndex, kImageDocument);
-  EXPECT_EQ(data.SizeText, "5");
-  EXPECT_FALSE(data.TimeText.empty());
+  EXPECT_EQ(data.SizeText(), "5");
+  EXPECT_FALSE(data.TimeText().empty());
   EXPECT_EQ(data.AttributeText.find('D'), std::string::npos);
 
   const TFileRow& missing = list_.Row(2);
   EXPECT_EQ(missing.OldName, "missing.txt");
   EXPECT_EQ(missing.AttributeText, "RASHDV");
   EXPECT_EQ(missing.ImageIndex, kImageFolder);
-  EXPECT_EQ(missing.SizeText, "");
-  EXPECT_EQ(missing.TimeText, "");
+  EXPECT_EQ(missing.SizeText(), "");
+  EXPECT_EQ(missing.TimeText(), "");
 
   const TFileRow& sub = list_.Row(3);
   EXPECT_EQ(sub.ImageIndex, kImageFolder);
   EXPECT_NE(sub.AttributeText.find('D'), std::string::npos);
-  EXPECT_EQ(sub.SizeText, "");
+  EXPECT_EQ(sub.SizeText(), "");
 }
 
 TEST_F(FileListTest, BareNameIsReadRelativeToWorkingFolder) {
@@ -154,7 +154,7 @@ TEST_F(FileListTest, BareNameIsReadRelativeToWorkingFolder) {
   test::fs::current_path(previous);
   ASSERT_EQ(list_.Count(), 1u);
   EXPECT_EQ(list_.Row(0).Folder, "");
-  EXPECT_EQ(list_.Row(0).SizeText, "3");
+  EXPECT_EQ(list_.Row(0).SizeText(), "3");
 }
 
 TEST_F(FileListTest, DeleteRenumbersWithoutResortingOrTouchingCount) {

@@ -433,8 +433,8 @@ void TMainForm::GetDisplayText(NMLVDISPINFOW& info) {
     case 0: text = row.OldName; break;
     case 1: text = list_.ComposeNewName(index); break;
     case 2: text = row.Folder; break;
-    case 3: text = row.SizeText; break;
-    case 4: text = row.TimeText; break;
+    case 3: text = row.SizeText(); break;
+    case 4: text = row.TimeText(); break;
     case 5: text = row.AttributeText; break;
     default: break;
   }

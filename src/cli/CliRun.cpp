@@ -88,9 +88,9 @@ void WritePlanTable(TOutputStream& out, const TFileList& list, const TPlan& plan
     buffer += '\t';
     AppendCell(buffer, row.Folder);
     buffer += '\t';
-    buffer += row.SizeText;
+    buffer += row.SizeText();
     buffer += '\t';
-    AppendCell(buffer, row.TimeText);
+    AppendCell(buffer, row.TimeText());
     buffer += '\t';
     buffer += row.AttributeText;
     buffer += '\t';

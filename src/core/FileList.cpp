@@ -22,8 +22,6 @@ TFileRow MakeRow(TFileItem item) {
   if (row.ShowsSizeAndTime) {
     row.Size = item.Size;
     row.Time = item.Time;
-    row.SizeText = std::to_string(item.Size);
-    if (item.Time) row.TimeText = platform::FormatDateTime(*item.Time);
   }
   return row;
 }
@@ -31,6 +29,12 @@ TFileRow MakeRow(TFileItem item) {
 bool BySortKey(const TFileRow& a, const TFileRow& b) { return a.SortKey < b.SortKey; }
 
 }  // namespace
+
+std::string TFileRow::SizeText() const { return ShowsSizeAndTime ? std::to_string(Size) : std::string(); }
+
+std::string TFileRow::TimeText() const {
+  return ShowsSizeAndTime && Time ? platform::FormatDateTime(*Time) : std::string();
+}
 
 void TFileList::AddFile(const std::string& path) { AddListItem(ReadFileItem(path)); }
 

@@ -21,12 +21,15 @@ struct TFileRow {
   std::int64_t Size = 0;
   std::optional<TLocalTime> Time;
   bool ShowsSizeAndTime = false;  // false for a folder or a file that could not be read
-  std::string SizeText;           // the Size column: empty when !ShowsSizeAndTime
-  std::string TimeText;           // the Time column, in the user's formats; same rule
   std::string AttributeText;      // the Attributes column
   std::int32_t ImageIndex = kImageDocument;
   std::string Problem;            // why the last renaming run could not rename it; else empty
   std::string SortKey;            // collation key of OldName
+
+  // The Size and Time columns (the time in the user's formats); both empty when
+  // !ShowsSizeAndTime. Made when shown, not kept: a list of 100,000 rows shows a few of them.
+  std::string SizeText() const;
+  std::string TimeText() const;
 };
 
 // The entry list, kept sorted ascending by old name in the user's locale collation; a row's

@@ -215,6 +215,7 @@ void MainWindowTest::TearDown() {
   ui::TPopupMenu::TrackHook = nullptr;
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
+  std::filesystem::remove(dir_.parent_path(), ignored);  // the process's folder, once empty
 }
 
 TMainForm& MainWindowTest::Open(const std::vector<std::string>& args) {
