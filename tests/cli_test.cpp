@@ -19,6 +19,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Utf16.h"
 #else
 #include <fcntl.h>
@@ -105,29 +106,7 @@ struct TChildResult {
 
 #ifdef _WIN32
 
-class TUniqueHandle {
- public:
-  TUniqueHandle() = default;
-  explicit TUniqueHandle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-  TUniqueHandle(TUniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  TUniqueHandle& operator=(TUniqueHandle&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-  }
-  ~TUniqueHandle() { Reset(); }
-  HANDLE Get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  void Reset() {
-    if (handle_ != nullptr) CloseHandle(handle_);
-    handle_ = nullptr;
-  }
-
- private:
-  HANDLE handle_ = nullptr;
-};
+using TUniqueHandle = sequora::platform::UniqueHandle;
 
 // Quotes one argument so that the child's command-line splitting gives it back unchanged.
 std::wstring QuoteArgument(const std::wstring& arg) {
