@@ -12,8 +12,9 @@ ctest --preset linux -j"$jobs"
 
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$jobs"
-. scripts/wine-env.sh build/windows
+# The display first: Wine's services, started with the prefix, keep the display they find.
 . scripts/xvfb-env.sh
+. scripts/wine-env.sh build/windows
 status=0
 ctest --preset windows -j"$jobs" || status=$?
 wineserver -k 2>/dev/null || true

@@ -12,9 +12,19 @@ wineserver -p
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Making the Wine prefix in $WINEPREFIX"
   /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1 || true
-else
-  # Wine's background services start with the first program of a session and keep its output
-  # open; started here, they hold /dev/null instead of a test's output, which CTest would
-  # otherwise wait on forever.
-  /usr/lib/wine/wine64 cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 fi
+# On a bare X server (no window manager) hiding or destroying a managed window waits for a
+# window manager that never answers. The test and benchmark programs need none, so Wine is told
+# to leave their windows unmanaged; it reads this when a program starts, so it goes into the
+# prefix first. Starting a program here also starts Wine's background services, which then hold
+# /dev/null instead of a test's output (CTest would otherwise wait for them to close it).
+sequora_reg=$(mktemp)
+{
+  printf 'REGEDIT4\n\n'
+  for exe in ui_tests.exe window_bench.exe; do
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s\\X11 Driver]\n"Managed"="N"\n\n' "$exe"
+  done
+} > "$sequora_reg"
+/usr/lib/wine/wine64 regedit /S "$(winepath -w "$sequora_reg" 2>/dev/null)" </dev/null >/dev/null 2>&1 || true
+rm -f "$sequora_reg"
+unset sequora_reg

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/win32/Utf16.h"
+#include "base/Utf16.h"
 #include "ui/Menu.h"
 
 namespace sequora::testing {
@@ -17,33 +17,11 @@ namespace {
 
 constexpr DWORD kIdleBudgetMs = 10000;
 
-// Under Wine on a bare X server (no window manager) hiding or destroying a managed window waits
-// two seconds for a window manager that never answers. The tests' windows need none, so this
-// program asks Wine for unmanaged windows; it must be said before the first window exists.
-void PreferUnmanagedWindowsUnderWine() {
-  if (!GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) return;
-  wchar_t exe[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  std::wstring name = std::filesystem::path(exe).filename().wstring();
-  std::wstring key = L"Software\\Wine\\AppDefaults\\" + name + L"\\X11 Driver";
-  RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Managed", REG_SZ, L"N", 2 * sizeof(wchar_t));
-}
-
-// The one application object of the test program; OLE and the controls are started once.
+// The one application object of the test program, started once as the program starts it.
 ui::TApplication& TestApplication() {
-  static bool unmanaged = (PreferUnmanagedWindowsUnderWine(), true);
-  (void)unmanaged;
-  static ui::TOleSession* ole = new ui::TOleSession();
-  static ui::TApplication* app = [] {
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
-                                                        ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
-    auto* created = new ui::TApplication();
-    created->SetTitle("Sequora");
-    return created;
-  }();
-  (void)ole;
-  return *app;
+  static ui::TUiSession* session = new ui::TUiSession("Sequora");
+  (void)session;
+  return ui::Application();
 }
 
 // A data object offering one format in an HGLOBAL.
@@ -159,6 +137,18 @@ void PressKey(HWND target, UINT virtualKey, bool* quitSeen) {
   PostMessageW(target, WM_KEYDOWN, virtualKey, 1 | (scan << 16));
   PostMessageW(target, WM_KEYUP, virtualKey, 1 | (scan << 16) | (3u << 30));
   PumpPending(quitSeen);
+}
+
+void PressKeyWith(HWND target, std::initializer_list<UINT> modifiers, UINT virtualKey,
+                  bool* quitSeen) {
+  BYTE before[256] = {};
+  GetKeyboardState(before);
+  BYTE held[256];
+  std::memcpy(held, before, sizeof held);
+  for (UINT modifier : modifiers) held[modifier] = 0x80;
+  SetKeyboardState(held);
+  PressKey(target, virtualKey, quitSeen);
+  SetKeyboardState(before);
 }
 
 void TypeChars(HWND target, const std::wstring& text) {
