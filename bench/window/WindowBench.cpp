@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/MainUnit.h"
-#include "platform/win32/Utf16.h"
+#include "base/Utf16.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
 
@@ -80,13 +80,8 @@ TResult Measure(const std::vector<std::string>& paths, int samples) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  sequora::ui::TOleSession ole;
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
-                                                      ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
-  sequora::ui::TApplication application;
-  application.SetTitle("Sequora");
-  application.ErrorBoxHook = [](const std::string&, const std::string& text) {
+  sequora::ui::TUiSession session("Sequora");
+  sequora::ui::Application().ErrorBoxHook = [](const std::string&, const std::string& text) {
     std::fprintf(stderr, "error: %s\n", text.c_str());
   };
 

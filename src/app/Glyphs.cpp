@@ -10,19 +10,17 @@ namespace {
 constexpr COLORREF kTransparent = RGB(255, 0, 255);
 
 // One glyph of size x size pixels in `color` on the transparent colour.
-ui::TBitmapHandle DrawGlyph(TGlyph glyph, int size, COLORREF color) {
-  HDC screen = GetDC(nullptr);
-  ui::TBitmapHandle bitmap(CreateCompatibleBitmap(screen, size, size));
-  ui::TMemoryDcHandle dc(CreateCompatibleDC(screen));
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ oldBitmap = SelectObject(dc.Get(), bitmap.Get());
-  ui::TBrushHandle background(CreateSolidBrush(kTransparent));
+TBitmapHandle DrawGlyph(TGlyph glyph, int size, COLORREF color) {
+  const TWindowDcHandle screen = GetWindowDc(nullptr);
+  TBitmapHandle bitmap(CreateCompatibleBitmap(screen.Get().Dc, size, size));
+  const TMemoryDcHandle dc(CreateCompatibleDC(screen.Get().Dc));
+  const TSelection selectedBitmap = SelectInto(dc.Get(), bitmap.Get());
+  const TBrushHandle background(CreateSolidBrush(kTransparent));
   RECT all{0, 0, size, size};
   FillRect(dc.Get(), &all, background.Get());
 
-  int width = size >= 20 ? 3 : 2;
-  ui::TUniqueHandle<ui::TGdiTraits> pen(CreatePen(PS_SOLID, width, color));
-  HGDIOBJ oldPen = SelectObject(dc.Get(), pen.Get());
+  const TPenHandle pen(CreatePen(PS_SOLID, size >= 20 ? 3 : 2, color));
+  const TSelection selectedPen = SelectInto(dc.Get(), pen.Get());
   auto at = [size](int sixteenths) { return sixteenths * size / 16; };
   if (glyph == TGlyph::Check) {
     POINT mark[] = {{at(3), at(8)}, {at(6), at(11)}, {at(13), at(4)}};
@@ -33,22 +31,20 @@ ui::TBitmapHandle DrawGlyph(TGlyph glyph, int size, COLORREF color) {
     MoveToEx(dc.Get(), at(12), at(4), nullptr);
     LineTo(dc.Get(), at(4), at(12));
   }
-  SelectObject(dc.Get(), oldPen);
-  SelectObject(dc.Get(), oldBitmap);
   return bitmap;
 }
 
 }  // namespace
 
-ui::TImageListHandle CreateButtonGlyphs(TGlyph glyph, const ui::TScaler& scale) {
+TImageListHandle CreateButtonGlyphs(TGlyph glyph, const ui::TScaler& scale) {
   int size = scale(16);
-  ui::TImageListHandle list(ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 6, 0));
+  TImageListHandle list(ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 6, 0));
   if (!list) return list;
   COLORREF color = glyph == TGlyph::Check ? RGB(0, 128, 0) : RGB(192, 0, 0);
   // Normal, hot, pressed, disabled, defaulted, stylus-hot. Each from a fresh bitmap: adding
   // with a mask blackens the source's transparent pixels.
   for (int state = 0; state < 6; ++state) {
-    ui::TBitmapHandle image = DrawGlyph(glyph, size, state == 3 ? GetSysColor(COLOR_GRAYTEXT) : color);
+    const TBitmapHandle image = DrawGlyph(glyph, size, state == 3 ? GetSysColor(COLOR_GRAYTEXT) : color);
     ImageList_AddMasked(list.Get(), image.Get(), kTransparent);
   }
   return list;

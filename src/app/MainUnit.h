@@ -3,18 +3,20 @@
 
 #include <windows.h>
 
-#include <optional>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/WinHandles.h"
 #include "core/FileList.h"
 #include "ui/Controls.h"
 #include "ui/DropTarget.h"
-#include "ui/Handle.h"
+#include "ui/Form.h"
+#include "ui/ListView.h"
 #include "ui/Menu.h"
 #include "ui/Panel.h"
 #include "ui/SpinEdit.h"
-#include "ui/Window.h"
 
 namespace sequora {
 
@@ -39,9 +41,25 @@ enum TMainFormId : int {
   kIdPaste1 = 212,
 };
 
+// The window's place and outer size at 96 dpi when nothing else says where it goes; also its
+// smallest size.
+inline constexpr int kDesignLeft = 43, kDesignTop = 30, kDesignWidth = 550, kDesignHeight = 408;
+
+// Where the panel's controls stand for a given dpi and font: one rectangle per control of the
+// panel, in the order they are made (the tab order), in Panel1's client coordinates, for a
+// panel of `panelHeight` pixels. `textWidth` measures a caption in the font of that dpi.
+struct TPanelPlace {
+  const wchar_t* Caption;  // the control's caption; empty for fields and group boxes
+  bool IsLabel;
+  RECT Place;
+  int Field;  // a label's field on the same line (an index into the places); -1 for none
+};
+std::vector<TPanelPlace> PanelLayout(const ui::TScaler& scale, int panelHeight,
+                                     const std::function<int(const std::wstring&)>& textWidth);
+
 // The one window the user works in. The list is the core's entry list, shown through an
 // owner-data list view; the naming fields are copied into the list's options on every change.
-class TMainForm : public ui::TWindow {
+class TMainForm : public ui::TForm {
  public:
   // Builds the window and its controls with their design values, then runs the creation
   // sequence with the program's arguments (after its own name). The window stays hidden.
@@ -52,38 +70,29 @@ class TMainForm : public ui::TWindow {
 
   // What the window shows, for the entry and the tests.
   TFileList& FileList() { return list_; }
-  HWND ListView() const { return listView_; }
-  HWND StatusBar() const { return statusBar_; }
+  HWND ListView() const { return listView_.Handle(); }
+  HWND StatusBar() const { return statusBar_.Handle(); }
   HWND Panel1() const { return panel1_.Handle(); }
-  HWND OkBtn() const { return okBtn_; }
-  HWND CancelBtn() const { return cancelBtn_; }
-  HWND CbCase() const { return cbCase_; }
-  HWND cbSpaces() const { return cbSpaces_; }
-  HWND EditStart() const { return editStart_.Edit(); }
-  HWND EditOf() const { return editOf_.Edit(); }
-  HWND EditZero() const { return editZero_.Edit(); }
-  HWND EditOfT() const { return editOfT_; }
-  HWND EditSeperator() const { return editSeperator_; }
-  HWND EditBase() const { return editBase_; }
-  const ui::TPopupMenu& PopupMenu1() const { return popupMenu1_; }
-  const ui::TPopupMenu& PopupMenu2() const { return popupMenu2_; }
+  HWND OkBtn() const { return okBtn_.Handle(); }
+  HWND CancelBtn() const { return cancelBtn_.Handle(); }
+  HWND CbCase() const { return cbCase_.Handle(); }
+  HWND cbSpaces() const { return cbSpaces_.Handle(); }
+  HWND EditStart() const { return editStart_.Handle(); }
+  HWND EditOf() const { return editOf_.Handle(); }
+  HWND EditZero() const { return editZero_.Handle(); }
+  HWND EditOfT() const { return editOfT_.Handle(); }
+  HWND EditSeperator() const { return editSeperator_.Handle(); }
+  HWND EditBase() const { return editBase_.Handle(); }
   ui::TFileDropTarget* DropFileTarget() const { return dropFileTarget_.Get(); }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void OnSize(int width, int height) override;
 
  private:
-  // Construction of the controls (WM_CREATE) and their places.
+  // The layout (MainLayout.cpp): the controls with their design values, and their places.
   void CreateControls();
   void LayoutControls();
-  void ApplyFonts();
-
-  // Message decoding.
-  LRESULT OnCommand(int id, int code, HWND control);
-  LRESULT OnNotify(NMHDR& header);
-  LRESULT OnListNotify(NMHDR& header);
-  void OnContextMenu(HWND source, POINT screenPoint);
-  void OnDefaultKey();
 
   // Event handlers.
   void FormCreate();
@@ -100,7 +109,7 @@ class TMainForm : public ui::TWindow {
   void About1Click();
   bool ListViewEditing();
   void ListViewChange();
-  LRESULT ListViewCustomDrawItem(NMLVCUSTOMDRAW& draw);
+  void ListViewCustomDrawItem(std::size_t row, ui::TRowLook& look);
   void EditBaseChange();
   void EditStartChange();
   void EditOfChange();
@@ -113,49 +122,45 @@ class TMainForm : public ui::TWindow {
   // Private operations.
   void AddFiles(const std::vector<std::string>& paths);
   void AddCommandLineFiles();
+  // The add both of them make; no status refresh.
+  void AddPaths(const std::vector<std::string>& paths);
   void ComposeAllNames();
   void UpdateStatus();
   void LoadSettings();
   void SaveSettings();
-  // Tells the list view how many rows the entry list has now; the selection starts afresh.
-  void SyncRowCount();
-  std::optional<std::size_t> FirstSelected() const;
-  std::vector<std::size_t> SelectedRows() const;
-  void GetDisplayText(NMLVDISPINFOW& info);
+  // Shows the rows the entry list has now, and the Count it wrote.
+  void ShowRows();
+  std::string CellText(std::size_t row, int column) const;
 
   std::vector<std::string> commandLineArgs_;
   TFileList list_;
   ui::TScaler scale_;
-  ui::TFontHandle font_;
-  ui::TFontHandle boldFont_;
-  ui::TImageListHandle okGlyphs_;
-  ui::TImageListHandle cancelGlyphs_;
+  TFontHandle font_;
+  TImageListHandle okGlyphs_;
+  TImageListHandle cancelGlyphs_;
   ui::TPopupMenu popupMenu1_;
   ui::TPopupMenu popupMenu2_;
-  ui::TComPtr<ui::TFileDropTarget> dropFileTarget_;
-  std::wstring displayText_;
+  TComPtr<ui::TFileDropTarget> dropFileTarget_;
   bool destroyed_ = false;
   bool quitting_ = false;  // the loop has been told to end, or the owner object is going
 
-  // Controls: children of the window or of Panel1, destroyed with them.
+  // Controls, in tab order; their windows are children of the form or of Panel1.
+  ui::TListView listView_;
+  ui::TStatusBar statusBar_;
   ui::TPanel panel1_;
-  HWND listView_ = nullptr;
-  HWND statusBar_ = nullptr;
-  HWND okBtn_ = nullptr;
-  HWND cancelBtn_ = nullptr;
-  HWND cbCase_ = nullptr;
-  HWND cbSpaces_ = nullptr;
+  ui::TButton okBtn_;
+  ui::TButton cancelBtn_;
+  ui::TCheckBox cbCase_;
+  ui::TCheckBox cbSpaces_;
   ui::TSpinEdit editZero_{0, 10};
   ui::TSpinEdit editOf_{0, 2147483647};
   ui::TSpinEdit editStart_{0, 2147483647};
-  HWND editSeperator_ = nullptr;
-  HWND editOfT_ = nullptr;
-  HWND editBase_ = nullptr;
-  struct TPlacedChild {
-    HWND Handle;
-    RECT Design;  // in Panel1 at 96 dpi
-  };
-  std::vector<TPlacedChild> panelChildren_;
+  ui::TEdit editSeperator_;
+  ui::TEdit editOfT_;
+  ui::TEdit editBase_;
+  ui::TLabel label1_, label2_, label4_, label5_, label6_, label3_;
+  ui::TGroupBox groupBox1_, groupBox2_, groupBox3_, groupBox4_;
+  std::vector<ui::TControl*> panelControls_;  // in PanelLayout's order
 };
 
 // The application's main window while the program runs.

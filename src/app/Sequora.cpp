@@ -1,15 +1,14 @@
 // Sequora: the program's entry. Starts OLE and the application, runs the main window.
 #include <windows.h>
-#include <commctrl.h>
 #include <shellapi.h>
 
 #include <string>
 #include <vector>
 
 #include "app/MainUnit.h"
-#include "platform/win32/Utf16.h"
+#include "base/Utf16.h"
+#include "base/WinHandles.h"
 #include "ui/Application.h"
-#include "ui/Handle.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ namespace {
 std::vector<std::string> CommandLineArgs() {
   std::vector<std::string> args;
   int count = 0;
-  sequora::ui::TLocalHandle argv(
+  const sequora::TLocalHandle argv(
       reinterpret_cast<HLOCAL>(CommandLineToArgvW(GetCommandLineW(), &count)));
   auto* words = reinterpret_cast<wchar_t**>(argv.Get());
   for (int i = 1; words && i < count; ++i) args.push_back(sequora::Narrow(words[i]));
@@ -39,19 +38,9 @@ int StartupShowCommand() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  sequora::ui::TOleSession ole;
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
-                                                      ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
-
-  sequora::ui::TApplication application;
-  application.SetTitle("Sequora");
-  int exitCode = 0;
-  {
-    sequora::TMainForm form(CommandLineArgs());
-    sequora::MainForm = &form;
-    form.Show(StartupShowCommand());
-    exitCode = application.Run();
-  }
-  return exitCode;
+  sequora::ui::TUiSession session("Sequora");
+  sequora::TMainForm form(CommandLineArgs());
+  sequora::MainForm = &form;
+  form.Show(StartupShowCommand());
+  return sequora::ui::Application().Run();
 }

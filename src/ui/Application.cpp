@@ -1,12 +1,14 @@
-// Application: the program's title, its hidden application window, the message loop and the
-// standard error box.
+// Application: the program's title, its hidden application window, the message loop, the
+// standard error box and the one exception boundary of everything the system calls into.
 #include "ui/Application.h"
 
+#include <commctrl.h>
 #include <ole2.h>
 
 #include <stdexcept>
 
-#include "platform/win32/Utf16.h"
+#include "base/Utf16.h"
+#include "ui/Form.h"
 
 namespace sequora::ui {
 
@@ -31,11 +33,6 @@ std::string ErrorBoxText(const std::string& message) {
   return message;
 }
 
-TOleSession::TOleSession() : ok_(SUCCEEDED(OleInitialize(nullptr))) {}
-TOleSession::~TOleSession() {
-  if (ok_) OleUninitialize();
-}
-
 TApplication::TApplication() {
   if (gInstance) throw std::logic_error("a second application object");
   gInstance = this;
@@ -58,7 +55,7 @@ void TApplication::SetTitle(const std::string& title) {
 }
 
 void TApplication::DispatchOne(MSG& msg) {
-  if (mainWindow_ && IsWindow(mainWindow_) && IsDialogMessageW(mainWindow_, &msg)) return;
+  if (TForm* form = TForm::OfWindow(msg.hwnd); form && form->PreTranslateMessage(msg)) return;
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
 }
@@ -96,6 +93,26 @@ void TApplication::Beep() {
     return;
   }
   MessageBeep(MB_OK);
+}
+
+TOleSession::TOleSession() : ok_(SUCCEEDED(OleInitialize(nullptr))) {}
+TOleSession::~TOleSession() {
+  if (ok_) OleUninitialize();
+}
+
+namespace {
+// The common controls are started once per process; nothing undoes it.
+bool StartCommonControls() {
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
+                                                      ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
+  return InitCommonControlsEx(&controls) != FALSE;
+}
+}  // namespace
+
+TUiSession::TUiSession(const std::string& title) : ole_(), application_() {
+  static const bool started = StartCommonControls();
+  (void)started;
+  application_.SetTitle(title);
 }
 
 }  // namespace sequora::ui

@@ -1,11 +1,23 @@
-// Controls: creating the system's controls as children and reading or writing their texts.
+// Controls: the system's controls as objects that carry their own click and change callbacks,
+// and the few helpers every control needs (dpi scaling, fonts, texts).
 #include "ui/Controls.h"
 
-#include <stdexcept>
+#include <commctrl.h>
+#include <windowsx.h>
 
-#include "platform/win32/Utf16.h"
+#include <stdexcept>
+#include <vector>
+
+#include "base/Utf16.h"
+#include "ui/Form.h"
+#include "ui/Menu.h"
+#include "ui/Window.h"
 
 namespace sequora::ui {
+
+namespace {
+constexpr wchar_t kControlProperty[] = L"Sequora.Control";
+}  // namespace
 
 int DpiOf(HWND window) {
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
@@ -14,9 +26,8 @@ int DpiOf(HWND window) {
   if (getDpi && window) {
     if (UINT dpi = getDpi(window)) return static_cast<int>(dpi);
   }
-  HDC dc = GetDC(nullptr);
-  int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-  if (dc) ReleaseDC(nullptr, dc);
+  const TWindowDcHandle screen = GetWindowDc(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen.Get().Dc, LOGPIXELSY) : 96;
   return dpi > 0 ? dpi : 96;
 }
 
@@ -30,15 +41,13 @@ TFontHandle CreateUiFont(const wchar_t* face, int designHeight, const TScaler& s
   return TFontHandle(CreateFontIndirectW(&lf));
 }
 
-HWND CreateChild(const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle,
-                 HWND parent, int id, const RECT& place, HFONT font) {
-  HWND hwnd = CreateWindowExW(exStyle, className, text.c_str(), style | WS_CHILD, place.left,
-                              place.top, place.right - place.left, place.bottom - place.top, parent,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                              GetModuleHandleW(nullptr), nullptr);
-  if (!hwnd) throw std::runtime_error("Cannot create a control");
-  if (font) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  return hwnd;
+int TextWidth(HFONT font, const std::wstring& text) {
+  const TWindowDcHandle screen = GetWindowDc(nullptr);
+  if (!screen) return 0;
+  const TSelection selected = SelectInto(screen.Get().Dc, font);
+  SIZE extent{};
+  GetTextExtentPoint32W(screen.Get().Dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  return extent.cx;
 }
 
 std::string GetText(HWND window) {
@@ -50,11 +59,198 @@ std::string GetText(HWND window) {
 }
 
 void SetText(HWND window, const std::string& text) {
-  if (GetText(window) != text) ForceText(window, text);
+  if (GetText(window) != text) SetWindowTextW(window, Widen(text).c_str());
 }
 
-void ForceText(HWND window, const std::string& text) {
-  SetWindowTextW(window, Widen(text).c_str());
+// ---- TControl ----
+
+TControl::~TControl() {
+  if (handle_ && IsWindow(handle_) && FromHandle(handle_) == this) {
+    // The object goes before its window: the window must not call back into it.
+    RemovePropW(handle_, kControlProperty);
+    DestroyWindow(handle_);
+  }
+}
+
+TControl* TControl::FromHandle(HWND window) {
+  return window ? static_cast<TControl*>(GetPropW(window, kControlProperty)) : nullptr;
+}
+
+HWND TControl::CreateControl(const wchar_t* className, const std::wstring& text, DWORD style,
+                             DWORD exStyle, HWND parent, int id, HFONT font) {
+  HWND hwnd = CreateWindowExW(exStyle, className, text.c_str(), style | WS_CHILD, 0, 0, 0, 0,
+                              parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                              GetModuleHandleW(nullptr), nullptr);
+  if (!hwnd) throw std::runtime_error("Cannot create a control");
+  if (font) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  // A new child goes to the top of the Z order; the tab order is the Z order, so each control
+  // goes behind those made before it.
+  SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  handle_ = hwnd;
+  AttachPart(hwnd);
+  Subclass(hwnd, [this](HWND window, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (msg == WM_NCDESTROY) {
+      RemovePropW(window, kControlProperty);
+      if (window == handle_) handle_ = nullptr;
+      return false;
+    }
+    return HandleBaseMessage(msg, wParam, lParam, result) ||
+           HandleOwnMessage(msg, wParam, lParam, result);
+  });
+  return hwnd;
+}
+
+void TControl::AttachPart(HWND part) { SetPropW(part, kControlProperty, this); }
+
+bool TControl::HandleBaseMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (msg) {
+    case WM_SETFOCUS:
+      // The system control takes the focus first; then its form learns where the focus is.
+      result = DefSubclassProc(handle_, msg, wParam, lParam);
+      if (TForm* form = TForm::OfWindow(handle_)) form->ControlFocused(handle_);
+      return true;
+    case WM_CONTEXTMENU: {
+      if (!popupMenu_) return false;
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (at.x == -1 && at.y == -1) {
+        // From the keyboard: near the control's top left corner.
+        RECT r{};
+        GetWindowRect(handle_, &r);
+        TScaler scale{DpiOf(handle_)};
+        at = POINT{r.left + scale(8), r.top + scale(8)};
+      }
+      SetFocus(handle_);
+      popupMenu_->Popup(GetAncestor(handle_, GA_ROOT), at);
+      result = 0;
+      return true;
+    }
+    case WM_KEYDOWN:
+      if (popupMenu_ && popupMenu_->RunShortcut(static_cast<UINT>(wParam))) {
+        result = 0;
+        return true;
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+void TControl::SetBounds(const RECT& place) {
+  MoveWindow(handle_, place.left, place.top, place.right - place.left, place.bottom - place.top,
+             TRUE);
+}
+
+// ---- TButton ----
+
+void TButton::Create(HWND parent, int id, const std::wstring& caption, HFONT font) {
+  CreateControl(WC_BUTTONW, caption, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, parent, id, font);
+}
+
+void TButton::Click() {
+  if (Enabled() && OnClick) OnClick();
+}
+
+void TButton::SetGlyphs(HIMAGELIST glyphs, int leftMargin) {
+  if (!glyphs) return;
+  BUTTON_IMAGELIST images{glyphs, RECT{leftMargin, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+  SendMessageW(Handle(), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+}
+
+void TButton::HandleCommand(int code) {
+  if (code == BN_CLICKED && OnClick) OnClick();
+}
+
+// ---- TCheckBox ----
+
+void TCheckBox::Create(HWND parent, int id, const std::wstring& caption, HFONT font,
+                       bool allowGrayed) {
+  allowGrayed_ = allowGrayed;
+  // The three-state box steps its states itself: the system's own order differs.
+  CreateControl(WC_BUTTONW, caption,
+                WS_VISIBLE | WS_TABSTOP | (allowGrayed ? BS_3STATE : BS_AUTOCHECKBOX), 0, parent, id,
+                font);
+}
+
+TCheckState TCheckBox::State() const {
+  switch (Button_GetCheck(Handle())) {
+    case BST_CHECKED: return TCheckState::Checked;
+    case BST_INDETERMINATE: return TCheckState::Grayed;
+    default: return TCheckState::Unchecked;
+  }
+}
+
+void TCheckBox::SetState(TCheckState state) {
+  if (State() == state) return;
+  Button_SetCheck(Handle(), state == TCheckState::Checked  ? BST_CHECKED
+                            : state == TCheckState::Grayed ? BST_INDETERMINATE
+                                                           : BST_UNCHECKED);
+  if (OnClick) OnClick();
+}
+
+void TCheckBox::HandleCommand(int code) {
+  if (code != BN_CLICKED) return;
+  if (allowGrayed_) {
+    switch (State()) {
+      case TCheckState::Unchecked: SetState(TCheckState::Grayed); break;
+      case TCheckState::Grayed: SetState(TCheckState::Checked); break;
+      case TCheckState::Checked: SetState(TCheckState::Unchecked); break;
+    }
+    return;
+  }
+  if (OnClick) OnClick();
+}
+
+// ---- TEdit, TLabel, TGroupBox ----
+
+void TEdit::Create(HWND parent, int id, const std::string& text, HFONT font) {
+  // Made with its text, so no change reaches a parent that is still being built.
+  CreateControl(WC_EDITW, Widen(text), WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+                parent, id, font);
+}
+
+void TEdit::HandleCommand(int code) {
+  if (code == EN_CHANGE && OnChange) OnChange();
+}
+
+void TLabel::Create(HWND parent, const std::wstring& caption, HFONT font) {
+  CreateControl(WC_STATICW, caption, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, parent, -1, font);
+}
+
+void TGroupBox::Create(HWND parent, HFONT font) {
+  // Clips the fields above it in Z order, so painting the frame never covers a field.
+  CreateControl(WC_BUTTONW, L"", WS_VISIBLE | BS_GROUPBOX | WS_CLIPSIBLINGS, 0, parent, -1, font);
+}
+
+// ---- TStatusBar ----
+
+void TStatusBar::Create(HWND parent, int id) {
+  CreateControl(STATUSCLASSNAMEW, L"", WS_VISIBLE | SBARS_SIZEGRIP, 0, parent, id, nullptr);
+}
+
+void TStatusBar::SetPanels(std::initializer_list<int> rightEdges) {
+  std::vector<int> edges(rightEdges);
+  SendMessageW(Handle(), SB_SETPARTS, static_cast<WPARAM>(edges.size()),
+               reinterpret_cast<LPARAM>(edges.data()));
+}
+
+void TStatusBar::SetPanelText(int panel, const std::string& text) {
+  SendMessageW(Handle(), SB_SETTEXTW, static_cast<WPARAM>(panel),
+               reinterpret_cast<LPARAM>(Widen(text).c_str()));
+}
+
+std::string TStatusBar::PanelText(int panel) const {
+  const int length = LOWORD(SendMessageW(Handle(), SB_GETTEXTLENGTHW, static_cast<WPARAM>(panel), 0));
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  SendMessageW(Handle(), SB_GETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(wcslen(text.c_str()));
+  return Narrow(text);
+}
+
+int TStatusBar::Realign() {
+  SendMessageW(Handle(), WM_SIZE, 0, 0);
+  RECT r{};
+  GetWindowRect(Handle(), &r);
+  return r.bottom - r.top;
 }
 
 }  // namespace sequora::ui

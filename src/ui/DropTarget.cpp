@@ -4,26 +4,17 @@
 #include <shellapi.h>
 
 #include <cstdlib>
-#include <exception>
-#include <map>
 
-#include "platform/win32/Utf16.h"
+#include "base/Utf16.h"
 #include "ui/Application.h"
 
 namespace sequora::ui {
 
 namespace {
 
-constexpr UINT_PTR kScrollTimerId = 0x5C01;
 constexpr UINT kScrollIntervalMs = 100;
 
 FORMATETC FileListFormat() { return FORMATETC{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}; }
-
-// The timer's callback gets only the window; this finds the target that runs it.
-std::map<HWND, TFileDropTarget*>& TimerOwners() {
-  static std::map<HWND, TFileDropTarget*> owners;
-  return owners;
-}
 
 }  // namespace
 
@@ -31,27 +22,24 @@ std::vector<std::string> DroppedFiles(IDataObject* data) {
   std::vector<std::string> paths;
   if (!data) return paths;
   FORMATETC format = FileListFormat();
-  STGMEDIUM medium{};
-  if (FAILED(data->GetData(&format, &medium))) return paths;
-  if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
-    if (auto drop = static_cast<HDROP>(GlobalLock(medium.hGlobal))) {
-      UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-      for (UINT i = 0; i < count; ++i) {
-        UINT length = DragQueryFileW(drop, i, nullptr, 0);
-        std::wstring name(length + 1, L'\0');
-        UINT got = DragQueryFileW(drop, i, name.data(), length + 1);
-        name.resize(got);
-        if (!name.empty()) paths.push_back(Narrow(name));
-      }
-      GlobalUnlock(medium.hGlobal);
-    }
+  TStorageMedium medium;
+  if (FAILED(data->GetData(&format, medium.Put())) || medium.Get().tymed != TYMED_HGLOBAL) return paths;
+  const TGlobalLock locked = LockGlobal(medium.Get().hGlobal);
+  if (!locked) return paths;
+  auto drop = static_cast<HDROP>(locked.Get().Data);
+  UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    UINT length = DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring name(length + 1, L'\0');
+    UINT got = DragQueryFileW(drop, i, name.data(), length + 1);
+    name.resize(got);
+    if (!name.empty()) paths.push_back(Narrow(name));
   }
-  ReleaseStgMedium(&medium);
   return paths;
 }
 
 TComPtr<TFileDropTarget> TFileDropTarget::Create(HWND window, TDropHandler onDrop) {
-  return TComPtr<TFileDropTarget>::Attach(new TFileDropTarget(window, std::move(onDrop)));
+  return TComPtr<TFileDropTarget>(new TFileDropTarget(window, std::move(onDrop)));
 }
 
 TFileDropTarget::TFileDropTarget(HWND window, TDropHandler onDrop)
@@ -151,13 +139,7 @@ HRESULT TFileDropTarget::Drop(IDataObject* data, DWORD, POINTL point, DWORD* eff
   if (paths.empty()) return S_OK;
   *effect = DROPEFFECT_COPY;
   // The drop is a call from OLE, not a window procedure: errors stop here as in any handler.
-  try {
-    onDrop_(paths);
-  } catch (const std::exception& error) {
-    Application().ShowException(error);
-  } catch (...) {
-    Application().ShowError("Unknown error");
-  }
+  Guarded([&] { onDrop_(paths); });
   return S_OK;
 }
 
@@ -182,8 +164,8 @@ void TFileDropTarget::UpdateScrollTimer(POINTL screenPoint) {
   TScrollStep step = ScrollStepAt(client);
   bool wanted = step.Vertical != 0 || step.Horizontal != 0;
   if (wanted && !timerRunning_) {
-    TimerOwners()[window_] = this;
-    timerRunning_ = SetTimer(window_, kScrollTimerId, kScrollIntervalMs, TimerProc) != 0;
+    // The timer's identifier is this object, so the callback finds it without a table.
+    timerRunning_ = SetTimer(window_, TimerId(), kScrollIntervalMs, TimerProc) != 0;
   } else if (!wanted) {
     StopScrollTimer();
   }
@@ -191,8 +173,7 @@ void TFileDropTarget::UpdateScrollTimer(POINTL screenPoint) {
 
 void TFileDropTarget::StopScrollTimer() {
   if (!timerRunning_) return;
-  KillTimer(window_, kScrollTimerId);
-  TimerOwners().erase(window_);
+  KillTimer(window_, TimerId());
   timerRunning_ = false;
 }
 
@@ -210,10 +191,8 @@ void TFileDropTarget::ScrollTick() {
   if (helper_) helper_->Show(TRUE);
 }
 
-void CALLBACK TFileDropTarget::TimerProc(HWND window, UINT, UINT_PTR, DWORD) {
-  auto& owners = TimerOwners();
-  auto it = owners.find(window);
-  if (it != owners.end()) it->second->ScrollTick();
+void CALLBACK TFileDropTarget::TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+  Guarded([id] { reinterpret_cast<TFileDropTarget*>(id)->ScrollTick(); });
 }
 
 }  // namespace sequora::ui

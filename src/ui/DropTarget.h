@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/Handle.h"
+#include "base/WinHandles.h"
 
 namespace sequora::ui {
 
@@ -57,6 +57,7 @@ class TFileDropTarget final : public IDropTarget {
   void UpdateScrollTimer(POINTL screenPoint);
   void StopScrollTimer();
   void ScrollTick();
+  UINT_PTR TimerId() const { return reinterpret_cast<UINT_PTR>(this); }
   static void CALLBACK TimerProc(HWND window, UINT msg, UINT_PTR id, DWORD time);
 
   LONG refs_ = 1;

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/win32/Utf16.h"
+#include "base/Utf16.h"
 
 namespace sequora::ui {
 

@@ -1,27 +1,24 @@
-// Panel: a borderless container whose children's notifications go on to its parent.
+// Panel: a borderless container on the button face; its controls' notifications reach their
+// own objects through it, and Tab walks into it.
 #include "ui/Panel.h"
 
 namespace sequora::ui {
 
-void TPanel::Create(HWND parent, const RECT& place) {
+void TPanel::Create(HWND parent) {
   TCreateParams params;
   params.ClassName = L"SequoraPanel";
   // No WS_CLIPCHILDREN: the panel paints its face under the group boxes, which draw only
   // their frames.
   params.Style = WS_CHILD | WS_VISIBLE;
   params.ExStyle = WS_EX_CONTROLPARENT;
-  params.Place = place;
   params.Parent = parent;
   params.Background = GetSysColorBrush(COLOR_BTNFACE);
   CreateHandle(params);
+  SetWindowPos(Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 LRESULT TPanel::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_COMMAND:
-    case WM_NOTIFY:
-    case WM_CONTEXTMENU:
-      return SendMessageW(GetParent(Handle()), msg, wParam, lParam);
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
       // Labels and check boxes on the panel's face.
@@ -31,7 +28,7 @@ LRESULT TPanel::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
     default:
-      return DefaultMessage(msg, wParam, lParam);
+      return TWindow::HandleMessage(msg, wParam, lParam);
   }
 }
 

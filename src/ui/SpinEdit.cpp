@@ -5,17 +5,22 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
+#include "base/Utf16.h"
 #include "ui/Application.h"
-#include "ui/Controls.h"
-#include "platform/win32/Utf16.h"
-#include "ui/Window.h"
 
 namespace sequora::ui {
 
 namespace {
 // The up-down's own position is never used: it sits mid-range so both arrows always notify.
 constexpr int kUpDownRange = 1000;
+
+std::wstring LocaleDecimalSeparator() {
+  wchar_t buffer[8] = {};
+  if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) > 0) return buffer;
+  return L".";
+}
 }  // namespace
 
 std::optional<std::int64_t> SpinTextValue(std::wstring_view text) {
@@ -41,51 +46,59 @@ bool SpinAcceptsChar(wchar_t ch, std::wstring_view decimalSeparator) {
   return decimalSeparator.find(ch) != std::wstring_view::npos;
 }
 
-std::wstring LocaleDecimalSeparator() {
-  wchar_t buffer[8] = {};
-  if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) > 0) return buffer;
-  return L".";
-}
-
-void TSpinEdit::Create(HWND parent, int id, const RECT& place, HFONT font,
-                       const std::string& text) {
+void TSpinEdit::Create(HWND parent, int id, HFONT font, const std::string& text) {
   decimalSeparator_ = LocaleDecimalSeparator();
-  // Created with its text, so no change notification reaches a parent still being built.
-  edit_ = CreateChild(WC_EDITW, Widen(text), WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
-                      WS_EX_CLIENTEDGE, parent, id, place, font);
-  upDown_ = CreateChild(UPDOWN_CLASSW, L"",
-                        WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, parent,
-                        id + 1, RECT{0, 0, 0, 0}, nullptr);
-  // After the edit in z-order, so Tab never stops on it; the buddy places it inside the field.
-  SendMessageW(upDown_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit_), 0);
+  // Made with its text, so no change reaches a parent that is still being built.
+  CreateControl(WC_EDITW, Widen(text), WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
+                parent, id, font);
+  upDown_ = CreateWindowExW(0, UPDOWN_CLASSW, L"",
+                            WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
+                            0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id + 1)),
+                            GetModuleHandleW(nullptr), nullptr);
+  if (!upDown_) throw std::runtime_error("Cannot create a control");
+  AttachPart(upDown_);
+  // Right after the edit in Z order, so Tab never stops on it; the buddy places it inside the
+  // field.
+  SetWindowPos(upDown_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SendMessageW(upDown_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Handle()), 0);
   SendMessageW(upDown_, UDM_SETRANGE32, 0, 2 * kUpDownRange);
   SendMessageW(upDown_, UDM_SETPOS32, 0, kUpDownRange);
+}
 
-  Subclass(edit_, [this](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
-    if (msg == WM_CHAR && !SpinAcceptsChar(static_cast<wchar_t>(wParam), decimalSeparator_)) {
-      Application().Beep();
-      result = 0;
-      return true;
-    }
-    if (msg == WM_KILLFOCUS) ClampText();
-    return false;
-  });
+void TSpinEdit::Place(const RECT& place) {
+  SetBounds(place);
+  // Setting the buddy again puts the up-down back inside the field's new right end.
+  SendMessageW(upDown_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Handle()), 0);
+}
+
+bool TSpinEdit::HandleOwnMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
+  if (msg == WM_CHAR && !SpinAcceptsChar(static_cast<wchar_t>(wParam), decimalSeparator_)) {
+    Application().Beep();
+    result = 0;
+    return true;
+  }
+  if (msg == WM_KILLFOCUS) ClampText();
+  return false;
 }
 
 void TSpinEdit::Step(int delta) {
-  std::int64_t value = SpinTextValue(Widen(GetText(edit_))).value_or(min_);
+  std::int64_t value = SpinTextValue(Widen(Text())).value_or(min_);
   value = std::clamp<std::int64_t>(value + delta, min_, max_);
-  SetText(edit_, std::to_string(value));
+  SetText(std::to_string(value));
 }
 
 void TSpinEdit::ClampText() {
-  auto value = SpinTextValue(Widen(GetText(edit_)));
+  auto value = SpinTextValue(Widen(Text()));
   if (!value) return;
-  if (*value < min_) SetText(edit_, std::to_string(min_));
-  if (*value > max_) SetText(edit_, std::to_string(max_));
+  if (*value < min_) SetText(std::to_string(min_));
+  if (*value > max_) SetText(std::to_string(max_));
 }
 
-bool TSpinEdit::HandleNotify(const NMHDR& header, LRESULT& result) {
+void TSpinEdit::HandleCommand(int code) {
+  if (code == EN_CHANGE && OnChange) OnChange();
+}
+
+bool TSpinEdit::HandleNotify(NMHDR& header, LRESULT& result) {
   if (header.hwndFrom != upDown_ || header.code != UDN_DELTAPOS) return false;
   const auto& change = reinterpret_cast<const NMUPDOWN&>(header);
   Step(change.iDelta > 0 ? 1 : -1);

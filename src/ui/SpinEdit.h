@@ -4,9 +4,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "ui/Controls.h"
 
 namespace sequora::ui {
 
@@ -18,37 +21,41 @@ std::optional<std::int64_t> SpinTextValue(std::wstring_view text);
 // separator, and control characters other than Enter.
 bool SpinAcceptsChar(wchar_t ch, std::wstring_view decimalSeparator);
 
-// The user's decimal separator.
-std::wstring LocaleDecimalSeparator();
-
 // The field keeps no value of its own: the program reads its text. Typed characters are
 // filtered, the arrows and spin buttons step the number, and leaving the field pulls a number
 // outside the range back to the nearer bound. Pasted and program-set text is not checked.
-class TSpinEdit {
+// OnChange runs whenever the text really changes.
+class TSpinEdit : public TControl {
  public:
   TSpinEdit(std::int32_t minValue, std::int32_t maxValue) : min_(minValue), max_(maxValue) {}
 
-  // Creates the edit and its up-down inside `parent`; `place` is the whole field's rectangle.
-  void Create(HWND parent, int id, const RECT& place, HFONT font, const std::string& text);
+  std::function<void()> OnChange;
 
-  HWND Edit() const { return edit_; }
+  // Creates the edit and its up-down inside `parent`.
+  void Create(HWND parent, int id, HFONT font, const std::string& text);
+  // The edit's place; the up-down sits inside its right end.
+  void Place(const RECT& place);
+
+  HWND Edit() const { return Handle(); }
   HWND UpDown() const { return upDown_; }
-  std::int32_t Min() const { return min_; }
-  std::int32_t Max() const { return max_; }
+  std::string Text() const { return GetText(Handle()); }
+  void SetText(const std::string& text) { ui::SetText(Handle(), text); }
 
   // Adds delta to the value (the minimum when the text is no number), clamps, writes it back.
   void Step(int delta);
   // Pulls a number outside the range to the nearer bound; other text stays.
   void ClampText();
 
-  // A WM_NOTIFY from the field's up-down: steps the field. True when it was ours.
-  bool HandleNotify(const NMHDR& header, LRESULT& result);
+  void HandleCommand(int code) override;
+  bool HandleNotify(NMHDR& header, LRESULT& result) override;
+
+ protected:
+  bool HandleOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
   std::int32_t min_;
   std::int32_t max_;
-  HWND edit_ = nullptr;    // children of the parent, destroyed with it
-  HWND upDown_ = nullptr;
+  HWND upDown_ = nullptr;  // a child of the parent, destroyed with it
   std::wstring decimalSeparator_;
 };
 

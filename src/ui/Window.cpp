@@ -1,31 +1,18 @@
-// Window: the base of our own windows, with the one window-procedure trampoline, and the
-// subclassing of system controls through the same exception boundary.
+// Window: the base of our own windows, with the one window-procedure trampoline that decodes the
+// messages every window shares, and the subclassing of system controls.
 #include "ui/Window.h"
 
 #include <commctrl.h>
 
-#include <exception>
 #include <memory>
 #include <stdexcept>
 
 #include "ui/Application.h"
+#include "ui/Controls.h"
 
 namespace sequora::ui {
 
 namespace {
-
-// Runs a message handler; an exception stops there and goes to the application's error box.
-template <typename F>
-LRESULT Guarded(F&& body, LRESULT onError) {
-  try {
-    return body();
-  } catch (const std::exception& error) {
-    Application().ShowException(error);
-  } catch (...) {
-    Application().ShowError("Unknown error");
-  }
-  return onError;
-}
 
 LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                               DWORD_PTR data) {
@@ -41,7 +28,7 @@ LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
         if ((*handler)(hwnd, msg, wParam, lParam, result)) return result;
         return DefSubclassProc(hwnd, msg, wParam, lParam);
       },
-      0);
+      LRESULT{0});
 }
 
 }  // namespace
@@ -51,6 +38,12 @@ TWindow::~TWindow() {
     // The object goes first: unbind so late messages during destruction reach no dead object.
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
   }
+}
+
+TWindow* TWindow::FromHandle(HWND window) {
+  if (!window || reinterpret_cast<WNDPROC>(GetClassLongPtrW(window, GCLP_WNDPROC)) != Trampoline)
+    return nullptr;
+  return reinterpret_cast<TWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 void TWindow::CreateHandle(const TCreateParams& params) {
@@ -77,6 +70,33 @@ void TWindow::CreateHandle(const TCreateParams& params) {
 }
 
 LRESULT TWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_COMMAND: {
+      const auto from = reinterpret_cast<HWND>(lParam);
+      if (!from) {
+        OnCommand(LOWORD(wParam));
+        return 0;
+      }
+      if (TControl* control = TControl::FromHandle(from)) {
+        control->HandleCommand(HIWORD(wParam));
+        return 0;
+      }
+      break;
+    }
+    case WM_NOTIFY: {
+      auto& header = *reinterpret_cast<NMHDR*>(lParam);
+      if (TControl* control = TControl::FromHandle(header.hwndFrom)) {
+        LRESULT result = 0;
+        if (control->HandleNotify(header, result)) return result;
+      }
+      break;
+    }
+    case WM_SIZE:
+      OnSize(LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    default:
+      break;
+  }
   return DefaultMessage(msg, wParam, lParam);
 }
 
@@ -99,7 +119,7 @@ LRESULT CALLBACK TWindow::Trampoline(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     self->handle_.Release();  // the window is going already; nothing left to destroy
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
-  return Guarded([&] { return self->HandleMessage(msg, wParam, lParam); }, 0);
+  return Guarded([&] { return self->HandleMessage(msg, wParam, lParam); }, LRESULT{0});
 }
 
 void Subclass(HWND control, TSubclassHandler handler) {

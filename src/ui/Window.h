@@ -1,5 +1,5 @@
-// Window: the base of our own windows, with the one window-procedure trampoline, and the
-// subclassing of system controls through the same exception boundary.
+// Window: the base of our own windows, with the one window-procedure trampoline that decodes the
+// messages every window shares, and the subclassing of system controls.
 #pragma once
 
 #include <windows.h>
@@ -7,12 +7,14 @@
 #include <functional>
 #include <string>
 
-#include "ui/Handle.h"
+#include "base/WinHandles.h"
 
 namespace sequora::ui {
 
-// A window of a class of our own. Derived classes decode the messages they handle in
-// HandleMessage and pass the rest to DefaultMessage.
+// A window of a class of our own. Derived classes handle their own messages in HandleMessage
+// and pass the rest to TWindow::HandleMessage, which decodes what every window shares: a
+// control's WM_COMMAND and WM_NOTIFY go to the control object that owns it (its click or change
+// callback), a command without a control to OnCommand, WM_SIZE to OnSize.
 class TWindow {
  public:
   TWindow() = default;
@@ -21,6 +23,9 @@ class TWindow {
   TWindow& operator=(const TWindow&) = delete;
 
   HWND Handle() const { return handle_.Get(); }
+
+  // The object of a window of one of our classes; null for any other window.
+  static TWindow* FromHandle(HWND window);
 
  protected:
   struct TCreateParams {
@@ -40,6 +45,11 @@ class TWindow {
   virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT DefaultMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
+  // A menu command or a dialog key's command (IDOK, IDCANCEL) that no control sent.
+  virtual void OnCommand(int id) {}
+  // The client area's new size.
+  virtual void OnSize(int width, int height) {}
+
  private:
   static LRESULT CALLBACK Trampoline(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -50,7 +60,8 @@ class TWindow {
 // message (then `result` is the answer), false to let the control have it.
 using TSubclassHandler = std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT& result)>;
 
-// Routes the control's messages through `handler` first; the handler is dropped with the window.
+// Routes the control's messages through `handler` first, inside the exception boundary; the
+// handler is dropped with the window.
 void Subclass(HWND control, TSubclassHandler handler);
 
 }  // namespace sequora::ui

@@ -31,6 +31,9 @@ void SelectRows(HWND listView, const std::vector<int>& rows);
 
 // A key press as the user makes it: posted to the focused control and handled by the loop.
 void PressKey(HWND target, UINT virtualKey, bool* quitSeen = nullptr);
+// The same with modifier keys (VK_SHIFT, VK_CONTROL, VK_MENU) held down while it is handled.
+void PressKeyWith(HWND target, std::initializer_list<UINT> modifiers, UINT virtualKey,
+                  bool* quitSeen = nullptr);
 // Typed characters sent to a control, as the keyboard would after translation.
 void TypeChars(HWND target, const std::wstring& text);
 

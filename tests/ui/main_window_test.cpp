@@ -10,7 +10,7 @@
 
 #include "WindowTestKit.h"
 #include "core/Status.h"
-#include "platform/win32/Utf16.h"
+#include "base/Utf16.h"
 #include "ui/Controls.h"
 #include "ui/DropTarget.h"
 #include "ui/Menu.h"
@@ -91,7 +91,8 @@ TEST_F(MainWindowTest, FieldChangesRecomposeTheNames) {
       {"spaces grayed",
        [](TMainForm& f) {
          ui::SetText(f.EditBase(), "My Trip");
-         SendMessageW(f.cbSpaces(), BM_CLICK, 0, 0);  // checked -> grayed
+         SendMessageW(f.cbSpaces(), BM_CLICK, 0, 0);  // checked -> unchecked
+         SendMessageW(f.cbSpaces(), BM_CLICK, 0, 0);  // unchecked -> grayed
        },
        {"01My_Trip.JPG", "11My_Trip.txt"}},
   };
@@ -186,9 +187,9 @@ TEST_F(MainWindowTest, FailedRowIsPaintedRed) {
 
   RECT client{};
   GetClientRect(form.ListView(), &client);
-  ui::TWindowDc screen(form.ListView());
-  ui::TMemoryDcHandle dc(CreateCompatibleDC(screen.Get()));
-  ui::TBitmapHandle bitmap(CreateCompatibleBitmap(screen.Get(), client.right, client.bottom));
+  const TWindowDcHandle screen = GetWindowDc(form.ListView());
+  TMemoryDcHandle dc(CreateCompatibleDC(screen.Get().Dc));
+  TBitmapHandle bitmap(CreateCompatibleBitmap(screen.Get().Dc, client.right, client.bottom));
   HGDIOBJ old = SelectObject(dc.Get(), bitmap.Get());
   SendMessageW(form.ListView(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()),
                PRF_CLIENT | PRF_ERASEBKGND);
@@ -480,6 +481,44 @@ TEST_F(MainWindowTest, LayoutKeepsThePanelRightAndTheButtonsDown) {
     EXPECT_EQ(list.bottom, status.top);
     EXPECT_EQ(status.bottom, client.bottom);
     EXPECT_EQ(panel.bottom - ok.top, scale(35));
+  }
+}
+
+// How many pixels of `child` (a window of the panel) show text: darker than the button face.
+int DarkPixels(HWND panel, HWND child) {
+  RECT r{};
+  GetWindowRect(child, &r);
+  MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&r), 2);
+  const TWindowDcHandle screen = GetWindowDc(panel);
+  TMemoryDcHandle dc(CreateCompatibleDC(screen.Get().Dc));
+  TBitmapHandle bitmap(CreateCompatibleBitmap(screen.Get().Dc, r.right - r.left, r.bottom - r.top));
+  const TSelection selected = SelectInto(dc.Get(), bitmap.Get());
+  BitBlt(dc.Get(), 0, 0, r.right - r.left, r.bottom - r.top, screen.Get().Dc, r.left, r.top, SRCCOPY);
+  int dark = 0;
+  for (int y = 0; y < r.bottom - r.top; ++y) {
+    for (int x = 0; x < r.right - r.left; ++x) {
+      const COLORREF c = GetPixel(dc.Get(), x, y);
+      dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 64;
+    }
+  }
+  return dark;
+}
+
+// Growing the window paints what it uncovers: the panel's captions and the buttons at their new
+// height show, as read back from what the window shows.
+TEST_F(MainWindowTest, ResizingRepaintsThePanel) {
+  TMainForm& form = Open();
+  HWND panel = form.Panel1();
+  HWND baseLabel = FindWindowExW(panel, nullptr, L"Static", L"Base name:");
+  ASSERT_NE(baseLabel, nullptr);
+  ui::TScaler scale{ui::DpiOf(form.Handle())};
+  for (SIZE size : {SIZE{800, 600}, SIZE{scale(550), scale(408)}, SIZE{900, 700}, SIZE{800, 600}}) {
+    SCOPED_TRACE(::testing::Message() << size.cx << " x " << size.cy);
+    SetWindowPos(form.Handle(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    PumpPending();
+    EXPECT_GT(DarkPixels(panel, baseLabel), 10);
+    EXPECT_GT(DarkPixels(panel, form.CancelBtn()), 10);
+    EXPECT_GT(DarkPixels(panel, form.EditBase()), 10);
   }
 }
 

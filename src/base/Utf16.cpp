@@ -1,5 +1,5 @@
 // Utf16: UTF-8 <-> UTF-16 at the Windows boundary (invalid UTF-8 becomes U+FFFD).
-#include "platform/win32/Utf16.h"
+#include "base/Utf16.h"
 
 #include <windows.h>
 
