@@ -1,18 +1,32 @@
 #!/usr/bin/env bash
-# Starts Sequora.exe under Wine on a private Xvfb display with a few sample files and saves a
-# picture of it. Wine's own desktop (800x600) stands in for a window manager, so the window has
-# its frame and title bar as on Windows.
-# Usage: scripts/screenshot.sh [OUT.png] [BUILD_DIR]   (defaults: build/screenshot.png, build/windows)
+# Pictures of the main window as a person sees it: starts window_shot.exe under Wine on a
+# private Xvfb display with a few sample files, and saves a PNG of every state of a scenario
+# (window_shot.exe says where the window is and waits while the picture is taken).
+# Usage: scripts/screenshot.sh [--dpi N] [--build DIR] OUT_DIR [SCENARIO]
+#   SCENARIO defaults to "resize"; --dpi sets Wine's screen dpi for this run (default 96).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=$(realpath -m "${1:-$root/build/screenshot.png}")
-build=$(realpath -m "${2:-$root/build/windows}")
-exe="$build/src/app/Sequora.exe"
-[ -f "$exe" ] || { echo "screenshot.sh: $exe is missing; build the Sequora target first" >&2; exit 1; }
+dpi=96
+build=$root/build/windows
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --dpi) dpi=$2; shift 2 ;;
+    --build) build=$(realpath -m "$2"); shift 2 ;;
+    *) break ;;
+  esac
+done
+out=$(realpath -m "${1:?usage: screenshot.sh [--dpi N] [--build DIR] OUT_DIR [SCENARIO]}")
+scenario=${2:-resize}
+exe="$build/tools/window_shot/window_shot.exe"
+[ -f "$exe" ] || { echo "screenshot.sh: $exe is missing; build the window_shot target first" >&2; exit 1; }
+mkdir -p "$out"
 
 # A private display, whatever DISPLAY says. The shared set-up scripts are written for
 # interactive shells: run them without -e.
 unset DISPLAY
+export SEQUORA_XVFB_SCREEN=1920x1200
+# Wine's services keep the display (and its size) they were started with: start them afresh.
+WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
 set +e
 . "$root/scripts/xvfb-env.sh"
 . "$root/scripts/wine-env.sh" "$build"
@@ -20,14 +34,21 @@ set -e
 [ -n "${DISPLAY:-}" ] || { echo "screenshot.sh: cannot start Xvfb" >&2; exit 1; }
 
 samples=$(mktemp -d)
-shot=$(mktemp --suffix=.png)
-app_pid=
+set_dpi() {
+  local reg
+  reg=$(mktemp)
+  printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%08x\n' "$1" > "$reg"
+  /usr/lib/wine/wine64 regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1 || true
+  rm -f "$reg"
+}
 cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ "$dpi" != 96 ] && set_dpi 96
+  wineserver -k 2>/dev/null || true
   [ -n "${sequora_xvfb_pid:-}" ] && kill "$sequora_xvfb_pid" 2>/dev/null || true
-  rm -rf "$samples" "$shot"
+  rm -rf "$samples"
 }
 trap cleanup EXIT
+[ "$dpi" != 96 ] && set_dpi "$dpi"
 
 printf 'a picture, or so it says\n' > "$samples/Holiday 2019.jpg"
 printf 'sand\n' > "$samples/beach.JPG"
@@ -37,29 +58,13 @@ mkdir "$samples/Trip photos"
 args=()
 for f in "$samples"/*; do args+=("$(winepath -w "$f" 2>/dev/null)"); done
 
-width=800 height=600
-/usr/lib/wine/wine64 explorer "/desktop=Shot,${width}x${height}" "$exe" "${args[@]}" >/dev/null 2>&1 &
-app_pid=$!
-if ! timeout 60 xdotool search --sync --name '^Shot - Wine desktop$' >/dev/null 2>&1; then
-  echo "screenshot.sh: Wine's desktop did not appear" >&2
-  exit 1
-fi
-
-# The window is inside Wine's desktop, out of xdotool's sight: wait until it covers part of the
-# desktop and is painted (unpainted areas are pure black; text alone is far less).
-ready=
-for _ in $(seq 1 120); do
-  import -window root -crop "${width}x${height}+0+0" +repage "$shot" 2>/dev/null || continue
-  desk=$(convert "$shot" -format "%[pixel:p{$((width - 2)),$((height - 2))}]" info:)
-  black=$(convert "$shot" -fill white +opaque black -fill black -opaque black -format '%[fx:1-mean]' info:)
-  rest=$(convert "$shot" -fill white +opaque "$desk" -fill black -opaque "$desk" -format '%[fx:1-mean]' info:)
-  if awk -v b="$black" -v d="$rest" 'BEGIN { exit !(b < 0.03 && d < 0.85) }'; then
-    ready=1
-    break
-  fi
-  sleep 0.5
+coproc shot { /usr/lib/wine/wine64 "$exe" "$scenario" "${args[@]}" 2>/dev/null; }
+while IFS=' ' read -r word name left top right bottom <&"${shot[0]}"; do
+  [ "$word" = shot ] || continue
+  bottom=${bottom%$'\r'}
+  file="$out/$scenario-$name-${dpi}dpi.png"
+  import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$file"
+  echo "$file"
+  echo next >&"${shot[1]}"
 done
-[ -n "$ready" ] || { echo "screenshot.sh: the Sequora window was not painted in time" >&2; exit 1; }
-mkdir -p "$(dirname "$out")"
-cp "$shot" "$out"
-echo "$out"
+wait 2>/dev/null || true

@@ -21,10 +21,10 @@ fi
 sequora_reg=$(mktemp)
 {
   printf 'REGEDIT4\n\n'
-  for exe in ui_tests.exe window_bench.exe; do
-    printf '[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s\\X11 Driver]\n"Managed"="N"\n\n' "$exe"
+  for sequora_exe in ui_tests.exe window_bench.exe window_shot.exe; do
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\%s\\X11 Driver]\n"Managed"="N"\n\n' "$sequora_exe"
   done
 } > "$sequora_reg"
 /usr/lib/wine/wine64 regedit /S "$(winepath -w "$sequora_reg" 2>/dev/null)" </dev/null >/dev/null 2>&1 || true
 rm -f "$sequora_reg"
-unset sequora_reg
+unset sequora_reg sequora_exe

@@ -94,11 +94,17 @@ std::vector<TPanelPlace> PanelLayout(const ui::TScaler& scale, int panelHeight,
                             item.Kind == TKind::ThreeState;
     places.push_back(TPanelPlace{hasCaption ? item.Text : L"", isLabel, r, item.Field});
   }
-  // A field whose label grew moves right, keeping its right edge.
+  // Fields whose labels stand to their left start where the widest of those labels leaves
+  // room, keeping their right edges: a label that grew never runs into its field, and the
+  // fields still line up.
+  LONG fieldsLeft = 0;
+  for (const TPanelPlace& label : places) {
+    if (label.Field >= 0) fieldsLeft = std::max<LONG>(fieldsLeft, label.Place.right + scale(kLabelGap));
+  }
   for (const TPanelPlace& label : places) {
     if (label.Field < 0) continue;
     RECT& field = places[static_cast<std::size_t>(label.Field)].Place;
-    field.left = std::max<LONG>(field.left, label.Place.right + scale(kLabelGap));
+    field.left = std::max<LONG>(field.left, fieldsLeft);
   }
   return places;
 }

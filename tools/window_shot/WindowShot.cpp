@@ -1,0 +1,84 @@
+// WindowShot: opens the main window with the given files and walks it through the states of a
+// scenario, telling a screenshot script where the window is at each state and waiting for it
+// to take its picture.
+//   window_shot.exe SCENARIO FILE...
+// For each state it prints "shot NAME LEFT TOP RIGHT BOTTOM" (the window's screen rectangle)
+// and waits for one line on standard input before it goes on.
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/MainUnit.h"
+#include "base/Utf16.h"
+#include "ui/Application.h"
+
+namespace {
+
+using sequora::TMainForm;
+
+// Handles messages until none has come for a while: the window has painted what it will.
+void Settle() {
+  for (int quiet = 0; quiet < 5;) {
+    if (!sequora::ui::Application().ProcessMessages()) return;
+    quiet = MsgWaitForMultipleObjects(0, nullptr, FALSE, 40, QS_ALLINPUT) == WAIT_TIMEOUT ? quiet + 1 : 0;
+  }
+}
+
+void Shot(TMainForm& form, const char* name) {
+  Settle();
+  RECT r{};
+  GetWindowRect(form.Handle(), &r);
+  std::printf("shot %s %ld %ld %ld %ld\n", name, r.left, r.top, r.right, r.bottom);
+  std::fflush(stdout);
+  char line[64];
+  if (!std::fgets(line, sizeof line, stdin)) std::exit(0);
+}
+
+void Resize(TMainForm& form, int width, int height) {
+  SetWindowPos(form.Handle(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+struct TScenario {
+  const char* Name;
+  std::function<void(TMainForm&, const sequora::ui::TScaler&)> Run;
+};
+
+const TScenario kScenarios[] = {
+    // The window at its design size, grown, and back again.
+    {"resize",
+     [](TMainForm& form, const sequora::ui::TScaler& scale) {
+       Shot(form, "design");
+       Resize(form, scale(800), scale(600));
+       Shot(form, "grown");
+       Resize(form, scale(sequora::kDesignWidth), scale(sequora::kDesignHeight));
+       Shot(form, "back");
+     }},
+};
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: window_shot SCENARIO FILE...\n");
+    return 2;
+  }
+  const std::string scenario = sequora::Narrow(argv[1]);
+  std::vector<std::string> files;
+  for (int i = 2; i < argc; ++i) files.push_back(sequora::Narrow(argv[i]));
+
+  sequora::ui::TUiSession session("Sequora");
+  for (const TScenario& s : kScenarios) {
+    if (scenario != s.Name) continue;
+    TMainForm form(files);
+    sequora::MainForm = &form;
+    SetWindowPos(form.Handle(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    form.Show(SW_SHOWNORMAL);
+    s.Run(form, sequora::ui::TScaler{sequora::ui::DpiOf(form.Handle())});
+    return 0;
+  }
+  std::fprintf(stderr, "window_shot: no scenario '%s'\n", scenario.c_str());
+  return 2;
+}
