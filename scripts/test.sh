@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# The whole test suite: native Linux build and tests, then the Windows build with its
-# tests under Wine (window tests on a private Xvfb display).
+# The whole test suite: the native Linux build and tests, the same tests under AddressSanitizer
+# and UndefinedBehaviorSanitizer, then the Windows build with its tests under Wine (window tests
+# on a private Xvfb display). With CI=true, compiler warnings fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
+werror=OFF
+[ "${CI:-}" = true ] && werror=ON
 
-cmake --preset linux >/dev/null
-cmake --build --preset linux -j"$jobs"
-ctest --preset linux -j"$jobs"
+for preset in linux linux-asan; do
+  cmake --preset "$preset" -DSEQUORA_WARNINGS_AS_ERRORS=$werror >/dev/null
+  cmake --build --preset "$preset" -j"$jobs"
+  ctest --preset "$preset" -j"$jobs"
+done
 
-cmake --preset windows >/dev/null
+cmake --preset windows -DSEQUORA_WARNINGS_AS_ERRORS=$werror >/dev/null
 cmake --build --preset windows -j"$jobs"
-# The display first: Wine's services, started with the prefix, keep the display they find.
+# The display first: Wine's services, started with the prefix, keep the display they find
+# (so any left from an earlier display are stopped).
+WINEPREFIX="$PWD/build/windows/wineprefix" wineserver -k 2>/dev/null || true
 . scripts/xvfb-env.sh
 . scripts/wine-env.sh build/windows
 status=0
