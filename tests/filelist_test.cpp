@@ -3,7 +3,8 @@
 
 #include <cstdio>
 
-#include "TempDir.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "core/FileList.h"
 
 namespace sequora {

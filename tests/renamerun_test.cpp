@@ -1,7 +1,8 @@
 // Tests of the renaming run on real files: order, no replacing, reported failures, safe names.
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "core/RenameRun.h"
 
 #ifdef _WIN32
@@ -146,7 +147,7 @@ TEST_F(RenameRunTest, LongSourcePathIsRenamed) {
   const fs::path access = deep;
 #endif
   fs::create_directories(access);
-  std::ofstream(access / "long.txt") << "deep";
+  test::WriteBytes(access / "long.txt", "deep");
   list_.AddFile(test::Utf8(deep / "long.txt"));
   NumbersOnly("1");
   const auto outcomes = RunRenames(list_);

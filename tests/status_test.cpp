@@ -1,7 +1,8 @@
 // Tests of the access check, the status texts and the row highlight.
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "core/RenameRun.h"
 #include "core/Status.h"
 

@@ -1,0 +1,133 @@
+// cli_output_test: the plan as sequora-cli prints it: the table's columns, the JSON members, and
+// names that are hard to print.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CliTestKit.h"
+#include "support/TempDir.h"
+
+#ifndef _WIN32
+#include <sys/time.h>
+#endif
+
+namespace sequora::test {
+namespace {
+
+TEST(CliJson, FolderAndMissingPathHaveNullSizeAndTime) {
+  TempDir dir;
+  const std::string file = dir.Write("a.txt", "hello");
+  dir.MakeDir("sub");
+#ifndef _WIN32
+  // 2026-12-15 09:30:00 UTC; the child runs with TZ=UTC.
+  const timeval times[2] = {{1797327000, 0}, {1797327000, 0}};
+  ASSERT_EQ(utimes(file.c_str(), times), 0);
+#endif
+  const TChildResult result = RunCli({"--json", dir / "sub", dir / "gone.txt", file});
+  ASSERT_EQ(result.ExitCode, 0) << result.Err;
+  const std::vector<TJson> rows = JsonRows(result.Out, false);
+  ASSERT_EQ(rows.size(), 3u) << result.Out;
+  std::map<std::string, const TJson*> byName;
+  for (const TJson& row : rows) byName[row["old"].Text] = &row;
+  ASSERT_EQ(byName.size(), 3u);
+
+  const TJson& fileRow = *byName.at("a.txt");
+  EXPECT_EQ(fileRow["size"].Kind, TJson::TKind::Number);
+  EXPECT_EQ(fileRow["size"].Number, 5);
+  ASSERT_EQ(fileRow["time"].Kind, TJson::TKind::String);
+  EXPECT_EQ(fileRow["time"].Text.size(), 19u) << fileRow["time"].Text;
+#ifndef _WIN32
+  EXPECT_EQ(fileRow["time"].Text, "2026-12-15T09:30:00");
+#endif
+  EXPECT_TRUE(fileRow["problem"].IsNull());
+
+  const TJson& folder = *byName.at("sub");
+  EXPECT_TRUE(folder["size"].IsNull());
+  EXPECT_TRUE(folder["time"].IsNull());
+  EXPECT_NE(folder["attributes"].Text.find('D'), std::string::npos);
+  EXPECT_TRUE(folder["problem"].IsNull());
+
+  const TJson& missing = *byName.at("gone.txt");
+  EXPECT_TRUE(missing["size"].IsNull());
+  EXPECT_TRUE(missing["time"].IsNull());
+  EXPECT_EQ(missing["problem"].Text, "File not found");
+}
+
+TEST(CliTable, HeaderThenOneTabSeparatedLinePerRow) {
+  TempDir dir;
+  const std::string b = dir.Write("b.txt", "12");
+  const std::string a = dir.Write("a.txt", "1");
+  const TChildResult result = RunCli({"--of", "/", b, a});
+  ASSERT_EQ(result.ExitCode, 0) << result.Err;
+  const std::vector<std::string> lines = Lines(result.Out);
+  ASSERT_EQ(lines.size(), 3u) << result.Out;
+  EXPECT_EQ(lines[0], "index\told\tnew\tfolder\tsize\ttime\tattributes\tproblem");
+  const std::vector<std::string> first = Fields(lines[1]);
+  const std::vector<std::string> second = Fields(lines[2]);
+  ASSERT_EQ(first.size(), 8u);
+  ASSERT_EQ(second.size(), 8u);
+  EXPECT_EQ((std::vector<std::string>{first[0], first[1], first[2], first[3], first[4]}),
+            (std::vector<std::string>{"0", "a.txt", "1/2_-_Unknown.txt", dir.FolderText(), "1"}));
+  EXPECT_EQ((std::vector<std::string>{second[0], second[1], second[2], second[4]}),
+            (std::vector<std::string>{"1", "b.txt", "2/2_-_Unknown.txt", "2"}));
+  EXPECT_FALSE(first[5].empty());
+  EXPECT_EQ(first[7], "Invalid filename");
+}
+
+// ---- names that are hard to print -------------------------------------------------------------
+
+#ifndef _WIN32
+struct TOddName {
+  const char* Label;
+  std::string Bytes;        // the file's name on disk
+  std::string JsonOld;      // what "old" decodes to
+};
+
+class CliOddNames : public ::testing::TestWithParam<TOddName> {};
+
+TEST_P(CliOddNames, GetARowAndValidJson) {
+  const TOddName& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.Write(c.Bytes, "x");
+  const TChildResult json = RunCli({"--json", "--base", "", path});
+  ASSERT_EQ(json.ExitCode, 0) << json.Err;
+  const std::vector<TJson> rows = JsonRows(json.Out, false);
+  ASSERT_EQ(rows.size(), 1u) << json.Out;
+  EXPECT_EQ(rows[0]["old"].Text, c.JsonOld);
+  EXPECT_TRUE(rows[0]["problem"].IsNull()) << rows[0]["problem"].Text;
+
+  const TChildResult table = RunCli({path});
+  ASSERT_EQ(table.ExitCode, 0) << table.Err;
+  const std::vector<std::string> lines = Lines(table.Out);
+  ASSERT_EQ(lines.size(), 2u) << table.Out;
+  EXPECT_EQ(Fields(lines[1]).size(), 8u) << lines[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Linux, CliOddNames,
+    ::testing::Values(TOddName{"NotUtf8", "bad\xFF\xFE.txt", "bad\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
+                      TOddName{"TruncatedSequence", "cut\xE2\x82.txt", "cut\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
+                      TOddName{"Overlong", "over\xC0\xAF.txt", "over\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
+                      TOddName{"Surrogate", "sur\xED\xA0\x80.txt",
+                               "sur\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
+                      TOddName{"QuoteBackslashTab", "a\"b\\c\td\ne.txt", "a\"b\\c\td\ne.txt"},
+                      TOddName{"Unicode", "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt",
+                               "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt"}),
+    [](const auto& info) { return std::string(info.param.Label); });
+#else
+TEST(CliOddNames, NamesOutsideTheCodePageSurvive) {
+  TempDir dir;
+  const std::string name = "caf\xC3\xA9 \xD0\x96 \xF0\x9F\x93\xB7.txt";
+  const TChildResult json = RunCli({"--json", "--base", "", dir.Write(name, "x")});
+  ASSERT_EQ(json.ExitCode, 0) << json.Err;
+  const std::vector<TJson> rows = JsonRows(json.Out, false);
+  ASSERT_EQ(rows.size(), 1u) << json.Out;
+  EXPECT_EQ(rows[0]["old"].Text, name);
+  EXPECT_TRUE(rows[0]["problem"].IsNull());
+}
+#endif
+
+}  // namespace
+}  // namespace sequora::test
