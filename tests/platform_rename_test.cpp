@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/FileFacts.h"
+#include "platform/FileNames.h"
 #include "platform/FileOps.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
@@ -121,6 +122,33 @@ TEST_F(PlatformRenameTest, LinkRenameMovesFilesOnlyAndNeverReplaces) {
   EXPECT_EQ(fs::hard_link_count(dir_ / "c.txt"), 1u);
 }
 #endif
+
+// The run finds the names it filled through these: two names of one entry must compare equal
+// and hash alike, or a row could rename a newcomer in its own file's place.
+TEST(FileNamesTest, SameEntryComparesEqualAndHashesAlike) {
+  struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } const cases[] = {
+      {"photo.jpg", "photo.jpg", true},
+      {"photo.jpg", "photo.jpeg", false},
+      {"a", "b", false},
+      {"", "", true},
+#ifdef _WIN32
+      {"Photo.JPG", "photo.jpg", true},
+#else
+      {"Photo.JPG", "photo.jpg", false},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+    EXPECT_EQ(SameFileName(c.a, c.b), c.same);
+    if (c.same) {
+      EXPECT_EQ(FileNameHash(c.a), FileNameHash(c.b));
+    }
+  }
+}
 
 TEST(SystemMessageTest, GivesTheSystemsTextWithoutTrailingBlanks) {
 #ifdef _WIN32

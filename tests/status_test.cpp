@@ -32,7 +32,11 @@ TEST(ComputeStatus, CountPanelAndOkButtonFollowTheRows) {
   for (const Case& c : cases) {
     TFileList list;
     std::vector<std::string> paths;
-    for (std::size_t i = 0; i < c.rows; ++i) paths.push_back(dir / ("f" + std::to_string(i)));
+    for (std::size_t i = 0; i < c.rows; ++i) {
+      std::string name = "f";
+      name += std::to_string(i);
+      paths.push_back(dir / name);
+    }
     list.AddFiles(paths);
     const TStatusView view = ComputeStatus(list, std::nullopt);
     EXPECT_EQ(view.OkEnabled, c.rows > 0);
