@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "components/kcUtils.h"
 #include "platform/FileFacts.h"
 #include "platform/FileNames.h"
 #include "platform/FileOps.h"
@@ -17,6 +18,7 @@
 #else
 #include <cerrno>
 
+#include "platform/posix/IoResult.h"
 #include "platform/posix/LinkRename.h"
 #endif
 
@@ -102,6 +104,16 @@ TEST_F(PlatformRenameTest, RenameMovesFilesAndFoldersButNeverReplaces) {
   }
 }
 
+// A failure carries the I/O result code of its meaning beside the system's own code, so the
+// core never reads an errno as a Windows code.
+TEST_F(PlatformRenameTest, FailuresCarryTheirIoResult) {
+  const std::string kept = dir_.Write("kept.txt", "k");
+  const std::string other = dir_.Write("other.txt", "o");
+  EXPECT_EQ(RenameNoReplace(dir_ / "none.txt", dir_ / "c.txt").IoResult, kIoFileNotFound);
+  EXPECT_EQ(RenameNoReplace(kept, other).IoResult, kIoAlreadyExists);
+  EXPECT_EQ(RenameNoReplace(kept, dir_ / "new.txt").IoResult, kIoOk);
+}
+
 #ifndef _WIN32
 // The fallback for file systems without RENAME_NOREPLACE, called directly.
 TEST_F(PlatformRenameTest, LinkRenameMovesFilesOnlyAndNeverReplaces) {
@@ -149,6 +161,37 @@ TEST(FileNamesTest, SameEntryComparesEqualAndHashesAlike) {
     }
   }
 }
+
+#ifndef _WIN32
+// The texts of the I/O result codes belong to their Windows meaning; an errno passed on as it
+// stands would read as another failure (EIO is 5, "File access denied").
+TEST(IoResultOfErrnoTest, EveryErrnoGetsTheCodeOfItsMeaning) {
+  const std::pair<int, std::int32_t> cases[] = {
+      {0, 0},        {ENOENT, 2},    {ENOTDIR, 2},  {ENAMETOOLONG, 3}, {EMFILE, 4},
+      {ENFILE, 4},   {EACCES, 5},    {EPERM, 5},    {EROFS, 5},        {EBUSY, 32},
+      {ETXTBSY, 32}, {ENOSPC, 101},  {EDQUOT, 101}, {EEXIST, 183},     {EIO, 31},
+  };
+  for (const auto& [error, code] : cases) EXPECT_EQ(IoResultOfErrno(error), code) << SystemMessage(error);
+  const struct {
+    const char* text;
+    std::vector<int> errors;  // the only errno values that may read so
+  } meanings[] = {
+      {"File not found", {ENOENT, ENOTDIR}},
+      {"Invalid filename", {ENAMETOOLONG, EINVAL, EILSEQ, ELOOP}},
+      {"Too many open files", {EMFILE, ENFILE}},
+      {"File access denied", {EACCES, EPERM, EROFS}},
+      {"Disk full", {ENOSPC, EDQUOT}},
+  };
+  for (int error = 1; error < 256; ++error) {
+    const std::string text = IOErrorText(IoResultOfErrno(error));
+    for (const auto& meaning : meanings) {
+      if (text != meaning.text) continue;
+      EXPECT_NE(std::find(meaning.errors.begin(), meaning.errors.end(), error), meaning.errors.end())
+          << "errno " << error << " (" << SystemMessage(error) << ") reads as " << text;
+    }
+  }
+}
+#endif
 
 TEST(SystemMessageTest, GivesTheSystemsTextWithoutTrailingBlanks) {
 #ifdef _WIN32

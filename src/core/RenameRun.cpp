@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "components/kcConst.h"
 #include "components/kcUtils.h"
 #include "platform/FileNames.h"
 #include "platform/FileOps.h"
@@ -63,7 +64,7 @@ bool IsValidNewName(std::string_view name) {
 std::optional<std::string> RenameBlocker(const TFileRow& row, const std::string& newName) {
   // A row made from a path that ended in a separator names a folder by its own path; giving
   // "it" a name inside itself would be meaningless, so such a row is never renamed.
-  if (row.OldName.empty() || !IsValidNewName(newName)) return IOErrorText(3);
+  if (row.OldName.empty() || !IsValidNewName(newName)) return IOErrorText(kIoInvalidFilename);
   return std::nullopt;
 }
 
@@ -87,11 +88,11 @@ std::vector<TRowOutcome> RunRenames(TFileList& list) {
       outcome.Error = std::move(*blocker);
     } else if (filled.Contains(row.Folder, row.OldName)) {
       outcome.Result = TRenameResult::Failed;
-      outcome.Error = IOErrorText(2);
+      outcome.Error = IOErrorText(kIoFileNotFound);
     } else if (const platform::TSysError error = platform::RenameNoReplace(
                    JoinPath(row.Folder, row.OldName), JoinPath(row.Folder, newNames[i]))) {
       outcome.Result = TRenameResult::Failed;
-      outcome.Error = error.Message.empty() ? IOErrorText(error.Code) : error.Message;
+      outcome.Error = error.Message.empty() ? IOErrorText(error.IoResult) : error.Message;
     } else {
       filled.Add(i);
     }

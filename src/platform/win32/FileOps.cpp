@@ -26,7 +26,8 @@ class UniqueFindHandle {
 
 TSysError LastError() {
   const DWORD code = GetLastError();
-  return TSysError{static_cast<int>(code), SystemMessage(static_cast<int>(code))};
+  // Windows numbers its errors as the I/O result codes are numbered.
+  return TSysError{static_cast<int>(code), static_cast<std::int32_t>(code), SystemMessage(static_cast<int>(code))};
 }
 
 std::wstring NamePart(const std::wstring& path) {
@@ -70,8 +71,6 @@ TSysError RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 std::int32_t CheckOpen(const std::string& path) {
-  constexpr std::int32_t kNotFound = 2;
-  constexpr std::int32_t kCannotOpen = 103;
   const std::wstring winPath = ToWinPath(path);
   const DWORD attributes = GetFileAttributesW(winPath.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -82,18 +81,18 @@ std::int32_t CheckOpen(const std::string& path) {
       case ERROR_INVALID_DRIVE:
       case ERROR_BAD_NETPATH:
       case ERROR_BAD_NET_NAME:
-        return kNotFound;
+        return kIoFileNotFound;
       default:
-        return kCannotOpen;
+        return kIoFileNotOpen;
     }
   }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kIoOk;
   const UniqueHandle file(CreateFileW(winPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return kCannotOpen;
+  if (!file) return kIoFileNotOpen;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.Get(), &size)) return static_cast<std::int32_t>(GetLastError());
-  return 0;
+  return kIoOk;
 }
 
 std::string SystemMessage(int code) {
