@@ -273,6 +273,8 @@ void NoLoss::RunCase(std::uint64_t seed) {
       EXPECT_EQ(outcomes[i].Result, TRenameResult::Failed) << "an invalid name was used";
     }
   }
+  EXPECT_EQ(list.Count(), outcomes.size()) << "the run leaves the list as it was";
+  list.KeepFailedRows(outcomes);
   EXPECT_EQ(list.Count(), failed) << "failed rows stay in the list, the others leave it";
   for (std::size_t i = 0; i < list.Count(); ++i) EXPECT_FALSE(list.Row(i).Problem.empty());
 

@@ -44,6 +44,10 @@ TEST_F(RenameRunTest, RenamesEveryRowInListOrderAndEmptiesTheList) {
   EXPECT_EQ(Content("2.txt"), "B");
   EXPECT_EQ(Content("3.txt"), "C");
   EXPECT_FALSE(Exists("a.txt"));
+  // The run reports; the list changes only when it is given the outcomes.
+  ASSERT_EQ(list_.Count(), 3u);
+  EXPECT_EQ(list_.Row(0).OldName, "a.txt");
+  list_.KeepFailedRows(outcomes);
   EXPECT_EQ(list_.Count(), 0u);
   EXPECT_EQ(list_.Options.StartAt, "1");
 }
@@ -60,6 +64,7 @@ TEST_F(RenameRunTest, ExistingTargetIsNeverReplacedAndTheFailureStays) {
   EXPECT_EQ(Content("3.txt"), "two");
   EXPECT_FALSE(Exists("2.txt"));
 
+  list_.KeepFailedRows(outcomes);
   ASSERT_EQ(list_.Count(), 1u);
   EXPECT_EQ(list_.Row(0).OldName, "1.txt");
   EXPECT_EQ(list_.Row(0).Problem, outcomes[0].Error);
@@ -83,6 +88,7 @@ TEST_F(RenameRunTest, DeletedSourceIsReportedNotDropped) {
   const auto outcomes = RunRenames(list_);
   EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Failed);
   EXPECT_FALSE(outcomes.at(0).Error.empty());
+  list_.KeepFailedRows(outcomes);
   EXPECT_EQ(list_.Count(), 1u);
   EXPECT_FALSE(Exists("1"));
 }
@@ -94,6 +100,7 @@ TEST_F(RenameRunTest, UnchangedNameCallsNothingAndCaseOnlyChangeRenames) {
   ASSERT_EQ(outcomes.size(), 2u);
   EXPECT_EQ(outcomes[0].Result, TRenameResult::Renamed) << outcomes[0].Error;
   EXPECT_EQ(outcomes[1].Result, TRenameResult::Unchanged);
+  list_.KeepFailedRows(outcomes);
   EXPECT_EQ(list_.Count(), 0u);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir_.Path())) {

@@ -66,12 +66,6 @@ TMainForm::TMainForm(std::vector<std::string> commandLineArgs)
   popupMenu2_.Add(kIdCopy1, "&Copy");
   popupMenu2_.Add(kIdPaste1, "&Paste");
 
-  list_.OnCountWritten = [this](const std::string& count) { ui::SetText(EditOf(), count); };
-  list_.OnUpdateStatus = [this] {
-    SyncRowCount();
-    UpdateStatus();
-  };
-
   TCreateParams params;
   params.ClassName = kFormClass;
   params.Caption = L"Sequora";
@@ -484,7 +478,7 @@ void TMainForm::Paste1Click() { SendMessageW(editBase_, WM_PASTE, 0, 0); }
 void TMainForm::CancelBtnClick() { PostMessageW(Handle(), WM_CLOSE, 0, 0); }
 
 void TMainForm::OkBtnClick() {
-  RunRenames(list_);
+  list_.KeepFailedRows(RunRenames(list_));
   SyncRowCount();
   UpdateStatus();
 }
@@ -560,16 +554,19 @@ void TMainForm::AddFiles(const std::vector<std::string>& paths) {
     SyncRowCount();
     throw;
   }
+  ui::SetText(EditOf(), list_.Options.Count);
   SyncRowCount();
+  UpdateStatus();
 }
 
 void TMainForm::AddCommandLineFiles() {
   try {
-    list_.AddCommandLineFiles(commandLineArgs_);
+    list_.AddFiles(commandLineArgs_);
   } catch (...) {
     SyncRowCount();
     throw;
   }
+  ui::SetText(EditOf(), list_.Options.Count);
   SyncRowCount();
 }
 

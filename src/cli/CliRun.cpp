@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "cli/CliOptions.h"
@@ -204,7 +203,7 @@ int RunCli(const std::vector<std::string>& args) {
 
   TFileList list;
   list.Options = options.Naming;
-  if (!options.Paths.empty()) list.AddCommandLineFiles(options.Paths);
+  if (!options.Paths.empty()) list.AddFiles(options.Paths);
   if (!listedPaths.empty()) list.AddFiles(listedPaths);
   if (options.CountText) list.Options.Count = *options.CountText;
 
@@ -223,9 +222,6 @@ int RunCli(const std::vector<std::string>& args) {
     WritePlanTable(out, list, plan);
     out.Flush();  // the plan is on screen before the run starts
   }
-  // RunRenames drops the rows it is done with; JSON still needs their facts, the table does not.
-  std::optional<TFileList> planned;
-  if (options.Json) planned = list;
   const std::vector<TRowOutcome> outcomes = RunRenames(list);
   std::size_t renamed = 0, unchanged = 0, failed = 0;
   for (const TRowOutcome& outcome : outcomes) {
@@ -236,7 +232,7 @@ int RunCli(const std::vector<std::string>& args) {
     }
   }
   if (options.Json) {
-    WriteJson(out, *planned, plan, &outcomes);
+    WriteJson(out, list, plan, &outcomes);
   } else {
     WriteOutcomeTable(out, outcomes);
     std::string& buffer = out.Buffer();

@@ -68,18 +68,17 @@ std::optional<std::string> RenameBlocker(const TFileRow& row, const std::string&
   return std::nullopt;
 }
 
-std::vector<TRowOutcome> RunRenames(TFileList& list) {
+std::vector<TRowOutcome> RunRenames(const TFileList& list) {
   const std::vector<std::string> newNames = list.ComposeAllNames();
   std::vector<TRowOutcome> outcomes;
   outcomes.reserve(newNames.size());
-  std::vector<bool> keep(newNames.size(), false);
   // Paths this run has renamed a file into. Nothing was there at that moment, so a later row
   // whose source is such a path lost its own file after the plan (another program deleted or
   // moved it); renaming the newcomer would move a file the row was never made from.
   TFilledNames filled(list, newNames);
 
   for (std::size_t i = 0; i < newNames.size(); ++i) {
-    TFileRow& row = list.Row(i);
+    const TFileRow& row = list.Row(i);
     TRowOutcome outcome{row.OldName, newNames[i], row.Folder, TRenameResult::Renamed, {}};
     if (newNames[i] == row.OldName) {
       outcome.Result = TRenameResult::Unchanged;
@@ -96,13 +95,8 @@ std::vector<TRowOutcome> RunRenames(TFileList& list) {
     } else {
       filled.Add(i);
     }
-    if (outcome.Result == TRenameResult::Failed) {
-      keep[i] = true;
-      row.Problem = outcome.Error;
-    }
     outcomes.push_back(std::move(outcome));
   }
-  list.Retain(keep);
   return outcomes;
 }
 
