@@ -91,6 +91,24 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"a.txt", "a.txt"}, {"b.txt", "b.txt"}}, 1}),
     [](const auto& info) { return std::string(info.param.Label); });
 
+// The same file named twice: the first row renames it away, and the second, whose name would
+// stay, has nothing left to keep.
+TEST(CliApplySameFileTwice, SecondRowFailsAsNotFound) {
+  TempDir dir;
+  const std::string file = dir.Write("2Q", "q");
+  const std::string again = Utf8(dir.Path() / "." / "2Q");
+  const TChildResult result = RunCli({"--apply", "--json", "--count", "0", "--base", "Q", "--sep", "",
+                                      "--pad", "1", "--spaces", "keep", "--", file, again});
+  EXPECT_EQ(result.ExitCode, 1) << result.Err;
+  const std::vector<TJson> rows = JsonRows(result.Out, true);
+  ASSERT_EQ(rows.size(), 2u) << result.Out;
+  EXPECT_EQ(rows[0]["result"].Text, "renamed");
+  EXPECT_EQ(rows[1]["new"].Text, "2Q");
+  EXPECT_EQ(rows[1]["result"].Text, "failed");
+  EXPECT_EQ(rows[1]["error"].Text, "File not found");
+  EXPECT_EQ(ReadBytes(FsPath(dir / "1Q")), "q");
+}
+
 TEST(CliApplyTable, PlanThenOutcomesThenCounts) {
   TempDir dir;
   const std::string one = dir.Write("1.txt", "one");

@@ -16,6 +16,8 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "platform/posix/IoResult.h"
@@ -112,6 +114,21 @@ TEST_F(PlatformRenameTest, FailuresCarryTheirIoResult) {
   EXPECT_EQ(RenameNoReplace(dir_ / "none.txt", dir_ / "c.txt").IoResult, kIoFileNotFound);
   EXPECT_EQ(RenameNoReplace(kept, other).IoResult, kIoAlreadyExists);
   EXPECT_EQ(RenameNoReplace(kept, dir_ / "new.txt").IoResult, kIoOk);
+}
+
+// What the run asks before it calls a row unchanged.
+TEST_F(PlatformRenameTest, NameExistsForAnythingAtThePath) {
+  const std::string file = dir_.Write("file.txt", "f");
+  const std::string folder = dir_.MakeDir("folder");
+  EXPECT_TRUE(NameExists(file));
+  EXPECT_TRUE(NameExists(folder));
+  EXPECT_FALSE(NameExists(dir_ / "none.txt"));
+  EXPECT_FALSE(NameExists(dir_ / "none" + test::kSeparator + "x.txt"));
+#ifndef _WIN32
+  const std::string dangling = dir_ / "dangling";
+  ASSERT_EQ(::symlink("nowhere", dangling.c_str()), 0);
+  EXPECT_TRUE(NameExists(dangling));
+#endif
 }
 
 #ifndef _WIN32

@@ -110,6 +110,32 @@ TEST_F(RenameRunTest, UnchangedNameCallsNothingAndCaseOnlyChangeRenames) {
   EXPECT_EQ(names, (std::vector<std::string>{"1.jpg", "2"}));
 }
 
+// Two rows for one file (its folder written two ways): the first renames it away, so the second,
+// whose new name is its old one, no longer has a file to leave unchanged.
+TEST_F(RenameRunTest, UnchangedRowWhoseFileAnEarlierRowMovedAwayFails) {
+  list_.AddFiles({dir_.Write("2Q", "q"), test::Utf8(dir_.Path() / "." / "2Q")});
+  list_.Options = TNamingOptions{"1", "0", "1", "", "", "Q", true, TSpacesState::Checked};
+  ASSERT_EQ(list_.ComposeAllNames(), (std::vector<std::string>{"1Q", "2Q"}));
+  const auto outcomes = RunRenames(list_);
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(outcomes[0].Result, TRenameResult::Renamed) << outcomes[0].Error;
+  EXPECT_EQ(outcomes[1].Result, TRenameResult::Failed);
+  EXPECT_EQ(outcomes[1].Error, "File not found");
+  EXPECT_EQ(Content("1Q"), "q");
+  EXPECT_FALSE(Exists("2Q"));
+}
+
+// A row whose name stays is unchanged only while its file is there.
+TEST_F(RenameRunTest, UnchangedRowWithoutItsFileFails) {
+  const std::string gone = dir_.Write("1", "x");
+  list_.AddFile(gone);
+  NumbersOnly("1");
+  fs::remove(FsPath(gone));
+  const auto outcomes = RunRenames(list_);
+  EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Failed);
+  EXPECT_EQ(outcomes.at(0).Error, "File not found");
+}
+
 TEST_F(RenameRunTest, NameThatWouldLeaveTheFolderFailsAsInvalid) {
   fs::create_directory(dir_.Path() / "1");
   list_.AddFile(dir_.Write("a.txt", "A"));

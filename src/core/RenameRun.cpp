@@ -81,7 +81,12 @@ std::vector<TRowOutcome> RunRenames(const TFileList& list) {
     const TFileRow& row = list.Row(i);
     TRowOutcome outcome{row.OldName, newNames[i], row.Folder, TRenameResult::Renamed, {}};
     if (newNames[i] == row.OldName) {
-      outcome.Result = TRenameResult::Unchanged;
+      // Unchanged means the file is still there: an earlier row may have moved it away (the same
+      // file listed twice) or filled its name with another file.
+      const bool gone = filled.Contains(row.Folder, row.OldName) ||
+                        !platform::NameExists(JoinPath(row.Folder, row.OldName));
+      outcome.Result = gone ? TRenameResult::Failed : TRenameResult::Unchanged;
+      if (gone) outcome.Error = IOErrorText(kIoFileNotFound);
     } else if (auto blocker = RenameBlocker(row, newNames[i])) {
       outcome.Result = TRenameResult::Failed;
       outcome.Error = std::move(*blocker);

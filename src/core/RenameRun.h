@@ -21,8 +21,9 @@ bool IsValidNewName(std::string_view name);
 // name that IsValidNewName refuses or a row without an old name; nullopt otherwise.
 std::optional<std::string> RenameBlocker(const TFileRow& row, const std::string& newName);
 
-// Renames every row in index order and returns one outcome per row, in list order. The list
-// itself is not changed: TFileList::KeepFailedRows takes the outcomes back to it.
+// Renames every row in index order and returns one outcome per row, in list order. A row whose
+// new name is its old one is unchanged when its file is still there, else it fails as not found.
+// The list itself is not changed: TFileList::KeepFailedRows takes the outcomes back to it.
 std::vector<TRowOutcome> RunRenames(const TFileList& list);
 
 }  // namespace sequora

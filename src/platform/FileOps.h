@@ -28,6 +28,10 @@ TSysError RenameNoReplace(const std::string& from, const std::string& to);
 // judged by their access bits, never opened.
 std::int32_t CheckOpen(const std::string& path);
 
+// Whether something (a file, a folder, a link even if dangling) has this path. Only the system's
+// "not found" counts as absence: a path that cannot be looked at for another reason stands.
+bool NameExists(const std::string& path);
+
 // The system's message for an error code (errno or GetLastError).
 std::string SystemMessage(int code);
 

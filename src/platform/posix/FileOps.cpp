@@ -122,6 +122,11 @@ std::int32_t CheckOpen(const std::string& path) {
   return kIoOk;
 }
 
+bool NameExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 std::string SystemMessage(int code) {
   char buffer[256] = {};
   return StrerrorText(::strerror_r(code, buffer, sizeof buffer), buffer);

@@ -48,6 +48,21 @@ std::wstring NameOnDisk(const std::wstring& path) {
   return find ? std::wstring(data.cFileName) : std::wstring();
 }
 
+// The errors that say nothing has the path.
+bool IsNotFound(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 TSysError RenameNoReplace(const std::string& from, const std::string& to) {
@@ -73,19 +88,7 @@ TSysError RenameNoReplace(const std::string& from, const std::string& to) {
 std::int32_t CheckOpen(const std::string& path) {
   const std::wstring winPath = ToWinPath(path);
   const DWORD attributes = GetFileAttributesW(winPath.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    switch (GetLastError()) {
-      case ERROR_FILE_NOT_FOUND:
-      case ERROR_PATH_NOT_FOUND:
-      case ERROR_INVALID_NAME:
-      case ERROR_INVALID_DRIVE:
-      case ERROR_BAD_NETPATH:
-      case ERROR_BAD_NET_NAME:
-        return kIoFileNotFound;
-      default:
-        return kIoFileNotOpen;
-    }
-  }
+  if (attributes == INVALID_FILE_ATTRIBUTES) return IsNotFound(GetLastError()) ? kIoFileNotFound : kIoFileNotOpen;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kIoOk;
   const UniqueHandle file(CreateFileW(winPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -93,6 +96,10 @@ std::int32_t CheckOpen(const std::string& path) {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.Get(), &size)) return static_cast<std::int32_t>(GetLastError());
   return kIoOk;
+}
+
+bool NameExists(const std::string& path) {
+  return GetFileAttributesW(ToWinPath(path).c_str()) != INVALID_FILE_ATTRIBUTES || !IsNotFound(GetLastError());
 }
 
 std::string SystemMessage(int code) {
