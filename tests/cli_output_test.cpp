@@ -78,6 +78,64 @@ TEST(CliTable, HeaderThenOneTabSeparatedLinePerRow) {
 
 // ---- names that are hard to print -------------------------------------------------------------
 
+// A name can hold what a terminal reads as commands (C1 controls such as U+009B, the control
+// sequence introducer) or as a change of direction (bidirectional overrides and isolates), so
+// the table shows them escaped, visibly; C0 controls and DEL stay '?'. JSON keeps the name.
+struct TCellCase {
+  const char* Label;
+  std::string Name;   // the file's name on disk
+  std::string Cell;   // the table's old-name cell
+  bool PosixOnly;     // a name Windows cannot hold
+};
+
+void PrintTo(const TCellCase& c, std::ostream* out) { *out << c.Label; }
+
+class CliTableCells : public ::testing::TestWithParam<TCellCase> {};
+
+TEST_P(CliTableCells, SteeringCharactersAreEscaped) {
+  const TCellCase& c = GetParam();
+#ifdef _WIN32
+  if (c.PosixOnly) GTEST_SKIP() << "Windows names cannot hold this";
+#endif
+  TempDir dir;
+  const std::string path = dir.Write(c.Name, "x");
+  const TChildResult table = RunCli({"--base", "", "--spaces", "keep", "--count", "0", path});
+  ASSERT_EQ(table.ExitCode, 0) << table.Err;
+  const std::vector<std::string> lines = Lines(table.Out);
+  ASSERT_EQ(lines.size(), 2u) << table.Out;
+  const std::vector<std::string> fields = Fields(lines[1]);
+  ASSERT_EQ(fields.size(), 8u) << lines[1];
+  EXPECT_EQ(fields[1], c.Cell);
+  EXPECT_EQ(fields[2], "1 - " + c.Cell);
+  EXPECT_TRUE(IsValidUtf8(table.Out));
+
+  if (!IsValidUtf8(c.Name)) return;
+  const TChildResult json = RunCli({"--json", path});
+  ASSERT_EQ(json.ExitCode, 0) << json.Err;
+  const std::vector<TJson> rows = JsonRows(json.Out, false);
+  ASSERT_EQ(rows.size(), 1u) << json.Out;
+  EXPECT_EQ(rows[0]["old"].Text, c.Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CliTableCells,
+    ::testing::Values(
+        TCellCase{"Plain", "caf\xC3\xA9 \xF0\x9F\x93\xB7", "caf\xC3\xA9 \xF0\x9F\x93\xB7", false},
+        TCellCase{"ControlSequenceIntroducer", "a\xC2\x9B" "31mred", "a<U+009B>31mred", false},
+        TCellCase{"FirstAndLastC1", "\xC2\x80x\xC2\x9F", "<U+0080>x<U+009F>", false},
+        TCellCase{"NoBreakSpaceIsNoControl", "a\xC2\xA0" "b", "a\xC2\xA0" "b", false},
+        TCellCase{"RightToLeftOverride", "photo\xE2\x80\xAEgpj.exe", "photo<U+202E>gpj.exe", false},
+        TCellCase{"EmbeddingsAndPop", "\xE2\x80\xAA" "a\xE2\x80\xAB" "b\xE2\x80\xAC",
+                  "<U+202A>a<U+202B>b<U+202C>", false},
+        TCellCase{"Isolates", "\xE2\x81\xA6" "a\xE2\x81\xA9", "<U+2066>a<U+2069>", false},
+        TCellCase{"NeighboursOfTheRanges", "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
+                  "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA", false},
+        TCellCase{"EscapeAndDelete", "a\x1B[31m\x7F", "a?[31m?", true},
+        TCellCase{"BytesThatAreNotUtf8", "bad\xFF\xFE", "bad<0xFF><0xFE>", true},
+        TCellCase{"TruncatedSequence", "cut\xE2\x80", "cut<0xE2><0x80>", true},
+        TCellCase{"EncodedSurrogate", "s\xED\xA0\x80", "s<0xED><0xA0><0x80>", true}),
+    [](const auto& info) { return std::string(info.param.Label); });
+
 #ifndef _WIN32
 struct TOddName {
   const char* Label;

@@ -179,7 +179,8 @@ std::string UsageText() {
          "                      every other reason)\n"
          "  --help, --version\n"
          "Options take \"--opt VALUE\" or \"--opt=VALUE\"; \"--\" ends the options.\n"
-         "In the table, control characters of names show as '?'; --json keeps them.\n"
+         "In the table, control characters show as '?', C1 controls and bidirectional\n"
+         "overrides as <U+XXXX> and bytes that are not UTF-8 as <0xXX>; --json keeps them.\n"
          "Exit: 0 done, 1 a rename failed or output could not be written, 2 usage error.\n";
 }
 

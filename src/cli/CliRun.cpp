@@ -8,6 +8,7 @@
 #include "cli/CliOptions.h"
 #include "cli/JsonText.h"
 #include "cli/OutputStream.h"
+#include "cli/TableText.h"
 #include "core/FileList.h"
 #include "core/RenameRun.h"
 #include "core/Status.h"
@@ -21,15 +22,6 @@ void AppendNumber(std::string& out, T value) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   out.append(digits, end);
-}
-
-// A table cell: tabs and line ends inside a name would break the row, so control characters
-// show as '?'. --json gives the exact text.
-void AppendCell(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += (byte < 0x20 || byte == 0x7F) ? '?' : c;
-  }
 }
 
 void AppendJsonOrNull(std::string& out, std::string_view text) {
@@ -81,19 +73,19 @@ void WritePlanTable(TOutputStream& out, const TFileList& list, const TPlan& plan
     const TFileRow& row = list.Row(i);
     AppendNumber(buffer, i);
     buffer += '\t';
-    AppendCell(buffer, row.OldName);
+    AppendTableCell(buffer, row.OldName);
     buffer += '\t';
-    AppendCell(buffer, plan.NewNames[i]);
+    AppendTableCell(buffer, plan.NewNames[i]);
     buffer += '\t';
-    AppendCell(buffer, row.Folder);
+    AppendTableCell(buffer, row.Folder);
     buffer += '\t';
     buffer += row.SizeText();
     buffer += '\t';
-    AppendCell(buffer, row.TimeText());
+    AppendTableCell(buffer, row.TimeText());
     buffer += '\t';
     buffer += row.AttributeText;
     buffer += '\t';
-    AppendCell(buffer, plan.Problems[i]);
+    AppendTableCell(buffer, plan.Problems[i]);
     buffer += '\n';
     out.MaybeFlush();
   }
@@ -106,14 +98,14 @@ void WriteOutcomeTable(TOutputStream& out, const std::vector<TRowOutcome>& outco
     const TRowOutcome& outcome = outcomes[i];
     AppendNumber(buffer, i);
     buffer += '\t';
-    AppendCell(buffer, outcome.OldName);
+    AppendTableCell(buffer, outcome.OldName);
     buffer += '\t';
-    AppendCell(buffer, outcome.NewName);
+    AppendTableCell(buffer, outcome.NewName);
     buffer += '\t';
     buffer += ResultWord(outcome.Result);
     if (outcome.Result == TRenameResult::Failed) {
       buffer += ": ";
-      AppendCell(buffer, outcome.Error);
+      AppendTableCell(buffer, outcome.Error);
     }
     buffer += '\n';
     out.MaybeFlush();
