@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CliTestKit.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #ifndef _WIN32
@@ -75,6 +78,98 @@ TEST(CliTable, HeaderThenOneTabSeparatedLinePerRow) {
   EXPECT_FALSE(first[5].empty());
   EXPECT_EQ(first[7], "Invalid filename");
 }
+
+// ---- output that cannot be written -----------------------------------------------------------
+
+// Every mode keeps the exit contract: output that cannot be written exits 1, and a run whose
+// plan could not be shown renames nothing. A closed pipe is such an output, not a signal that
+// ends the program midway.
+struct TModeCase {
+  const char* Label;
+  std::vector<std::string> Args;
+};
+
+void PrintTo(const TModeCase& c, std::ostream* out) { *out << c.Label; }
+
+enum class TSink { ClosedPipe, DeviceFull };
+
+void PrintTo(TSink sink, std::ostream* out) { *out << (sink == TSink::ClosedPipe ? "closed pipe" : "full device"); }
+
+class CliOutputRefused : public ::testing::TestWithParam<std::tuple<TModeCase, TSink>> {};
+
+TEST_P(CliOutputRefused, ExitsOneAndRenamesNothing) {
+  const auto& [mode, sink] = GetParam();
+  TempDir dir;
+  const std::string a = dir.Write("a.txt", "a");
+  const std::string b = dir.Write("b.txt", "b");
+  TChildRun run;
+  run.Args = mode.Args;
+  run.Args.insert(run.Args.end(), {a, b});
+  if (sink == TSink::ClosedPipe) {
+    run.Output = TChildOutput::ClosedPipe;
+  } else {
+#ifdef _WIN32
+    GTEST_SKIP() << "no full device here";
+#endif
+    run.Output = TChildOutput::ToFile;
+    run.OutputFile = "/dev/full";
+  }
+  const TChildResult result = RunCliWith(run);
+  EXPECT_EQ(result.ExitCode, 1) << result.Err;
+  EXPECT_EQ(ReadBytes(FsPath(a)), "a");
+  EXPECT_EQ(ReadBytes(FsPath(b)), "b");
+  EXPECT_EQ(EntriesOf(dir.Path()).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CliOutputRefused,
+    ::testing::Combine(::testing::Values(TModeCase{"Plan", {}}, TModeCase{"PlanJson", {"--json"}},
+                                         TModeCase{"Apply", {"--apply"}},
+                                         TModeCase{"ApplyJson", {"--apply", "--json"}},
+                                         TModeCase{"Help", {"--help"}}, TModeCase{"Version", {"--version"}}),
+                       ::testing::Values(TSink::ClosedPipe, TSink::DeviceFull)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).Label) +
+             (std::get<1>(info.param) == TSink::ClosedPipe ? "ToClosedPipe" : "ToFullDevice");
+    });
+
+#ifndef _WIN32
+// Once renaming has begun the run goes to its end, since a half-done run is worse than a lost
+// report; the exit still says the output was not written. The child may write a file only as
+// long as the output before the run (the plan, or the opening of the JSON document), so exactly
+// the report is refused.
+TEST(CliReportRefused, EveryFileIsRenamedAndTheExitIsOne) {
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "--json" : "table");
+    TempDir dir;
+    std::vector<std::string> files;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) files.push_back(dir.Write(name, name));
+    std::vector<std::string> args{"--count", "0", "--pad", "1", "--base", "   "};
+    if (json) args.push_back("--json");
+    args.insert(args.end(), files.begin(), files.end());
+
+    TChildRun run;
+    run.Args = args;
+    run.Output = TChildOutput::ToFile;
+    run.OutputFile = dir / "plan.out";
+    std::uint64_t before = std::string("{\"rows\":[").size();
+    if (!json) {
+      ASSERT_EQ(RunCliWith(run).ExitCode, 0);
+      before = ReadAll(FsPath(run.OutputFile)).size();
+    }
+    run.Args.insert(run.Args.begin(), "--apply");
+    run.OutputFile = dir / "apply.out";
+    run.FileSizeLimit = before;
+    const TChildResult result = RunCliWith(run);
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    EXPECT_EQ(ReadAll(FsPath(run.OutputFile)).size(), before);
+    EXPECT_EQ(ReadBytes(FsPath(dir / "1.txt")), "a.txt");
+    EXPECT_EQ(ReadBytes(FsPath(dir / "2.txt")), "b.txt");
+    EXPECT_EQ(ReadBytes(FsPath(dir / "3.txt")), "c.txt");
+    for (const std::string& file : files) EXPECT_FALSE(Exists(FsPath(file))) << file;
+  }
+}
+#endif
 
 // ---- names that are hard to print -------------------------------------------------------------
 

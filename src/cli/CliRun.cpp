@@ -112,11 +112,15 @@ void WriteOutcomeTable(TOutputStream& out, const std::vector<TRowOutcome>& outco
   }
 }
 
-// One JSON object; `outcomes` is null for the plan alone.
-void WriteJson(TOutputStream& out, const TFileList& list, const TPlan& plan,
-               const std::vector<TRowOutcome>* outcomes) {
+// The one JSON object is {"rows":[...]}; its opening and closing are written apart from the rows,
+// so that a run can find its output unwritable before it renames anything.
+constexpr std::string_view kJsonOpening = "{\"rows\":[";
+constexpr std::string_view kJsonClosing = "]}\n";
+
+// The rows of the JSON object; `outcomes` is null for the plan alone.
+void WriteJsonRows(TOutputStream& out, const TFileList& list, const TPlan& plan,
+                   const std::vector<TRowOutcome>* outcomes) {
   std::string& buffer = out.Buffer();
-  buffer += "{\"rows\":[";
   for (std::size_t i = 0; i < plan.NewNames.size(); ++i) {
     const TFileRow& row = list.Row(i);
     if (i > 0) buffer += ',';
@@ -159,7 +163,6 @@ void WriteJson(TOutputStream& out, const TFileList& list, const TPlan& plan,
     buffer += '}';
     out.MaybeFlush();
   }
-  buffer += "]}\n";
 }
 
 int UsageError(const std::string& message) {
@@ -178,7 +181,7 @@ int RunCli(const std::vector<std::string>& args) {
   if (options.Help || options.Version) {
     TOutputStream out(TOutputStream::TTarget::StdOut);
     out << (options.Help ? UsageText() : std::string("sequora-cli " SEQUORA_VERSION "\n"));
-    return kExitOk;
+    return out.Flush() ? kExitOk : kExitOutputFailed;
   }
   if (options.Paths.empty() && options.FilesFrom.empty()) {
     return UsageError("no paths given (see --help)");
@@ -203,17 +206,24 @@ int RunCli(const std::vector<std::string>& args) {
   TOutputStream out(TOutputStream::TTarget::StdOut);
   if (!options.Apply) {
     if (options.Json) {
-      WriteJson(out, list, plan, nullptr);
+      out << kJsonOpening;
+      WriteJsonRows(out, list, plan, nullptr);
+      out << kJsonClosing;
     } else {
       WritePlanTable(out, list, plan);
     }
     return out.Flush() ? kExitOk : kExitOutputFailed;
   }
 
-  if (!options.Json) {
+  // The plan is on screen before the run starts (for --json, the object's opening). Output that
+  // cannot be written (a full disk, a closed pipe) then stops everything before any rename; once
+  // renaming has begun the run goes to its end, since a half-done run is worse than a lost report.
+  if (options.Json) {
+    out << kJsonOpening;
+  } else {
     WritePlanTable(out, list, plan);
-    out.Flush();  // the plan is on screen before the run starts
   }
+  if (!out.Flush()) return kExitOutputFailed;
   const std::vector<TRowOutcome> outcomes = RunRenames(list);
   std::size_t renamed = 0, unchanged = 0, failed = 0;
   for (const TRowOutcome& outcome : outcomes) {
@@ -224,7 +234,8 @@ int RunCli(const std::vector<std::string>& args) {
     }
   }
   if (options.Json) {
-    WriteJson(out, list, plan, &outcomes);
+    WriteJsonRows(out, list, plan, &outcomes);
+    out << kJsonClosing;
   } else {
     WriteOutcomeTable(out, outcomes);
     std::string& buffer = out.Buffer();
@@ -235,8 +246,9 @@ int RunCli(const std::vector<std::string>& args) {
     AppendNumber(buffer, failed);
     buffer += " failed\n";
   }
-  out.Flush();
-  return failed > 0 ? kExitRenameFailed : kExitOk;
+  const bool reported = out.Flush();
+  if (failed > 0) return kExitRenameFailed;
+  return reported ? kExitOk : kExitOutputFailed;
 }
 
 }  // namespace sequora
