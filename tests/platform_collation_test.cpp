@@ -25,7 +25,8 @@ class CollationTest : public ::testing::Test {
 #endif
 };
 
-int Sign(int value) { return (value > 0) - (value < 0); }
+// The list sorts rows by their keys: a name comes before another when its key is less.
+bool Before(const std::string& a, const std::string& b) { return CollationKey(a) < CollationKey(b); }
 
 TEST_F(CollationTest, WordSortOrdersNames) {
   const std::pair<std::string, std::string> ordered[] = {
@@ -35,37 +36,33 @@ TEST_F(CollationTest, WordSortOrdersNames) {
       {"photo.jpg", "photo.JPG"}, {"\xC3\xA9t\xC3\xA9", "Zebra"}};  // accents do not send "été" last
   for (const auto& [a, b] : ordered) {
     SCOPED_TRACE(a + " < " + b);
-    EXPECT_LT(CompareNames(a, b), 0);
-    EXPECT_GT(CompareNames(b, a), 0);
-    EXPECT_LT(CollationKey(a), CollationKey(b));
+    EXPECT_TRUE(Before(a, b));
+    EXPECT_FALSE(Before(b, a));
   }
 }
 
 TEST_F(CollationTest, HyphenatedWordsStayNextToTheirPlainForm) {
   std::vector<std::string> names = {"cop", "coop", "col", "co-op", "coo", "coops"};
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return CollationKey(a) < CollationKey(b); });
+  std::sort(names.begin(), names.end(), Before);
   const auto coop = std::find(names.begin(), names.end(), "coop") - names.begin();
   const auto coOp = std::find(names.begin(), names.end(), "co-op") - names.begin();
   EXPECT_EQ(std::abs(coop - coOp), 1) << testing::PrintToString(names);
-  EXPECT_EQ(std::abs(Sign(CompareNames("can't", "cant"))), 1);
-  EXPECT_LT(CompareNames("can", "can't"), 0);
-  EXPECT_LT(CompareNames("can't", "canto"), 0);
+  EXPECT_NE(CollationKey("can't"), CollationKey("cant"));
+  EXPECT_TRUE(Before("can", "can't"));
+  EXPECT_TRUE(Before("can't", "canto"));
 }
 
-// Distinct names never compare equal (rows must have a stable order), invalid UTF-8 included,
-// and keys agree with the comparison.
-TEST_F(CollationTest, DistinctNamesDifferAndKeysAgreeWithComparison) {
+// Distinct names never have equal keys (rows must have a stable order), invalid UTF-8 included.
+TEST_F(CollationTest, DistinctNamesHaveDistinctKeys) {
   const std::vector<std::string> names = {"", "a", "A", "co-op", "coop", "a b", "ab", "\xFF", "\xFE",
                                           "\xEF\xBF\xBD", "x\xC3", "x", "10", "9", "\xC3\xA9", "e"};
   for (const std::string& a : names) {
     for (const std::string& b : names) {
       SCOPED_TRACE(testing::PrintToString(a) + " vs " + testing::PrintToString(b));
-      const int compared = Sign(CompareNames(a, b));
       const std::string keyA = CollationKey(a);
       const std::string keyB = CollationKey(b);
-      EXPECT_EQ(compared, Sign(keyA.compare(keyB)));
-      EXPECT_EQ(compared == 0, a == b);
+      EXPECT_EQ(keyA == keyB, a == b);
+      EXPECT_EQ(CollationKey(a), keyA) << "the same name always gets the same key";
     }
   }
 }
@@ -81,9 +78,9 @@ TEST(CollationLocaleTest, PosixNamesBecomeIcuLocales) {
 // The collator follows LC_COLLATE unless told otherwise: Swedish puts "ä" after "z".
 TEST(CollationLocaleTest, LocaleChangesTheOrder) {
   SetCollationLocale("sv_SE");
-  EXPECT_LT(CompareNames("z", "\xC3\xA4"), 0);
+  EXPECT_TRUE(Before("z", "\xC3\xA4"));
   SetCollationLocale("de_DE");
-  EXPECT_LT(CompareNames("\xC3\xA4", "z"), 0);
+  EXPECT_TRUE(Before("\xC3\xA4", "z"));
   SetCollationLocale("");
 }
 #endif
