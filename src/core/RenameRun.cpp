@@ -79,7 +79,7 @@ std::vector<TRowOutcome> RunRenames(const TFileList& list) {
 
   for (std::size_t i = 0; i < newNames.size(); ++i) {
     const TFileRow& row = list.Row(i);
-    TRowOutcome outcome{row.OldName, newNames[i], row.Folder, TRenameResult::Renamed, {}};
+    TRowOutcome outcome{row.OldName, newNames[i], TRenameResult::Renamed, {}};
     if (newNames[i] == row.OldName) {
       // Unchanged means the file is still there: an earlier row may have moved it away (the same
       // file listed twice) or filled its name with another file.

@@ -1,4 +1,4 @@
-// RowOutcome: what the renaming run did with one row.
+// RowOutcome: what the renaming run did with one row (the row at the outcome's own index).
 #pragma once
 
 #include <string>
@@ -10,7 +10,6 @@ enum class TRenameResult { Renamed, Unchanged, Failed };
 struct TRowOutcome {
   std::string OldName;
   std::string NewName;
-  std::string Folder;
   TRenameResult Result = TRenameResult::Failed;
   std::string Error;  // the reason, for a failed row; else empty
 };
