@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -230,26 +229,15 @@ TEST_F(PlatformFactsTest, RelativePathsResolveAgainstTheWorkingFolder) {
 // Paths of 260 characters and more work for facts, the open check and renaming.
 TEST_F(PlatformFactsTest, LongPathsWork) {
   std::string folder = Utf8(dir_.Path());
-  while (folder.size() < 300) {
-    folder += kSep + std::string(40, 'd');
+  while (folder.size() < 300) folder += kSep + std::string(40, 'd');
 #ifdef _WIN32
-    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + Widen(folder)).c_str(), nullptr));
+  // The test's own setup needs the long form; the backends must not.
+  fs::create_directories(fs::path(test::LongForm(FsPath(folder))));
 #else
-    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  fs::create_directories(FsPath(folder));
 #endif
-  }
   const std::string file = folder + kSep + "long.txt";
-#ifdef _WIN32
-  {
-    const UniqueHandle handle(CreateFileW((L"\\\\?\\" + Widen(file)).c_str(), GENERIC_WRITE, 0, nullptr,
-                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(handle);
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(handle.Get(), "abc", 3, &written, nullptr));
-  }
-#else
-  std::ofstream(file) << "abc";
-#endif
+  test::WriteBytes(FsPath(file), "abc");
   std::vector<std::string> forms = {file};
 #ifdef _WIN32
   std::string slashed = file;
