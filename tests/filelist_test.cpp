@@ -3,7 +3,8 @@
 
 #include <cstdio>
 
-#include "TempDir.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "core/FileList.h"
 
 namespace sequora {
@@ -67,20 +68,18 @@ TEST_F(FileListTest, RowsFollowSortedOldNamesNotAddOrder) {
 }
 
 TEST_F(FileListTest, BatchIsSortedOnceAndCountWrittenWithRowCount) {
-  std::vector<std::string> written;
-  int statusRefreshes = 0;
-  list_.OnCountWritten = [&](const std::string& text) { written.push_back(text); };
-  list_.OnUpdateStatus = [&] { ++statusRefreshes; };
-
-  list_.AddCommandLineFiles({dir_.Write("c.txt"), dir_.Write("9.txt"), dir_.Write("10.txt")});
+  list_.Options.Count = "0";
+  list_.AddFiles({dir_.Write("c.txt"), dir_.Write("9.txt"), dir_.Write("10.txt")});
   EXPECT_EQ(OldNames(list_), (std::vector<std::string>{"10.txt", "9.txt", "c.txt"}));
   EXPECT_EQ(list_.Options.Count, "3");
-  EXPECT_EQ(statusRefreshes, 0);
 
+  list_.Options.Count = "100";  // typed by the user; the next add writes over it
   list_.AddFiles({dir_.Write("b.txt"), dir_.Write("a.txt")});
   EXPECT_EQ(OldNames(list_), (std::vector<std::string>{"10.txt", "9.txt", "a.txt", "b.txt", "c.txt"}));
-  EXPECT_EQ(written, (std::vector<std::string>{"3", "5"}));
-  EXPECT_EQ(statusRefreshes, 1);
+  EXPECT_EQ(list_.Options.Count, "5");
+
+  list_.AddFile(dir_.Write("d.txt"));
+  EXPECT_EQ(list_.Options.Count, "6");
 }
 
 TEST_F(FileListTest, ShuffledBatchesMergeIntoOneSortedList) {

@@ -7,25 +7,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/FileList.h"
 #include "core/RenameRun.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "base/WinHandles.h"
 #endif
 
-namespace fs = std::filesystem;
 using namespace sequora;
+using namespace sequora::test;
 
 namespace {
 
@@ -36,140 +38,19 @@ constexpr int kCases = 400;
 #endif
 constexpr std::uint64_t kDefaultSeed = 20261215;
 
-fs::path U8Path(const std::string& text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string PathText(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-#ifdef _WIN32
-// The run may give names up to 255 characters, so paths here can pass the 260-character limit
-// that std::filesystem keeps to on Windows; the checks use the long-path form directly.
-std::wstring LongForm(const fs::path& path) {
-  std::wstring text = fs::absolute(path).wstring();
-  std::replace(text.begin(), text.end(), L'/', L'\\');
-  return L"\\\\?\\" + text;
-}
-
-class TWinFile {
- public:
-  explicit TWinFile(HANDLE handle) : handle_(handle) {}
-  ~TWinFile() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  TWinFile(const TWinFile&) = delete;
-  TWinFile& operator=(const TWinFile&) = delete;
-  HANDLE Get() const { return handle_; }
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
-
-bool TryWriteBytes(const fs::path& path, const std::string& bytes) {
-  TWinFile file(CreateFileW(LongForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD written = 0;
-  return file.IsOpen() && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()),
-                                    &written, nullptr) && written == bytes.size();
-}
-
-std::optional<std::string> ReadBytes(const fs::path& path) {
-  TWinFile file(CreateFileW(LongForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.IsOpen()) return std::nullopt;
-  std::string bytes;
-  char block[4096];
-  DWORD got = 0;
-  while (ReadFile(file.Get(), block, sizeof block, &got, nullptr) && got > 0) bytes.append(block, got);
-  return bytes;
-}
-
-bool Exists(const fs::path& path) {
-  return GetFileAttributesW(LongForm(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// Calls visit(name, isFolder) for every entry of a folder but "." and "..".
-template <typename TVisit>
-void ForEachEntry(const fs::path& folder, TVisit visit) {
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((LongForm(folder) + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name != L"." && name != L"..") {
-      visit(fs::path(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-    }
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-}
-
-void RemoveTree(const fs::path& path) {
-  if ((GetFileAttributesW(LongForm(path).c_str()) & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    DeleteFileW(LongForm(path).c_str());
-    return;
-  }
-  ForEachEntry(path, [&](const fs::path& name, bool) { RemoveTree(path / name); });
-  RemoveDirectoryW(LongForm(path).c_str());
-}
-
+// Every file under `folder`: its path relative to it, '/'-separated -> its content.
 void SnapshotInto(const fs::path& folder, const std::string& prefix,
                   std::map<std::string, std::string>& files) {
-  ForEachEntry(folder, [&](const fs::path& name, bool isFolder) {
-    const std::string relative = prefix + PathText(name);
-    if (isFolder) {
-      SnapshotInto(folder / name, relative + "/", files);
+  for (const TEntryName& entry : EntriesOf(folder)) {
+    const std::string relative = prefix + Utf8(entry.Name);
+    if (entry.IsFolder) {
+      SnapshotInto(folder / entry.Name, relative + "/", files);
     } else {
-      files[relative] = ReadBytes(folder / name).value_or("<unreadable>");
-    }
-  });
-}
-#else
-bool TryWriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file << bytes;
-  return file.good();
-}
-
-std::optional<std::string> ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-bool Exists(const fs::path& path) {
-  std::error_code error;
-  return fs::symlink_status(path, error).type() != fs::file_type::not_found;
-}
-
-void RemoveTree(const fs::path& path) {
-  std::error_code ignored;  // what could not be removed shows in the next snapshot
-  fs::remove_all(path, ignored);
-}
-
-void SnapshotInto(const fs::path& folder, const std::string& prefix,
-                  std::map<std::string, std::string>& files) {
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    const std::string relative = prefix + PathText(entry.path().filename());
-    if (entry.is_directory()) {
-      SnapshotInto(entry.path(), relative + "/", files);
-    } else {
-      files[relative] = ReadBytes(entry.path()).value_or("<unreadable>");
+      files[relative] = ReadBytes(folder / entry.Name).value_or("<unreadable>");
     }
   }
 }
-#endif
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  ASSERT_TRUE(TryWriteBytes(path, bytes)) << "cannot write " << PathText(path);
-}
-
-// Every file under `root`: its path relative to root, '/'-separated -> its content.
 std::map<std::string, std::string> Snapshot(const fs::path& root) {
   std::map<std::string, std::string> files;
   SnapshotInto(root, "", files);
@@ -178,20 +59,10 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
 
 #ifdef _WIN32
 // Holds a file open without sharing, as another program can.
-class TExclusiveOpen {
- public:
-  explicit TExclusiveOpen(const fs::path& path)
-      : handle_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-  ~TExclusiveOpen() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  TExclusiveOpen(const TExclusiveOpen&) = delete;
-  TExclusiveOpen& operator=(const TExclusiveOpen&) = delete;
-
- private:
-  HANDLE handle_;
-};
+TKernelHandle OpenExclusively(const fs::path& path) {
+  return TKernelHandle(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+}
 #endif
 
 // Old names every platform can hold; a case draws a few of them per folder.
@@ -258,14 +129,8 @@ class NoLoss : public ::testing::Test {
 
 void NoLoss::RunCase(std::uint64_t seed) {
   std::mt19937_64 random(seed);
-  const fs::path root = fs::temp_directory_path() / ("sequora-noloss-" + std::to_string(seed) + "-" +
-                                                     std::to_string(std::random_device{}()));
-  RemoveTree(root);
-  fs::create_directories(root);
-  struct TCleanup {
-    fs::path Root;
-    ~TCleanup() { RemoveTree(Root); }
-  } cleanup{root};
+  const TempDir caseDir;
+  const fs::path& root = caseDir.Path();
 
   // Two listed folders and a sibling that nothing may touch.
   const std::vector<std::string> listedFolders{"one", "two"};
@@ -292,7 +157,7 @@ void NoLoss::RunCase(std::uint64_t seed) {
                      [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
       if (!taken.insert(folded).second) continue;
       TEntry entry{folder, name, Chance(random, 15), uniqueContent()};
-      const fs::path path = root / folder / U8Path(name);
+      const fs::path path = root / folder / FsPath(name);
       if (entry.IsFolder) {
         fs::create_directory(path);
         WriteBytes(path / "inner.bin", entry.Content);
@@ -322,7 +187,7 @@ void NoLoss::RunCase(std::uint64_t seed) {
   }
 
   std::vector<std::string> paths;
-  for (const TEntry& entry : entries) paths.push_back(PathText(root / entry.Folder / U8Path(entry.Name)));
+  for (const TEntry& entry : entries) paths.push_back(Utf8(root / entry.Folder / FsPath(entry.Name)));
   std::shuffle(paths.begin(), paths.end(), random);
   list.AddFiles(paths);
   ASSERT_EQ(list.Count(), entries.size());
@@ -341,7 +206,7 @@ void NoLoss::RunCase(std::uint64_t seed) {
     ASSERT_NE(it, paths.end()) << "row " << i << " is no listed path: " << rowPath;
     const std::string& path = *it;
     const auto match = std::find_if(entries.begin(), entries.end(), [&](const TEntry& entry) {
-      return PathText(root / entry.Folder / U8Path(entry.Name)) == path;
+      return Utf8(root / entry.Folder / FsPath(entry.Name)) == path;
     });
     entryOfRow[i] = static_cast<std::size_t>(match - entries.begin());
   }
@@ -353,24 +218,24 @@ void NoLoss::RunCase(std::uint64_t seed) {
     const TEntry& entry = entries[entryOfRow[i]];
     if (!Chance(random, 10) || !IsValidNewName(planned[i])) continue;
     const std::string target = Join(entry.Folder, planned[i]);
-    if (Exists(root / U8Path(target))) continue;
+    if (Exists(root / FsPath(target))) continue;
     const std::string content = uniqueContent();
-    if (TryWriteBytes(root / U8Path(target), content)) {
+    if (TryWriteBytes(root / FsPath(target), content)) {
       foreign[target] = content;
       ++tally_.TargetsMade;
     }
   }
   for (const std::size_t e : entryOfRow) {
     if (!Chance(random, 8)) continue;
-    RemoveTree(root / entries[e].Folder / U8Path(entries[e].Name));
+    RemoveTree(root / entries[e].Folder / FsPath(entries[e].Name));
     entries[e].Deleted = true;
   }
 #ifdef _WIN32
-  std::optional<TExclusiveOpen> held;
+  TKernelHandle held;
   for (std::size_t i = 0; i < list.Count() && !held; ++i) {
     const TEntry& entry = entries[entryOfRow[i]];
     if (!entry.IsFolder && !entry.Deleted && Chance(random, 30)) {
-      held.emplace(root / entry.Folder / U8Path(entry.Name));
+      held = OpenExclusively(root / entry.Folder / FsPath(entry.Name));
     }
   }
 #endif
@@ -378,7 +243,7 @@ void NoLoss::RunCase(std::uint64_t seed) {
 
   const std::vector<TRowOutcome> outcomes = RunRenames(list);
 #ifdef _WIN32
-  held.reset();
+  held.Reset();
 #endif
 
   // The outcomes: one per row, in list order, each telling which row it is.
@@ -408,6 +273,8 @@ void NoLoss::RunCase(std::uint64_t seed) {
       EXPECT_EQ(outcomes[i].Result, TRenameResult::Failed) << "an invalid name was used";
     }
   }
+  EXPECT_EQ(list.Count(), outcomes.size()) << "the run leaves the list as it was";
+  list.KeepFailedRows(outcomes);
   EXPECT_EQ(list.Count(), failed) << "failed rows stay in the list, the others leave it";
   for (std::size_t i = 0; i < list.Count(); ++i) EXPECT_FALSE(list.Row(i).Problem.empty());
 
@@ -434,7 +301,7 @@ void NoLoss::RunCase(std::uint64_t seed) {
   EXPECT_EQ(Snapshot(root / "sentinel"), sentinelBefore);
   // Only the listed folders and the sentinel are left at the top: nothing was moved up.
   std::set<std::string> top;
-  for (const auto& entry : fs::directory_iterator(root)) top.insert(PathText(entry.path().filename()));
+  for (const auto& entry : fs::directory_iterator(root)) top.insert(Utf8(entry.path().filename()));
   EXPECT_EQ(top, (std::set<std::string>{"one", "two", "sentinel"}));
 }
 

@@ -1,7 +1,8 @@
 // Tests of the renaming run on real files: order, no replacing, reported failures, safe names.
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "core/RenameRun.h"
 
 #ifdef _WIN32
@@ -43,6 +44,10 @@ TEST_F(RenameRunTest, RenamesEveryRowInListOrderAndEmptiesTheList) {
   EXPECT_EQ(Content("2.txt"), "B");
   EXPECT_EQ(Content("3.txt"), "C");
   EXPECT_FALSE(Exists("a.txt"));
+  // The run reports; the list changes only when it is given the outcomes.
+  ASSERT_EQ(list_.Count(), 3u);
+  EXPECT_EQ(list_.Row(0).OldName, "a.txt");
+  list_.KeepFailedRows(outcomes);
   EXPECT_EQ(list_.Count(), 0u);
   EXPECT_EQ(list_.Options.StartAt, "1");
 }
@@ -59,6 +64,7 @@ TEST_F(RenameRunTest, ExistingTargetIsNeverReplacedAndTheFailureStays) {
   EXPECT_EQ(Content("3.txt"), "two");
   EXPECT_FALSE(Exists("2.txt"));
 
+  list_.KeepFailedRows(outcomes);
   ASSERT_EQ(list_.Count(), 1u);
   EXPECT_EQ(list_.Row(0).OldName, "1.txt");
   EXPECT_EQ(list_.Row(0).Problem, outcomes[0].Error);
@@ -82,6 +88,7 @@ TEST_F(RenameRunTest, DeletedSourceIsReportedNotDropped) {
   const auto outcomes = RunRenames(list_);
   EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Failed);
   EXPECT_FALSE(outcomes.at(0).Error.empty());
+  list_.KeepFailedRows(outcomes);
   EXPECT_EQ(list_.Count(), 1u);
   EXPECT_FALSE(Exists("1"));
 }
@@ -93,6 +100,7 @@ TEST_F(RenameRunTest, UnchangedNameCallsNothingAndCaseOnlyChangeRenames) {
   ASSERT_EQ(outcomes.size(), 2u);
   EXPECT_EQ(outcomes[0].Result, TRenameResult::Renamed) << outcomes[0].Error;
   EXPECT_EQ(outcomes[1].Result, TRenameResult::Unchanged);
+  list_.KeepFailedRows(outcomes);
   EXPECT_EQ(list_.Count(), 0u);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir_.Path())) {
@@ -100,6 +108,32 @@ TEST_F(RenameRunTest, UnchangedNameCallsNothingAndCaseOnlyChangeRenames) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"1.jpg", "2"}));
+}
+
+// Two rows for one file (its folder written two ways): the first renames it away, so the second,
+// whose new name is its old one, no longer has a file to leave unchanged.
+TEST_F(RenameRunTest, UnchangedRowWhoseFileAnEarlierRowMovedAwayFails) {
+  list_.AddFiles({dir_.Write("2Q", "q"), test::Utf8(dir_.Path() / "." / "2Q")});
+  list_.Options = TNamingOptions{"1", "0", "1", "", "", "Q", true, TSpacesState::Checked};
+  ASSERT_EQ(list_.ComposeAllNames(), (std::vector<std::string>{"1Q", "2Q"}));
+  const auto outcomes = RunRenames(list_);
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(outcomes[0].Result, TRenameResult::Renamed) << outcomes[0].Error;
+  EXPECT_EQ(outcomes[1].Result, TRenameResult::Failed);
+  EXPECT_EQ(outcomes[1].Error, "File not found");
+  EXPECT_EQ(Content("1Q"), "q");
+  EXPECT_FALSE(Exists("2Q"));
+}
+
+// A row whose name stays is unchanged only while its file is there.
+TEST_F(RenameRunTest, UnchangedRowWithoutItsFileFails) {
+  const std::string gone = dir_.Write("1", "x");
+  list_.AddFile(gone);
+  NumbersOnly("1");
+  fs::remove(FsPath(gone));
+  const auto outcomes = RunRenames(list_);
+  EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Failed);
+  EXPECT_EQ(outcomes.at(0).Error, "File not found");
 }
 
 TEST_F(RenameRunTest, NameThatWouldLeaveTheFolderFailsAsInvalid) {
@@ -146,7 +180,7 @@ TEST_F(RenameRunTest, LongSourcePathIsRenamed) {
   const fs::path access = deep;
 #endif
   fs::create_directories(access);
-  std::ofstream(access / "long.txt") << "deep";
+  test::WriteBytes(access / "long.txt", "deep");
   list_.AddFile(test::Utf8(deep / "long.txt"));
   NumbersOnly("1");
   const auto outcomes = RunRenames(list_);

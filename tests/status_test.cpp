@@ -1,7 +1,8 @@
 // Tests of the access check, the status texts and the row highlight.
 #include <gtest/gtest.h>
 
-#include "TempDir.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "core/RenameRun.h"
 #include "core/Status.h"
 
@@ -31,7 +32,11 @@ TEST(ComputeStatus, CountPanelAndOkButtonFollowTheRows) {
   for (const Case& c : cases) {
     TFileList list;
     std::vector<std::string> paths;
-    for (std::size_t i = 0; i < c.rows; ++i) paths.push_back(dir / ("f" + std::to_string(i)));
+    for (std::size_t i = 0; i < c.rows; ++i) {
+      std::string name = "f";
+      name += std::to_string(i);
+      paths.push_back(dir / name);
+    }
     list.AddFiles(paths);
     const TStatusView view = ComputeStatus(list, std::nullopt);
     EXPECT_EQ(view.OkEnabled, c.rows > 0);
@@ -109,7 +114,7 @@ TEST_F(StatusTest, FailedRenamesStayHighlightedAndAreCounted) {
   dir_.Write("5.txt");
   dir_.Write("6.txt");
   list_.Options = TNamingOptions{"5", "0", "1", "", "", "   ", true, TSpacesState::Checked};
-  RunRenames(list_);  // 1.txt -> 5.txt and 2.txt -> 6.txt fail; x.txt -> 7.txt
+  list_.KeepFailedRows(RunRenames(list_));  // 1.txt -> 5.txt and 2.txt -> 6.txt fail; x.txt -> 7.txt
   ASSERT_EQ(list_.Count(), 2u);
 
   const TStatusView nothingSelected = ComputeStatus(list_, std::nullopt);

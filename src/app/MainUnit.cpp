@@ -165,7 +165,7 @@ void TMainForm::Paste1Click() { SendMessageW(editBase_.Handle(), WM_PASTE, 0, 0)
 void TMainForm::CancelBtnClick() { PostMessageW(Handle(), WM_CLOSE, 0, 0); }
 
 void TMainForm::OkBtnClick() {
-  RunRenames(list_);
+  list_.KeepFailedRows(RunRenames(list_));
   listView_.SetRowCount(list_.Count());
   UpdateStatus();
 }
@@ -233,7 +233,7 @@ void TMainForm::AddCommandLineFiles() { AddPaths(commandLineArgs_); }
 // Whatever part of the batch made it into the list is shown, even when the add failed.
 void TMainForm::AddPaths(const std::vector<std::string>& paths) {
   try {
-    list_.AddCommandLineFiles(paths);
+    list_.AddFiles(paths);
   } catch (...) {
     ShowRows();
     throw;

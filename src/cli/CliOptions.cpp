@@ -11,7 +11,7 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include "platform/win32/Utf16.h"
+#include "base/Utf16.h"
 #endif
 
 namespace sequora {
@@ -176,10 +176,12 @@ std::string UsageText() {
          "  --json              one JSON object on standard output\n"
          "  --apply             rename; exit 1 when any row failed (the plan shown first\n"
          "                      names only problems of the new names; the outcomes give\n"
-         "                      every other reason)\n"
+         "                      every other reason); nothing is renamed when the plan\n"
+         "                      cannot be written\n"
          "  --help, --version\n"
          "Options take \"--opt VALUE\" or \"--opt=VALUE\"; \"--\" ends the options.\n"
-         "In the table, control characters of names show as '?'; --json keeps them.\n"
+         "In the table, control characters show as '?', C1 controls and bidirectional\n"
+         "overrides as <U+XXXX> and bytes that are not UTF-8 as <0xXX>; --json keeps them.\n"
          "Exit: 0 done, 1 a rename failed or output could not be written, 2 usage error.\n";
 }
 

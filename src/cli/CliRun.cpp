@@ -3,12 +3,12 @@
 
 #include <charconv>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "cli/CliOptions.h"
 #include "cli/JsonText.h"
 #include "cli/OutputStream.h"
+#include "cli/TableText.h"
 #include "core/FileList.h"
 #include "core/RenameRun.h"
 #include "core/Status.h"
@@ -22,15 +22,6 @@ void AppendNumber(std::string& out, T value) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   out.append(digits, end);
-}
-
-// A table cell: tabs and line ends inside a name would break the row, so control characters
-// show as '?'. --json gives the exact text.
-void AppendCell(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += (byte < 0x20 || byte == 0x7F) ? '?' : c;
-  }
 }
 
 void AppendJsonOrNull(std::string& out, std::string_view text) {
@@ -82,19 +73,19 @@ void WritePlanTable(TOutputStream& out, const TFileList& list, const TPlan& plan
     const TFileRow& row = list.Row(i);
     AppendNumber(buffer, i);
     buffer += '\t';
-    AppendCell(buffer, row.OldName);
+    AppendTableCell(buffer, row.OldName);
     buffer += '\t';
-    AppendCell(buffer, plan.NewNames[i]);
+    AppendTableCell(buffer, plan.NewNames[i]);
     buffer += '\t';
-    AppendCell(buffer, row.Folder);
+    AppendTableCell(buffer, row.Folder);
     buffer += '\t';
     buffer += row.SizeText();
     buffer += '\t';
-    AppendCell(buffer, row.TimeText());
+    AppendTableCell(buffer, row.TimeText());
     buffer += '\t';
     buffer += row.AttributeText;
     buffer += '\t';
-    AppendCell(buffer, plan.Problems[i]);
+    AppendTableCell(buffer, plan.Problems[i]);
     buffer += '\n';
     out.MaybeFlush();
   }
@@ -107,25 +98,29 @@ void WriteOutcomeTable(TOutputStream& out, const std::vector<TRowOutcome>& outco
     const TRowOutcome& outcome = outcomes[i];
     AppendNumber(buffer, i);
     buffer += '\t';
-    AppendCell(buffer, outcome.OldName);
+    AppendTableCell(buffer, outcome.OldName);
     buffer += '\t';
-    AppendCell(buffer, outcome.NewName);
+    AppendTableCell(buffer, outcome.NewName);
     buffer += '\t';
     buffer += ResultWord(outcome.Result);
     if (outcome.Result == TRenameResult::Failed) {
       buffer += ": ";
-      AppendCell(buffer, outcome.Error);
+      AppendTableCell(buffer, outcome.Error);
     }
     buffer += '\n';
     out.MaybeFlush();
   }
 }
 
-// One JSON object; `outcomes` is null for the plan alone.
-void WriteJson(TOutputStream& out, const TFileList& list, const TPlan& plan,
-               const std::vector<TRowOutcome>* outcomes) {
+// The one JSON object is {"rows":[...]}; its opening and closing are written apart from the rows,
+// so that a run can find its output unwritable before it renames anything.
+constexpr std::string_view kJsonOpening = "{\"rows\":[";
+constexpr std::string_view kJsonClosing = "]}\n";
+
+// The rows of the JSON object; `outcomes` is null for the plan alone.
+void WriteJsonRows(TOutputStream& out, const TFileList& list, const TPlan& plan,
+                   const std::vector<TRowOutcome>* outcomes) {
   std::string& buffer = out.Buffer();
-  buffer += "{\"rows\":[";
   for (std::size_t i = 0; i < plan.NewNames.size(); ++i) {
     const TFileRow& row = list.Row(i);
     if (i > 0) buffer += ',';
@@ -168,7 +163,6 @@ void WriteJson(TOutputStream& out, const TFileList& list, const TPlan& plan,
     buffer += '}';
     out.MaybeFlush();
   }
-  buffer += "]}\n";
 }
 
 int UsageError(const std::string& message) {
@@ -187,7 +181,7 @@ int RunCli(const std::vector<std::string>& args) {
   if (options.Help || options.Version) {
     TOutputStream out(TOutputStream::TTarget::StdOut);
     out << (options.Help ? UsageText() : std::string("sequora-cli " SEQUORA_VERSION "\n"));
-    return kExitOk;
+    return out.Flush() ? kExitOk : kExitOutputFailed;
   }
   if (options.Paths.empty() && options.FilesFrom.empty()) {
     return UsageError("no paths given (see --help)");
@@ -204,7 +198,7 @@ int RunCli(const std::vector<std::string>& args) {
 
   TFileList list;
   list.Options = options.Naming;
-  if (!options.Paths.empty()) list.AddCommandLineFiles(options.Paths);
+  if (!options.Paths.empty()) list.AddFiles(options.Paths);
   if (!listedPaths.empty()) list.AddFiles(listedPaths);
   if (options.CountText) list.Options.Count = *options.CountText;
 
@@ -212,20 +206,24 @@ int RunCli(const std::vector<std::string>& args) {
   TOutputStream out(TOutputStream::TTarget::StdOut);
   if (!options.Apply) {
     if (options.Json) {
-      WriteJson(out, list, plan, nullptr);
+      out << kJsonOpening;
+      WriteJsonRows(out, list, plan, nullptr);
+      out << kJsonClosing;
     } else {
       WritePlanTable(out, list, plan);
     }
     return out.Flush() ? kExitOk : kExitOutputFailed;
   }
 
-  if (!options.Json) {
+  // The plan is on screen before the run starts (for --json, the object's opening). Output that
+  // cannot be written (a full disk, a closed pipe) then stops everything before any rename; once
+  // renaming has begun the run goes to its end, since a half-done run is worse than a lost report.
+  if (options.Json) {
+    out << kJsonOpening;
+  } else {
     WritePlanTable(out, list, plan);
-    out.Flush();  // the plan is on screen before the run starts
   }
-  // RunRenames drops the rows it is done with; JSON still needs their facts, the table does not.
-  std::optional<TFileList> planned;
-  if (options.Json) planned = list;
+  if (!out.Flush()) return kExitOutputFailed;
   const std::vector<TRowOutcome> outcomes = RunRenames(list);
   std::size_t renamed = 0, unchanged = 0, failed = 0;
   for (const TRowOutcome& outcome : outcomes) {
@@ -236,7 +234,8 @@ int RunCli(const std::vector<std::string>& args) {
     }
   }
   if (options.Json) {
-    WriteJson(out, *planned, plan, &outcomes);
+    WriteJsonRows(out, list, plan, &outcomes);
+    out << kJsonClosing;
   } else {
     WriteOutcomeTable(out, outcomes);
     std::string& buffer = out.Buffer();
@@ -247,8 +246,9 @@ int RunCli(const std::vector<std::string>& args) {
     AppendNumber(buffer, failed);
     buffer += " failed\n";
   }
-  out.Flush();
-  return failed > 0 ? kExitRenameFailed : kExitOk;
+  const bool reported = out.Flush();
+  if (failed > 0) return kExitRenameFailed;
+  return reported ? kExitOk : kExitOutputFailed;
 }
 
 }  // namespace sequora

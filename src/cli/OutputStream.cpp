@@ -6,7 +6,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/win32/Utf16.h"
+#include "base/Utf16.h"
 #else
 #include <cerrno>
 #include <unistd.h>

@@ -4,13 +4,13 @@
 namespace sequora {
 
 const std::array<TErrorRec, 7> IOErrorTable = {{
-    {2, "File not found"},
-    {3, "Invalid filename"},
-    {4, "Too many open files"},
-    {5, "File access denied"},
-    {100, "Read beyond end of file"},
-    {101, "Disk full"},
-    {106, "Invalid numeric input"},
+    {kIoFileNotFound, "File not found"},
+    {kIoInvalidFilename, "Invalid filename"},
+    {kIoTooManyOpenFiles, "Too many open files"},
+    {kIoAccessDenied, "File access denied"},
+    {kIoReadBeyondEnd, "Read beyond end of file"},
+    {kIoDiskFull, "Disk full"},
+    {kIoInvalidNumericInput, "Invalid numeric input"},
 }};
 
 }  // namespace sequora

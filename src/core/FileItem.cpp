@@ -3,6 +3,7 @@
 
 #include "components/kcUtils.h"
 #include "platform/FileFacts.h"
+#include "platform/FileNames.h"
 
 namespace sequora {
 
@@ -14,13 +15,7 @@ TPathParts SplitPath(std::string_view path) {
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
   std::string path(folder);
-  if (!folder.empty() && !IsPathDelimiter(folder.back())) {
-#ifdef _WIN32
-    path += '\\';
-#else
-    path += '/';
-#endif
-  }
+  if (!folder.empty() && !IsPathDelimiter(folder.back())) path += platform::kPathSeparator;
   path += name;
   return path;
 }

@@ -6,21 +6,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileFacts.h"
+#include "platform/LocalTime.h"
+
 namespace sequora {
 
-// A wall-clock time in the user's time zone, to the second; any year.
-struct TLocalTime {
-  int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
-  bool operator==(const TLocalTime&) const = default;
-};
-
-// Attribute bits as Windows reports them; the POSIX backend maps its facts onto the same bits.
-inline constexpr std::int32_t kAttrReadOnly = 0x01;
-inline constexpr std::int32_t kAttrHidden = 0x02;
-inline constexpr std::int32_t kAttrSystem = 0x04;
-inline constexpr std::int32_t kAttrVolume = 0x08;
-inline constexpr std::int32_t kAttrDirectory = 0x10;
-inline constexpr std::int32_t kAttrArchive = 0x20;
+// The time and the attribute bits are the file system's facts, defined where they are read.
+using platform::TLocalTime;
+using platform::kAttrArchive;
+using platform::kAttrDirectory;
+using platform::kAttrHidden;
+using platform::kAttrReadOnly;
+using platform::kAttrSystem;
+using platform::kAttrVolume;
 
 inline constexpr std::int32_t kImageDocument = 0;
 inline constexpr std::int32_t kImageFolder = 3;

@@ -39,14 +39,9 @@ std::string TFileRow::TimeText() const {
 void TFileList::AddFile(const std::string& path) { AddListItem(ReadFileItem(path)); }
 
 void TFileList::AddFiles(const std::vector<std::string>& paths) {
-  AddCommandLineFiles(paths);
-  if (OnUpdateStatus) OnUpdateStatus();
-}
-
-void TFileList::AddCommandLineFiles(const std::vector<std::string>& args) {
   std::vector<TFileRow> added;
-  added.reserve(args.size());
-  for (const std::string& path : args) added.push_back(MakeRow(ReadFileItem(path)));
+  added.reserve(paths.size());
+  for (const std::string& path : paths) added.push_back(MakeRow(ReadFileItem(path)));
   InsertBatch(std::move(added));
   WriteCount();
 }
@@ -100,10 +95,7 @@ void TFileList::InsertBatch(std::vector<TFileRow> added) {
   rows_ = std::move(merged);
 }
 
-void TFileList::WriteCount() {
-  Options.Count = std::to_string(rows_.size());
-  if (OnCountWritten) OnCountWritten(Options.Count);
-}
+void TFileList::WriteCount() { Options.Count = std::to_string(rows_.size()); }
 
 std::string TFileList::ComposeNewName(std::size_t index) const {
   return TComposer(Options, static_cast<std::int32_t>(rows_.size()))
@@ -124,6 +116,16 @@ void TFileList::Delete(const std::vector<std::size_t>& indexes) {
   std::vector<bool> keep(rows_.size(), true);
   for (std::size_t index : indexes) {
     if (index < keep.size()) keep[index] = false;
+  }
+  Retain(keep);
+}
+
+void TFileList::KeepFailedRows(const std::vector<TRowOutcome>& outcomes) {
+  std::vector<bool> keep(rows_.size(), false);
+  for (std::size_t i = 0; i < rows_.size() && i < outcomes.size(); ++i) {
+    if (outcomes[i].Result != TRenameResult::Failed) continue;
+    keep[i] = true;
+    rows_[i].Problem = outcomes[i].Error;
   }
   Retain(keep);
 }

@@ -3,13 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/FileItem.h"
 #include "core/NamingOptions.h"
+#include "core/RowOutcome.h"
 
 namespace sequora {
 
@@ -39,25 +39,20 @@ class TFileList {
   // The naming fields. The window writes a field's text here on every change of it.
   TNamingOptions Options;
 
-  // Called with the row count's decimal text whenever an add writes it into the Count field;
-  // Options.Count is already set when it runs. May be empty.
-  std::function<void(const std::string&)> OnCountWritten;
-  // Called once at the end of AddFiles (the status refresh). May be empty.
-  std::function<void()> OnUpdateStatus;
+  // Every add ends by writing the row count's decimal text into Options.Count; a window shows it
+  // in its Count field from there.
 
   // Reads the facts of one path and appends its row.
   void AddFile(const std::string& path);
   // Adds every path in order as one batch: the facts are read, the rows inserted and sorted once,
-  // the Count field written once with the final row count; then OnUpdateStatus.
+  // Count written once with the final row count. The window's adds of dropped or chosen files
+  // and of the program's arguments both come here; only the first refreshes the status after.
   void AddFiles(const std::vector<std::string>& paths);
-  // The program's arguments after its own name, first to last; no status refresh.
-  void AddCommandLineFiles(const std::vector<std::string>& args);
   // Appends one row at its sorted place and writes the row count into Count.
   void AddListItem(TFileItem item);
 
   std::size_t Count() const { return rows_.size(); }
   const TFileRow& Row(std::size_t index) const { return rows_[index]; }
-  TFileRow& Row(std::size_t index) { return rows_[index]; }
 
   // The New Name column of a row, composed now from Options, its index and the row count.
   std::string ComposeNewName(std::size_t index) const;
@@ -66,20 +61,18 @@ class TFileList {
 
   // Removes the rows at the given indexes (any order, duplicates allowed); never re-sorts.
   void Delete(const std::vector<std::size_t>& indexes);
-  // Removes the rows for which keep[i] is false; keep has Count() entries.
-  void Retain(const std::vector<bool>& keep);
-  void Clear() {
-    rows_.clear();
-    problemCount_ = 0;
-  }
+  // After a renaming run, given its outcomes (one per row, in list order): the rows it could not
+  // rename stay, their Problem set to the reason; every other row leaves the list.
+  void KeepFailedRows(const std::vector<TRowOutcome>& outcomes);
 
-  // Rows whose Problem is set, as of the last Retain or Delete (the renaming run sets Problem and
-  // then retains the failed rows).
+  // Rows whose Problem is set, as of the last KeepFailedRows or Delete.
   std::size_t ProblemCount() const { return problemCount_; }
 
  private:
   void InsertBatch(std::vector<TFileRow> added);
   void WriteCount();
+  // Removes the rows for which keep[i] is false; keep has Count() entries.
+  void Retain(const std::vector<bool>& keep);
 
   std::vector<TFileRow> rows_;
   std::size_t problemCount_ = 0;

@@ -1,54 +1,16 @@
 // RenameRun: the checked, in-order, never-replacing rename of every row.
 #include "core/RenameRun.h"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
 #include <cstdint>
 
+#include "components/kcConst.h"
 #include "components/kcUtils.h"
+#include "platform/FileNames.h"
 #include "platform/FileOps.h"
 
 namespace sequora {
 
 namespace {
-
-#ifdef _WIN32
-// UTF-16 units of a UTF-8 text: a 4-byte sequence is a surrogate pair, any other sequence (or a
-// stray byte, which becomes U+FFFD) is one unit.
-std::size_t Utf16Length(std::string_view utf8) {
-  std::size_t units = 0;
-  for (unsigned char c : utf8) {
-    if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
-  }
-  return units;
-}
-
-bool IsReservedDeviceName(std::string_view name) {
-  // The device names hold with any extension, and blanks before the extension are ignored.
-  std::string_view stem = name.substr(0, std::min(name.find('.'), name.size()));
-  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
-  std::string upper(stem);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  static constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
-  if (std::find(kPlain.begin(), kPlain.end(), upper) != kPlain.end()) return true;
-  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
-         upper[3] >= '0' && upper[3] <= '9';
-}
-#endif
-
-// Names as the file system compares them: Windows volumes ignore case (ASCII folding here).
-char Comparable(char c) {
-#ifdef _WIN32
-  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-#endif
-  return c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Comparable(x) == Comparable(y); });
-}
 
 // The rows this run has renamed, found by folder and new name. Rows are added and looked up once
 // each, so an open-addressing table of row indexes sized for every row does it without
@@ -72,18 +34,16 @@ class TFilledNames {
     if (count_ == 0) return false;
     for (std::size_t slot = Hash(name); slots_[slot] != kEmpty; slot = (slot + 1) & (slots_.size() - 1)) {
       const std::uint32_t row = slots_[slot];
-      if (SameName(newNames_[row], name) && SameName(list_.Row(row).Folder, folder)) return true;
+      if (platform::SameFileName(newNames_[row], name) && platform::SameFileName(list_.Row(row).Folder, folder)) {
+        return true;
+      }
     }
     return false;
   }
 
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
-  std::size_t Hash(std::string_view name) const {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(Comparable(c))) * 1099511628211ull;
-    return static_cast<std::size_t>(hash ^ (hash >> 29)) & (slots_.size() - 1);
-  }
+  std::size_t Hash(std::string_view name) const { return platform::FileNameHash(name) & (slots_.size() - 1); }
 
   const TFileList& list_;
   const std::vector<std::string>& newNames_;
@@ -98,62 +58,50 @@ bool IsValidNewName(std::string_view name) {
   if (name.find('\0') != std::string_view::npos || name.find('/') != std::string_view::npos) {
     return false;
   }
-#ifdef _WIN32
-  for (unsigned char c : name) {
-    if (c < 32 || std::string_view("<>:\"\\|?*").find(static_cast<char>(c)) != std::string_view::npos) {
-      return false;
-    }
-  }
-  if (name.back() == '.' || name.back() == ' ') return false;
-  if (IsReservedDeviceName(name)) return false;
-  return Utf16Length(name) <= 255;
-#else
-  return name.size() <= 255;
-#endif
+  return platform::KeepsNameAsGiven(name);
 }
 
 std::optional<std::string> RenameBlocker(const TFileRow& row, const std::string& newName) {
   // A row made from a path that ended in a separator names a folder by its own path; giving
   // "it" a name inside itself would be meaningless, so such a row is never renamed.
-  if (row.OldName.empty() || !IsValidNewName(newName)) return IOErrorText(3);
+  if (row.OldName.empty() || !IsValidNewName(newName)) return IOErrorText(kIoInvalidFilename);
   return std::nullopt;
 }
 
-std::vector<TRowOutcome> RunRenames(TFileList& list) {
+std::vector<TRowOutcome> RunRenames(const TFileList& list) {
   const std::vector<std::string> newNames = list.ComposeAllNames();
   std::vector<TRowOutcome> outcomes;
   outcomes.reserve(newNames.size());
-  std::vector<bool> keep(newNames.size(), false);
   // Paths this run has renamed a file into. Nothing was there at that moment, so a later row
   // whose source is such a path lost its own file after the plan (another program deleted or
   // moved it); renaming the newcomer would move a file the row was never made from.
   TFilledNames filled(list, newNames);
 
   for (std::size_t i = 0; i < newNames.size(); ++i) {
-    TFileRow& row = list.Row(i);
-    TRowOutcome outcome{row.OldName, newNames[i], row.Folder, TRenameResult::Renamed, {}};
+    const TFileRow& row = list.Row(i);
+    TRowOutcome outcome{row.OldName, newNames[i], TRenameResult::Renamed, {}};
     if (newNames[i] == row.OldName) {
-      outcome.Result = TRenameResult::Unchanged;
+      // Unchanged means the file is still there: an earlier row may have moved it away (the same
+      // file listed twice) or filled its name with another file.
+      const bool gone = filled.Contains(row.Folder, row.OldName) ||
+                        !platform::NameExists(JoinPath(row.Folder, row.OldName));
+      outcome.Result = gone ? TRenameResult::Failed : TRenameResult::Unchanged;
+      if (gone) outcome.Error = IOErrorText(kIoFileNotFound);
     } else if (auto blocker = RenameBlocker(row, newNames[i])) {
       outcome.Result = TRenameResult::Failed;
       outcome.Error = std::move(*blocker);
     } else if (filled.Contains(row.Folder, row.OldName)) {
       outcome.Result = TRenameResult::Failed;
-      outcome.Error = IOErrorText(2);
+      outcome.Error = IOErrorText(kIoFileNotFound);
     } else if (const platform::TSysError error = platform::RenameNoReplace(
                    JoinPath(row.Folder, row.OldName), JoinPath(row.Folder, newNames[i]))) {
       outcome.Result = TRenameResult::Failed;
-      outcome.Error = error.Message.empty() ? IOErrorText(error.Code) : error.Message;
+      outcome.Error = error.Message.empty() ? IOErrorText(error.IoResult) : error.Message;
     } else {
       filled.Add(i);
     }
-    if (outcome.Result == TRenameResult::Failed) {
-      keep[i] = true;
-      row.Problem = outcome.Error;
-    }
     outcomes.push_back(std::move(outcome));
   }
-  list.Retain(keep);
   return outcomes;
 }
 

@@ -7,18 +7,9 @@
 #include <vector>
 
 #include "core/FileList.h"
+#include "core/RowOutcome.h"
 
 namespace sequora {
-
-enum class TRenameResult { Renamed, Unchanged, Failed };
-
-struct TRowOutcome {
-  std::string OldName;
-  std::string NewName;
-  std::string Folder;
-  TRenameResult Result = TRenameResult::Failed;
-  std::string Error;  // the reason, for a failed row; else empty
-};
 
 // True when `name` can be given to a file of this platform exactly as it stands and stays in
 // its folder: not empty, ".", ".." or holding a separator; on Windows also none of < > : " / \ | ? *
@@ -30,8 +21,9 @@ bool IsValidNewName(std::string_view name);
 // name that IsValidNewName refuses or a row without an old name; nullopt otherwise.
 std::optional<std::string> RenameBlocker(const TFileRow& row, const std::string& newName);
 
-// Renames every row in index order. Rows renamed or unchanged leave the list; failed rows stay,
-// their Problem set to the reason. Returns one outcome per row, in the order they had.
-std::vector<TRowOutcome> RunRenames(TFileList& list);
+// Renames every row in index order and returns one outcome per row, in list order. A row whose
+// new name is its old one is unchanged when its file is still there, else it fails as not found.
+// The list itself is not changed: TFileList::KeepFailedRows takes the outcomes back to it.
+std::vector<TRowOutcome> RunRenames(const TFileList& list);
 
 }  // namespace sequora

@@ -1,6 +1,7 @@
 // Status: access check through the platform seam, and the texts and states derived from the rows.
 #include "core/Status.h"
 
+#include "components/kcConst.h"
 #include "components/kcUtils.h"
 #include "core/RenameRun.h"
 #include "platform/FileOps.h"
@@ -8,8 +9,6 @@
 namespace sequora {
 
 namespace {
-
-constexpr std::int32_t kOpenFailed = 103;
 
 std::string Objects(std::size_t n, const char* what) {
   return std::to_string(n) + (n == 1 ? " object " : " objects ") + what;
@@ -23,8 +22,9 @@ std::int32_t CheckAccess(const TFileList& list, std::size_t index) {
 }
 
 std::string AccessProblemText(std::int32_t code) {
-  if (code == 0) return {};
-  return IOErrorText(code == kOpenFailed ? 5 : code);
+  if (code == kIoOk) return {};
+  // A file that cannot be opened is one the user may not read, whatever the system's reason.
+  return IOErrorText(code == kIoFileNotOpen ? kIoAccessDenied : code);
 }
 
 std::string PlanProblem(const TFileList& list, std::size_t index, const std::string& newName) {

@@ -10,12 +10,13 @@
 
 namespace sequora {
 
-// The I/O result code of opening the row's file for reading: 0 when it can be read or is a
-// folder, 2 when the path no longer exists, 103 when it cannot be opened, else the system's
-// code of the size query. Never blocks, changes or holds anything.
+// The I/O result code of opening the row's file for reading: kIoOk when it can be read or is a
+// folder, kIoFileNotFound when the path no longer exists, kIoFileNotOpen when it cannot be
+// opened, else the code of the size query's failure. Never blocks, changes or holds anything.
 std::int32_t CheckAccess(const TFileList& list, std::size_t index);
 
-// The words for a check result: empty for 0, "File access denied" for 103, else IOErrorText(code).
+// The words for a check result: empty for kIoOk, "File access denied" for kIoFileNotOpen, else
+// IOErrorText(code).
 std::string AccessProblemText(std::int32_t code);
 
 // Why the row cannot be renamed to `newName` as planned: "Invalid filename" for a name the

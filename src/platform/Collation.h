@@ -10,7 +10,4 @@ namespace sequora::platform {
 // UTF-8 texts: case after letters, hyphens and apostrophes weighing less, digits as characters.
 std::string CollationKey(std::string_view utf8);
 
-// <0, 0, >0 as the locale orders a and b.
-int CompareNames(std::string_view a, std::string_view b);
-
 }  // namespace sequora::platform

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/FileItem.h"
+#include "platform/LocalTime.h"
 
 namespace sequora::platform {
 

@@ -5,9 +5,17 @@
 #include <optional>
 #include <string>
 
-#include "core/FileItem.h"
+#include "platform/LocalTime.h"
 
 namespace sequora::platform {
+
+// Attribute bits as Windows reports them; the POSIX backend maps its facts onto the same bits.
+inline constexpr std::int32_t kAttrReadOnly = 0x01;
+inline constexpr std::int32_t kAttrHidden = 0x02;
+inline constexpr std::int32_t kAttrSystem = 0x04;
+inline constexpr std::int32_t kAttrVolume = 0x08;
+inline constexpr std::int32_t kAttrDirectory = 0x10;
+inline constexpr std::int32_t kAttrArchive = 0x20;
 
 struct TFileFacts {
   std::int32_t Attributes = -1;       // Windows attribute bits; -1 when they cannot be read

@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "components/kcConst.h"
+
 namespace sequora::platform {
 
 struct TSysError {
-  int Code = 0;          // 0 for success; errno or GetLastError otherwise
-  std::string Message;   // the system's own message for Code; empty for success
+  int Code = 0;                   // 0 for success; errno or GetLastError otherwise
+  std::int32_t IoResult = kIoOk;  // the same failure as an I/O result code
+  std::string Message;            // the system's own message for Code; empty for success
   explicit operator bool() const { return Code != 0; }
 };
 
@@ -19,10 +22,15 @@ struct TSysError {
 // case, through a temporary name; every step refuses to replace.
 TSysError RenameNoReplace(const std::string& from, const std::string& to);
 
-// 0 when the path is a folder or a file that opens for reading and can be sized; 2 when it does
-// not exist; 103 when it cannot be opened; else the system's code of the size query. Never
-// blocks: FIFOs, devices and sockets are judged by their access bits, never opened.
+// An I/O result code: kIoOk when the path is a folder or a file that opens for reading and can
+// be sized; kIoFileNotFound when it does not exist; kIoFileNotOpen when it cannot be opened;
+// else the code of the size query's failure. Never blocks: FIFOs, devices and sockets are
+// judged by their access bits, never opened.
 std::int32_t CheckOpen(const std::string& path);
+
+// Whether something (a file, a folder, a link even if dangling) has this path. Only the system's
+// "not found" counts as absence: a path that cannot be looked at for another reason stands.
+bool NameExists(const std::string& path);
 
 // The system's message for an error code (errno or GetLastError).
 std::string SystemMessage(int code);

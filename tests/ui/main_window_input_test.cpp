@@ -334,7 +334,9 @@ TEST(PanelLayoutTest, LabelsNeverOverlapTheirFields) {
     const std::vector<TPanelPlace> places = PanelLayout(scale, scale(358), width);
     int pairs = 0;
     for (const TPanelPlace& place : places) {
-      if (place.IsLabel) EXPECT_GE(place.Place.right - place.Place.left, width(place.Caption));
+      if (place.IsLabel) {
+        EXPECT_GE(place.Place.right - place.Place.left, width(place.Caption));
+      }
       if (place.Field < 0) continue;
       ++pairs;
       const RECT& field = places[static_cast<std::size_t>(place.Field)].Place;

@@ -106,8 +106,6 @@ std::string SortKey(const UCollator* collator, const std::u16string& text, std::
   return key;
 }
 
-int Sign(int value) { return (value > 0) - (value < 0); }
-
 }  // namespace
 
 std::string IcuLocaleFromPosix(std::string_view posixName) {
@@ -127,19 +125,6 @@ std::string CollationKey(std::string_view utf8) {
   std::string key = collator ? SortKey(collator.get(), CollatedText(utf8), utf8.size()) : std::string();
   key.append(utf8);
   return key;
-}
-
-int CompareNames(std::string_view a, std::string_view b) {
-  const CollatorPtr collator = CurrentCollator();
-  if (collator) {
-    const std::u16string ta = CollatedText(a);
-    const std::u16string tb = CollatedText(b);
-    const UCollationResult result =
-        ucol_strcoll(collator.get(), reinterpret_cast<const UChar*>(ta.data()), static_cast<int32_t>(ta.size()),
-                     reinterpret_cast<const UChar*>(tb.data()), static_cast<int32_t>(tb.size()));
-    if (result != UCOL_EQUAL) return result;
-  }
-  return Sign(a.compare(b));
 }
 
 }  // namespace sequora::platform

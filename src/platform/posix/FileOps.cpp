@@ -12,6 +12,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include "platform/posix/IoResult.h"
 #include "platform/posix/LinkRename.h"
 #include "platform/posix/OpenForReading.h"
 
@@ -22,7 +23,7 @@
 namespace sequora::platform {
 namespace {
 
-TSysError ErrorOf(int code) { return TSysError{code, SystemMessage(code)}; }
+TSysError ErrorOf(int code) { return TSysError{code, IoResultOfErrno(code), SystemMessage(code)}; }
 
 int RenameAt2NoReplace(const char* from, const char* to) {
 #ifdef SYS_renameat2
@@ -108,19 +109,22 @@ TSysError RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 std::int32_t CheckOpen(const std::string& path) {
-  constexpr std::int32_t kNotFound = 2;
-  constexpr std::int32_t kCannotOpen = 103;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    return errno == ENOENT || errno == ENOTDIR ? kNotFound : kCannotOpen;
+    return errno == ENOENT || errno == ENOTDIR ? kIoFileNotFound : kIoFileNotOpen;
   }
-  if (S_ISDIR(st.st_mode)) return 0;
-  if (!IsOpenedForProbe(st)) return MayRead(path) ? 0 : kCannotOpen;
-  const UniqueFd fd = OpenRegularForReading(path);
-  if (!fd) return kCannotOpen;
+  if (S_ISDIR(st.st_mode)) return kIoOk;
+  if (!IsOpenedForProbe(st)) return MayRead(path) ? kIoOk : kIoFileNotOpen;
+  const TUniqueFd fd = OpenRegularForReading(path);
+  if (!fd) return kIoFileNotOpen;
   struct stat opened {};
-  if (::fstat(fd.Get(), &opened) != 0) return errno;
-  return 0;
+  if (::fstat(fd.Get(), &opened) != 0) return IoResultOfErrno(errno);
+  return kIoOk;
+}
+
+bool NameExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 std::string SystemMessage(int code) {

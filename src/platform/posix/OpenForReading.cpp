@@ -8,15 +8,15 @@
 
 namespace sequora::platform {
 
-UniqueFd OpenRegularForReading(const std::string& path) {
+TUniqueFd OpenRegularForReading(const std::string& path) {
   constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 #ifdef O_NOATIME
   // O_NOATIME is refused with EPERM for files the caller does not own (unless privileged);
   // the plain open then still answers the question.
   int fd = ::open(path.c_str(), kFlags | O_NOATIME);
-  if (fd >= 0 || errno != EPERM) return UniqueFd(fd);
+  if (fd >= 0 || errno != EPERM) return TUniqueFd(fd);
 #endif
-  return UniqueFd(::open(path.c_str(), kFlags));
+  return TUniqueFd(::open(path.c_str(), kFlags));
 }
 
 bool MayRead(const std::string& path) {

@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "platform/posix/UniqueFd.h"
+#include "base/PosixHandles.h"
 
 namespace sequora::platform {
 
 // Opens a regular file read-only without blocking, without becoming its controlling terminal
 // and without touching its access time where the caller may ask for that. Sets errno on failure.
-UniqueFd OpenRegularForReading(const std::string& path);
+TUniqueFd OpenRegularForReading(const std::string& path);
 
 // True for the kinds of file that are opened to test readability; FIFOs, devices and sockets
 // are never opened (opening one can block or act on hardware), their access bits decide instead.

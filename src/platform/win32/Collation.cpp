@@ -1,18 +1,11 @@
-// Collation (Win32): the user's locale word sort (what lstrcmpW does) as keys and comparisons.
+// Collation (Win32): the user's locale word sort (what lstrcmpW does) as sort keys.
 #include "platform/Collation.h"
 
 #include <windows.h>
 
-#include <climits>
-
-#include "platform/win32/Utf16.h"
+#include "base/Utf16.h"
 
 namespace sequora::platform {
-namespace {
-
-int Sign(int value) { return (value > 0) - (value < 0); }
-
-}  // namespace
 
 std::string CollationKey(std::string_view utf8) {
   const std::wstring text = Widen(utf8);
@@ -34,16 +27,6 @@ std::string CollationKey(std::string_view utf8) {
   if (key.empty() || key.back() != '\0') key.push_back('\0');
   key.append(utf8);
   return key;
-}
-
-int CompareNames(std::string_view a, std::string_view b) {
-  const std::wstring wa = Widen(a);
-  const std::wstring wb = Widen(b);
-  const int result = CompareStringEx(LOCALE_NAME_USER_DEFAULT, 0, wa.c_str(), static_cast<int>(wa.size()),
-                                     wb.c_str(), static_cast<int>(wb.size()), nullptr, nullptr, 0);
-  if (result == CSTR_LESS_THAN) return -1;
-  if (result == CSTR_GREATER_THAN) return 1;
-  return Sign(a.compare(b));
 }
 
 }  // namespace sequora::platform

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/Utf16.h"
+#include "base/Utf16.h"
 
 namespace sequora::platform {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/UniqueHandle.h"
+#include "base/WinHandles.h"
 #include "platform/win32/WinPath.h"
 
 namespace sequora::platform {
@@ -36,7 +36,7 @@ TFileFacts ReadFileFacts(const std::string& path) {
     facts.Time = LocalTimeOf(data.ftLastWriteTime);
   }
 
-  const UniqueHandle file(CreateFileW(winPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  const TKernelHandle file(CreateFileW(winPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size{};
   if (!file || !GetFileSizeEx(file.Get(), &size)) {

@@ -3,30 +3,17 @@
 
 #include <windows.h>
 
-#include "platform/win32/UniqueHandle.h"
-#include "platform/win32/Utf16.h"
+#include "base/WinHandles.h"
+#include "base/Utf16.h"
 #include "platform/win32/WinPath.h"
 
 namespace sequora::platform {
 namespace {
 
-class UniqueFindHandle {
- public:
-  explicit UniqueFindHandle(HANDLE handle) : handle_(handle) {}
-  UniqueFindHandle(const UniqueFindHandle&) = delete;
-  UniqueFindHandle& operator=(const UniqueFindHandle&) = delete;
-  ~UniqueFindHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) FindClose(handle_);
-  }
-  explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
-
 TSysError LastError() {
   const DWORD code = GetLastError();
-  return TSysError{static_cast<int>(code), SystemMessage(static_cast<int>(code))};
+  // Windows numbers its errors as the I/O result codes are numbered.
+  return TSysError{static_cast<int>(code), static_cast<std::int32_t>(code), SystemMessage(static_cast<int>(code))};
 }
 
 std::wstring NamePart(const std::wstring& path) {
@@ -43,8 +30,23 @@ bool DifferOnlyInCase(const std::wstring& a, const std::wstring& b) {
 // to it means it does not), as written on disk.
 std::wstring NameOnDisk(const std::wstring& path) {
   WIN32_FIND_DATAW data{};
-  const UniqueFindHandle find(FindFirstFileW(path.c_str(), &data));
+  const TFindHandle find(FindFirstFileW(path.c_str(), &data));
   return find ? std::wstring(data.cFileName) : std::wstring();
+}
+
+// The errors that say nothing has the path.
+bool IsNotFound(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -70,30 +72,20 @@ TSysError RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 std::int32_t CheckOpen(const std::string& path) {
-  constexpr std::int32_t kNotFound = 2;
-  constexpr std::int32_t kCannotOpen = 103;
   const std::wstring winPath = ToWinPath(path);
   const DWORD attributes = GetFileAttributesW(winPath.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) {
-    switch (GetLastError()) {
-      case ERROR_FILE_NOT_FOUND:
-      case ERROR_PATH_NOT_FOUND:
-      case ERROR_INVALID_NAME:
-      case ERROR_INVALID_DRIVE:
-      case ERROR_BAD_NETPATH:
-      case ERROR_BAD_NET_NAME:
-        return kNotFound;
-      default:
-        return kCannotOpen;
-    }
-  }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
-  const UniqueHandle file(CreateFileW(winPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  if (attributes == INVALID_FILE_ATTRIBUTES) return IsNotFound(GetLastError()) ? kIoFileNotFound : kIoFileNotOpen;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kIoOk;
+  const TKernelHandle file(CreateFileW(winPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return kCannotOpen;
+  if (!file) return kIoFileNotOpen;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.Get(), &size)) return static_cast<std::int32_t>(GetLastError());
-  return 0;
+  return kIoOk;
+}
+
+bool NameExists(const std::string& path) {
+  return GetFileAttributesW(ToWinPath(path).c_str()) != INVALID_FILE_ATTRIBUTES || !IsNotFound(GetLastError());
 }
 
 std::string SystemMessage(int code) {

@@ -1,0 +1,54 @@
+// TableText: a name as a cell of the plain-text table, safe to show on a terminal.
+#include "cli/TableText.h"
+
+#include <cstdint>
+
+#include "cli/Utf8Text.h"
+
+namespace sequora {
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+bool SteersTheTerminal(char32_t code) {
+  return (code >= 0x80 && code <= 0x9F) || (code >= 0x202A && code <= 0x202E) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
+
+void AppendHex(std::string& out, std::uint32_t value, int digits) {
+  for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+}
+
+}  // namespace
+
+void AppendTableCell(std::string& out, std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (byte < 0x80) {
+      out += (byte < 0x20 || byte == 0x7F) ? '?' : static_cast<char>(byte);
+      ++i;
+      continue;
+    }
+    const std::size_t length = Utf8SequenceLength(text, i);
+    if (length == 0) {
+      out += "<0x";
+      AppendHex(out, byte, 2);
+      out += '>';
+      ++i;
+      continue;
+    }
+    const std::string_view sequence = text.substr(i, length);
+    const char32_t code = Utf8CodePoint(sequence);
+    if (SteersTheTerminal(code)) {
+      out += "<U+";
+      AppendHex(out, code, 4);
+      out += '>';
+    } else {
+      out.append(sequence);
+    }
+    i += length;
+  }
+}
+
+}  // namespace sequora

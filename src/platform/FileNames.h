@@ -1,0 +1,31 @@
+// FileNames: the names this platform's file system keeps as given, and when two names in one
+// folder are the same entry.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace sequora::platform {
+
+// The separator put between a folder and a name.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// Whether the file system stores `name` exactly as given, by this platform's own rules (the
+// rules every platform shares - not empty, not "." or "..", no '/' or NUL - are the caller's):
+// on Windows none of < > : " \ | ? * or a control character, no trailing dot or blank, no
+// reserved device name (CON, PRN, AUX, NUL, COM0-COM9, LPT0-LPT9, with any extension and with
+// blanks before it) and at most 255 UTF-16 units; on POSIX at most 255 bytes.
+bool KeepsNameAsGiven(std::string_view name);
+
+// Whether two names in one folder name the same entry: Windows volumes ignore case (A to Z are
+// folded), POSIX names are their bytes.
+bool SameFileName(std::string_view a, std::string_view b);
+
+// A hash that names of the same entry (SameFileName) share.
+std::size_t FileNameHash(std::string_view name);
+
+}  // namespace sequora::platform

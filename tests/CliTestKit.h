@@ -1,0 +1,26 @@
+// CliTestKit: sequora-cli started as a child process, and its table and JSON read back.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/Child.h"
+#include "support/Json.h"
+
+namespace sequora::test {
+
+// Runs sequora-cli with these arguments and standard input, its output captured.
+TChildResult RunCli(const std::vector<std::string>& args, const std::string& input = "");
+// Runs sequora-cli with its standard output as `run` says (Program is filled in here).
+TChildResult RunCliWith(TChildRun run);
+
+// The rows of the program's JSON, after checking that standard output is exactly one valid
+// object {"rows":[...]} whose rows carry the expected members in order (with "result" and
+// "error" after a run).
+std::vector<TJson> JsonRows(const std::string& out, bool withOutcome);
+
+// The text's lines without their line ends, and a table line's tab-separated fields.
+std::vector<std::string> Lines(const std::string& text);
+std::vector<std::string> Fields(const std::string& line);
+
+}  // namespace sequora::test

@@ -1,0 +1,136 @@
+// cli_apply_test: sequora-cli --apply on real files: what each row's outcome says, what is on
+// disk afterwards, and the exit code.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CliTestKit.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
+
+namespace sequora::test {
+namespace {
+
+struct TApplyCase {
+  const char* Label;
+  std::vector<std::string> Files;     // sorted; each holds "<name> content"
+  std::vector<std::string> Folders;   // extra folders in the same place, not listed
+  std::vector<std::string> Args;
+  std::vector<std::string> Results;   // per row, in list order
+  std::vector<std::string> Errors;    // per row: the exact reason, "*" any reason, "" none
+  std::map<std::string, std::string> After;  // file name -> the old name whose content it holds
+  int ExitCode;
+};
+
+class CliApply : public ::testing::TestWithParam<TApplyCase> {};
+
+TEST_P(CliApply, RenamesAndReportsEachRow) {
+  const TApplyCase& c = GetParam();
+  TempDir dir;
+  std::vector<std::string> args{"--apply", "--json"};
+  args.insert(args.end(), c.Args.begin(), c.Args.end());
+  for (const std::string& name : c.Files) args.push_back(dir.Write(name, name + " content"));
+  for (const std::string& name : c.Folders) dir.MakeDir(name);
+
+  const TChildResult result = RunCli(args);
+  EXPECT_EQ(result.ExitCode, c.ExitCode) << result.Err;
+  const std::vector<TJson> rows = JsonRows(result.Out, true);
+  ASSERT_EQ(rows.size(), c.Results.size()) << result.Out;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i]["old"].Text, c.Files[i]);
+    EXPECT_EQ(rows[i]["result"].Text, c.Results[i]) << "row " << i << ": " << result.Out;
+    if (c.Errors[i].empty()) {
+      EXPECT_TRUE(rows[i]["error"].IsNull()) << "row " << i;
+    } else if (c.Errors[i] == "*") {
+      EXPECT_FALSE(rows[i]["error"].Text.empty()) << "row " << i;
+    } else {
+      EXPECT_EQ(rows[i]["error"].Text, c.Errors[i]) << "row " << i;
+    }
+  }
+
+  // On disk: exactly the expected names, each with the content it should hold.
+  std::map<std::string, std::string> onDisk;
+  for (const TEntryName& entry : EntriesOf(dir.Path())) {
+    if (entry.IsFolder) {
+      EXPECT_TRUE(EntriesOf(dir.Path() / entry.Name).empty()) << "something moved into " << Utf8(entry.Name);
+      continue;
+    }
+    onDisk[Utf8(entry.Name)] = ReadBytes(dir.Path() / entry.Name).value_or("?");
+  }
+  std::map<std::string, std::string> expected;
+  for (const auto& [name, source] : c.After) expected[name] = source + " content";
+  EXPECT_EQ(onDisk, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, CliApply,
+    ::testing::Values(
+        TApplyCase{"AllRenamed",
+                   {"a.txt", "b.txt", "c.txt"}, {},
+                   {"--count", "0", "--pad", "1", "--base", "   "},
+                   {"renamed", "renamed", "renamed"}, {"", "", ""},
+                   {{"1.txt", "a.txt"}, {"2.txt", "b.txt"}, {"3.txt", "c.txt"}}, 0},
+        TApplyCase{"TargetStillThere",
+                   {"1.txt", "2.txt"}, {},
+                   {"--start", "2", "--count", "0", "--pad", "1", "--base", "   "},
+                   {"failed", "renamed"}, {"*", ""},
+                   {{"1.txt", "1.txt"}, {"3.txt", "2.txt"}}, 1},
+        TApplyCase{"SameNameUnchanged",
+                   {"1.txt", "b.txt"}, {},
+                   {"--count", "0", "--base", "   "},
+                   {"unchanged", "renamed"}, {"", ""},
+                   {{"1.txt", "1.txt"}, {"2.txt", "b.txt"}}, 0},
+        // A name the run refuses is reported with its reason; which names those are is the
+        // core's own test.
+        TApplyCase{"SlashNeverMovesIntoASubfolder",
+                   {"a.txt", "b.txt"}, {"1", "2"},
+                   {"--of", "/"},
+                   {"failed", "failed"}, {"Invalid filename", "Invalid filename"},
+                   {{"a.txt", "a.txt"}, {"b.txt", "b.txt"}}, 1}),
+    [](const auto& info) { return std::string(info.param.Label); });
+
+// The same file named twice: the first row renames it away, and the second, whose name would
+// stay, has nothing left to keep.
+TEST(CliApplySameFileTwice, SecondRowFailsAsNotFound) {
+  TempDir dir;
+  const std::string file = dir.Write("2Q", "q");
+  const std::string again = Utf8(dir.Path() / "." / "2Q");
+  const TChildResult result = RunCli({"--apply", "--json", "--count", "0", "--base", "Q", "--sep", "",
+                                      "--pad", "1", "--spaces", "keep", "--", file, again});
+  EXPECT_EQ(result.ExitCode, 1) << result.Err;
+  const std::vector<TJson> rows = JsonRows(result.Out, true);
+  ASSERT_EQ(rows.size(), 2u) << result.Out;
+  EXPECT_EQ(rows[0]["result"].Text, "renamed");
+  EXPECT_EQ(rows[1]["new"].Text, "2Q");
+  EXPECT_EQ(rows[1]["result"].Text, "failed");
+  EXPECT_EQ(rows[1]["error"].Text, "File not found");
+  EXPECT_EQ(ReadBytes(FsPath(dir / "1Q")), "q");
+}
+
+TEST(CliApplyTable, PlanThenOutcomesThenCounts) {
+  TempDir dir;
+  const std::string one = dir.Write("1.txt", "one");
+  const std::string two = dir.Write("2.txt", "two");
+  const TChildResult result =
+      RunCli({"--apply", "--start", "2", "--count", "0", "--pad", "1", "--base", "   ", one, two});
+  EXPECT_EQ(result.ExitCode, 1) << result.Err;
+  const std::vector<std::string> lines = Lines(result.Out);
+  ASSERT_EQ(lines.size(), 8u) << result.Out;
+  EXPECT_EQ(lines[0], "index\told\tnew\tfolder\tsize\ttime\tattributes\tproblem");
+  EXPECT_EQ(Fields(lines[1])[2], "2.txt");
+  EXPECT_EQ(Fields(lines[2])[2], "3.txt");
+  EXPECT_EQ(lines[3], "");
+  EXPECT_EQ(lines[4], "index\told\tnew\tresult");
+  EXPECT_EQ(lines[5].rfind("0\t1.txt\t2.txt\tfailed: ", 0), 0u) << lines[5];
+  EXPECT_GT(lines[5].size(), std::string("0\t1.txt\t2.txt\tfailed: ").size());
+  EXPECT_EQ(lines[6], "1\t2.txt\t3.txt\trenamed");
+  EXPECT_EQ(lines[7], "1 renamed, 0 unchanged, 1 failed");
+  EXPECT_EQ(ReadBytes(FsPath(one)), "one");
+  EXPECT_EQ(ReadBytes(FsPath(dir / "3.txt")), "two");
+  EXPECT_FALSE(Exists(FsPath(two)));
+}
+
+}  // namespace
+}  // namespace sequora::test

@@ -1,0 +1,286 @@
+// cli_output_test: the plan as sequora-cli prints it: the table's columns, the JSON members, and
+// names that are hard to print.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "CliTestKit.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
+
+#ifndef _WIN32
+#include <sys/time.h>
+#endif
+
+namespace sequora::test {
+namespace {
+
+TEST(CliJson, FolderAndMissingPathHaveNullSizeAndTime) {
+  TempDir dir;
+  const std::string file = dir.Write("a.txt", "hello");
+  dir.MakeDir("sub");
+#ifndef _WIN32
+  // 2026-12-15 09:30:00 UTC; the child runs with TZ=UTC.
+  const timeval times[2] = {{1797327000, 0}, {1797327000, 0}};
+  ASSERT_EQ(utimes(file.c_str(), times), 0);
+#endif
+  const TChildResult result = RunCli({"--json", dir / "sub", dir / "gone.txt", file});
+  ASSERT_EQ(result.ExitCode, 0) << result.Err;
+  const std::vector<TJson> rows = JsonRows(result.Out, false);
+  ASSERT_EQ(rows.size(), 3u) << result.Out;
+  std::map<std::string, const TJson*> byName;
+  for (const TJson& row : rows) byName[row["old"].Text] = &row;
+  ASSERT_EQ(byName.size(), 3u);
+
+  const TJson& fileRow = *byName.at("a.txt");
+  EXPECT_EQ(fileRow["size"].Kind, TJson::TKind::Number);
+  EXPECT_EQ(fileRow["size"].Number, 5);
+  ASSERT_EQ(fileRow["time"].Kind, TJson::TKind::String);
+  EXPECT_EQ(fileRow["time"].Text.size(), 19u) << fileRow["time"].Text;
+#ifndef _WIN32
+  EXPECT_EQ(fileRow["time"].Text, "2026-12-15T09:30:00");
+#endif
+  EXPECT_TRUE(fileRow["problem"].IsNull());
+
+  const TJson& folder = *byName.at("sub");
+  EXPECT_TRUE(folder["size"].IsNull());
+  EXPECT_TRUE(folder["time"].IsNull());
+  EXPECT_NE(folder["attributes"].Text.find('D'), std::string::npos);
+  EXPECT_TRUE(folder["problem"].IsNull());
+
+  const TJson& missing = *byName.at("gone.txt");
+  EXPECT_TRUE(missing["size"].IsNull());
+  EXPECT_TRUE(missing["time"].IsNull());
+  EXPECT_EQ(missing["problem"].Text, "File not found");
+}
+
+TEST(CliTable, HeaderThenOneTabSeparatedLinePerRow) {
+  TempDir dir;
+  const std::string b = dir.Write("b.txt", "12");
+  const std::string a = dir.Write("a.txt", "1");
+  const TChildResult result = RunCli({"--of", "/", b, a});
+  ASSERT_EQ(result.ExitCode, 0) << result.Err;
+  const std::vector<std::string> lines = Lines(result.Out);
+  ASSERT_EQ(lines.size(), 3u) << result.Out;
+  EXPECT_EQ(lines[0], "index\told\tnew\tfolder\tsize\ttime\tattributes\tproblem");
+  const std::vector<std::string> first = Fields(lines[1]);
+  const std::vector<std::string> second = Fields(lines[2]);
+  ASSERT_EQ(first.size(), 8u);
+  ASSERT_EQ(second.size(), 8u);
+  EXPECT_EQ((std::vector<std::string>{first[0], first[1], first[2], first[3], first[4]}),
+            (std::vector<std::string>{"0", "a.txt", "1/2_-_Unknown.txt", dir.FolderText(), "1"}));
+  EXPECT_EQ((std::vector<std::string>{second[0], second[1], second[2], second[4]}),
+            (std::vector<std::string>{"1", "b.txt", "2/2_-_Unknown.txt", "2"}));
+  EXPECT_FALSE(first[5].empty());
+  EXPECT_EQ(first[7], "Invalid filename");
+}
+
+// ---- output that cannot be written -----------------------------------------------------------
+
+// Every mode keeps the exit contract: output that cannot be written exits 1, and a run whose
+// plan could not be shown renames nothing. A closed pipe is such an output, not a signal that
+// ends the program midway.
+struct TModeCase {
+  const char* Label;
+  std::vector<std::string> Args;
+};
+
+void PrintTo(const TModeCase& c, std::ostream* out) { *out << c.Label; }
+
+enum class TSink { ClosedPipe, DeviceFull };
+
+void PrintTo(TSink sink, std::ostream* out) { *out << (sink == TSink::ClosedPipe ? "closed pipe" : "full device"); }
+
+class CliOutputRefused : public ::testing::TestWithParam<std::tuple<TModeCase, TSink>> {};
+
+TEST_P(CliOutputRefused, ExitsOneAndRenamesNothing) {
+  const auto& [mode, sink] = GetParam();
+  TempDir dir;
+  const std::string a = dir.Write("a.txt", "a");
+  const std::string b = dir.Write("b.txt", "b");
+  TChildRun run;
+  run.Args = mode.Args;
+  run.Args.insert(run.Args.end(), {a, b});
+  if (sink == TSink::ClosedPipe) {
+    run.Output = TChildOutput::ClosedPipe;
+  } else {
+#ifdef _WIN32
+    GTEST_SKIP() << "no full device here";
+#endif
+    run.Output = TChildOutput::ToFile;
+    run.OutputFile = "/dev/full";
+  }
+  const TChildResult result = RunCliWith(run);
+  EXPECT_EQ(result.ExitCode, 1) << result.Err;
+  EXPECT_EQ(ReadBytes(FsPath(a)), "a");
+  EXPECT_EQ(ReadBytes(FsPath(b)), "b");
+  EXPECT_EQ(EntriesOf(dir.Path()).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CliOutputRefused,
+    ::testing::Combine(::testing::Values(TModeCase{"Plan", {}}, TModeCase{"PlanJson", {"--json"}},
+                                         TModeCase{"Apply", {"--apply"}},
+                                         TModeCase{"ApplyJson", {"--apply", "--json"}},
+                                         TModeCase{"Help", {"--help"}}, TModeCase{"Version", {"--version"}}),
+                       ::testing::Values(TSink::ClosedPipe, TSink::DeviceFull)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).Label) +
+             (std::get<1>(info.param) == TSink::ClosedPipe ? "ToClosedPipe" : "ToFullDevice");
+    });
+
+#ifndef _WIN32
+// Once renaming has begun the run goes to its end, since a half-done run is worse than a lost
+// report; the exit still says the output was not written. The child may write a file only as
+// long as the output before the run (the plan, or the opening of the JSON document), so exactly
+// the report is refused.
+TEST(CliReportRefused, EveryFileIsRenamedAndTheExitIsOne) {
+  for (const bool json : {false, true}) {
+    SCOPED_TRACE(json ? "--json" : "table");
+    TempDir dir;
+    std::vector<std::string> files;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) files.push_back(dir.Write(name, name));
+    std::vector<std::string> args{"--count", "0", "--pad", "1", "--base", "   "};
+    if (json) args.push_back("--json");
+    args.insert(args.end(), files.begin(), files.end());
+
+    TChildRun run;
+    run.Args = args;
+    run.Output = TChildOutput::ToFile;
+    run.OutputFile = dir / "plan.out";
+    std::uint64_t before = std::string("{\"rows\":[").size();
+    if (!json) {
+      ASSERT_EQ(RunCliWith(run).ExitCode, 0);
+      before = ReadAll(FsPath(run.OutputFile)).size();
+    }
+    run.Args.insert(run.Args.begin(), "--apply");
+    run.OutputFile = dir / "apply.out";
+    run.FileSizeLimit = before;
+    const TChildResult result = RunCliWith(run);
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    EXPECT_EQ(ReadAll(FsPath(run.OutputFile)).size(), before);
+    EXPECT_EQ(ReadBytes(FsPath(dir / "1.txt")), "a.txt");
+    EXPECT_EQ(ReadBytes(FsPath(dir / "2.txt")), "b.txt");
+    EXPECT_EQ(ReadBytes(FsPath(dir / "3.txt")), "c.txt");
+    for (const std::string& file : files) EXPECT_FALSE(Exists(FsPath(file))) << file;
+  }
+}
+#endif
+
+// ---- names that are hard to print -------------------------------------------------------------
+
+// A name can hold what a terminal reads as commands (C1 controls such as U+009B, the control
+// sequence introducer) or as a change of direction (bidirectional overrides and isolates), so
+// the table shows them escaped, visibly; C0 controls and DEL stay '?'. JSON keeps the name.
+struct TCellCase {
+  const char* Label;
+  std::string Name;   // the file's name on disk
+  std::string Cell;   // the table's old-name cell
+  bool PosixOnly;     // a name Windows cannot hold
+};
+
+void PrintTo(const TCellCase& c, std::ostream* out) { *out << c.Label; }
+
+class CliTableCells : public ::testing::TestWithParam<TCellCase> {};
+
+TEST_P(CliTableCells, SteeringCharactersAreEscaped) {
+  const TCellCase& c = GetParam();
+#ifdef _WIN32
+  if (c.PosixOnly) GTEST_SKIP() << "Windows names cannot hold this";
+#endif
+  TempDir dir;
+  const std::string path = dir.Write(c.Name, "x");
+  const TChildResult table = RunCli({"--base", "", "--spaces", "keep", "--count", "0", path});
+  ASSERT_EQ(table.ExitCode, 0) << table.Err;
+  const std::vector<std::string> lines = Lines(table.Out);
+  ASSERT_EQ(lines.size(), 2u) << table.Out;
+  const std::vector<std::string> fields = Fields(lines[1]);
+  ASSERT_EQ(fields.size(), 8u) << lines[1];
+  EXPECT_EQ(fields[1], c.Cell);
+  EXPECT_EQ(fields[2], "1 - " + c.Cell);
+  EXPECT_TRUE(IsValidUtf8(table.Out));
+
+  if (!IsValidUtf8(c.Name)) return;
+  const TChildResult json = RunCli({"--json", path});
+  ASSERT_EQ(json.ExitCode, 0) << json.Err;
+  const std::vector<TJson> rows = JsonRows(json.Out, false);
+  ASSERT_EQ(rows.size(), 1u) << json.Out;
+  EXPECT_EQ(rows[0]["old"].Text, c.Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CliTableCells,
+    ::testing::Values(
+        TCellCase{"Plain", "caf\xC3\xA9 \xF0\x9F\x93\xB7", "caf\xC3\xA9 \xF0\x9F\x93\xB7", false},
+        TCellCase{"ControlSequenceIntroducer", "a\xC2\x9B" "31mred", "a<U+009B>31mred", false},
+        TCellCase{"FirstAndLastC1", "\xC2\x80x\xC2\x9F", "<U+0080>x<U+009F>", false},
+        TCellCase{"NoBreakSpaceIsNoControl", "a\xC2\xA0" "b", "a\xC2\xA0" "b", false},
+        TCellCase{"RightToLeftOverride", "photo\xE2\x80\xAEgpj.exe", "photo<U+202E>gpj.exe", false},
+        TCellCase{"EmbeddingsAndPop", "\xE2\x80\xAA" "a\xE2\x80\xAB" "b\xE2\x80\xAC",
+                  "<U+202A>a<U+202B>b<U+202C>", false},
+        TCellCase{"Isolates", "\xE2\x81\xA6" "a\xE2\x81\xA9", "<U+2066>a<U+2069>", false},
+        TCellCase{"NeighboursOfTheRanges", "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
+                  "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA", false},
+        TCellCase{"EscapeAndDelete", "a\x1B[31m\x7F", "a?[31m?", true},
+        TCellCase{"BytesThatAreNotUtf8", "bad\xFF\xFE", "bad<0xFF><0xFE>", true},
+        TCellCase{"TruncatedSequence", "cut\xE2\x80", "cut<0xE2><0x80>", true},
+        TCellCase{"EncodedSurrogate", "s\xED\xA0\x80", "s<0xED><0xA0><0x80>", true}),
+    [](const auto& info) { return std::string(info.param.Label); });
+
+#ifndef _WIN32
+struct TOddName {
+  const char* Label;
+  std::string Bytes;        // the file's name on disk
+  std::string JsonOld;      // what "old" decodes to
+};
+
+class CliOddNames : public ::testing::TestWithParam<TOddName> {};
+
+TEST_P(CliOddNames, GetARowAndValidJson) {
+  const TOddName& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.Write(c.Bytes, "x");
+  const TChildResult json = RunCli({"--json", "--base", "", path});
+  ASSERT_EQ(json.ExitCode, 0) << json.Err;
+  const std::vector<TJson> rows = JsonRows(json.Out, false);
+  ASSERT_EQ(rows.size(), 1u) << json.Out;
+  EXPECT_EQ(rows[0]["old"].Text, c.JsonOld);
+  EXPECT_TRUE(rows[0]["problem"].IsNull()) << rows[0]["problem"].Text;
+
+  const TChildResult table = RunCli({path});
+  ASSERT_EQ(table.ExitCode, 0) << table.Err;
+  const std::vector<std::string> lines = Lines(table.Out);
+  ASSERT_EQ(lines.size(), 2u) << table.Out;
+  EXPECT_EQ(Fields(lines[1]).size(), 8u) << lines[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Linux, CliOddNames,
+    ::testing::Values(TOddName{"NotUtf8", "bad\xFF\xFE.txt", "bad\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
+                      TOddName{"TruncatedSequence", "cut\xE2\x82.txt", "cut\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
+                      TOddName{"Overlong", "over\xC0\xAF.txt", "over\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
+                      TOddName{"Surrogate", "sur\xED\xA0\x80.txt",
+                               "sur\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
+                      TOddName{"QuoteBackslashTab", "a\"b\\c\td\ne.txt", "a\"b\\c\td\ne.txt"},
+                      TOddName{"Unicode", "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt",
+                               "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt"}),
+    [](const auto& info) { return std::string(info.param.Label); });
+#else
+TEST(CliOddNames, NamesOutsideTheCodePageSurvive) {
+  TempDir dir;
+  const std::string name = "caf\xC3\xA9 \xD0\x96 \xF0\x9F\x93\xB7.txt";
+  const TChildResult json = RunCli({"--json", "--base", "", dir.Write(name, "x")});
+  ASSERT_EQ(json.ExitCode, 0) << json.Err;
+  const std::vector<TJson> rows = JsonRows(json.Out, false);
+  ASSERT_EQ(rows.size(), 1u) << json.Out;
+  EXPECT_EQ(rows[0]["old"].Text, name);
+  EXPECT_TRUE(rows[0]["problem"].IsNull());
+}
+#endif
+
+}  // namespace
+}  // namespace sequora::test

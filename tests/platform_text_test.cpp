@@ -1,0 +1,81 @@
+// platform_text_test: a local time as the user's date and time text and as ISO text, and the
+// UTF-16 conversion at the Windows boundary.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <utility>
+
+#include "platform/DateTimeText.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "base/Utf16.h"
+#endif
+
+namespace sequora::platform {
+namespace {
+
+TEST(DateTimeTextTest, ShortDateThenLongTimeUnlessMidnight) {
+#ifdef _WIN32
+  // The user's formats belong to Wine's (or the machine's) locale: compare with the system's
+  // own pieces and check the midnight rule exactly.
+  auto date = [](const SYSTEMTIME& st) {
+    wchar_t text[128];
+    GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, text, 128, nullptr);
+    return Narrow(text);
+  };
+  auto clock = [](const SYSTEMTIME& st) {
+    wchar_t text[128];
+    GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &st, nullptr, text, 128);
+    return Narrow(text);
+  };
+  const SYSTEMTIME morning{2026, 12, 2, 15, 9, 30, 0, 0};
+  const SYSTEMTIME midnight{2026, 12, 2, 15, 0, 0, 0, 0};
+  EXPECT_EQ(FormatDateTime({2026, 12, 15, 9, 30, 0}), date(morning) + " " + clock(morning));
+  EXPECT_EQ(FormatDateTime({2026, 12, 15, 0, 0, 0}), date(midnight));
+  EXPECT_NE(FormatDateTime({2026, 12, 15, 0, 0, 1}), date(midnight));
+  // Outside the years the system's formats take, the text is ISO-like.
+  EXPECT_EQ(FormatDateTime({1500, 1, 2, 3, 4, 5}), "1500-01-02 03:04:05");
+  EXPECT_EQ(FormatDateTime({1500, 1, 2, 0, 0, 0}), "1500-01-02");
+#else
+  const std::string saved = std::setlocale(LC_TIME, nullptr);
+  std::setlocale(LC_TIME, "C");
+  const std::pair<TLocalTime, const char*> cases[] = {
+      {{2026, 12, 15, 9, 30, 0}, "12/15/26 09:30:00"},
+      {{2026, 12, 15, 0, 0, 0}, "12/15/26"},
+      {{2026, 12, 15, 0, 0, 1}, "12/15/26 00:00:01"},
+      {{1975, 6, 15, 23, 59, 59}, "06/15/75 23:59:59"},
+      {{1969, 12, 31, 12, 0, 0}, "12/31/69 12:00:00"},
+  };
+  for (const auto& [time, text] : cases) EXPECT_EQ(FormatDateTime(time), text);
+  std::setlocale(LC_TIME, saved.c_str());
+#endif
+}
+
+TEST(DateTimeTextTest, IsoTextKeepsFourDigitsAndTheSign) {
+  const std::pair<TLocalTime, const char*> cases[] = {
+      {{2026, 12, 15, 9, 30, 0}, "2026-12-15T09:30:00"},
+      {{5, 1, 2, 3, 4, 5}, "0005-01-02T03:04:05"},
+      {{-44, 3, 15, 12, 0, 0}, "-0044-03-15T12:00:00"},
+      {{10000, 1, 1, 0, 0, 0}, "10000-01-01T00:00:00"},
+  };
+  for (const auto& [time, text] : cases) EXPECT_EQ(FormatIsoDateTime(time), text);
+}
+
+#ifdef _WIN32
+TEST(Utf16Test, RoundTripsAndReplacesInvalidBytes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"caf\xC3\xA9 \xF0\x9F\x93\xB7.jpg", "caf\xC3\xA9 \xF0\x9F\x93\xB7.jpg"},  // beyond the BMP too
+      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"x\xC3", "x\xEF\xBF\xBD"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(Narrow(Widen(in)), out) << testing::PrintToString(in);
+  EXPECT_EQ(Widen("\xF0\x9F\x93\xB7").size(), 2u);
+}
+#endif
+
+}  // namespace
+}  // namespace sequora::platform
