@@ -184,16 +184,8 @@ void MainWindowTest::SetUp() {
   };
   app.BeepHook = [this] { ++beeps_; };
   ui::TPopupMenu::TrackHook = [](HMENU) -> UINT { return 0; };
-  wchar_t temp[MAX_PATH + 1] = {};
-  GetTempPathW(MAX_PATH, temp);
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-  for (char& c : name) {
-    if (c == '/' || c == '\\') c = '_';
-  }
-  dir_ = std::filesystem::path(temp) / ("sequora-ui-" + std::to_string(GetCurrentProcessId())) / name;
-  std::filesystem::remove_all(dir_);
-  std::filesystem::create_directories(dir_);
+  temp_.emplace();
+  dir_ = temp_->Path();
 }
 
 void MainWindowTest::TearDown() {
@@ -203,9 +195,7 @@ void MainWindowTest::TearDown() {
   app.ErrorBoxHook = nullptr;
   app.BeepHook = nullptr;
   ui::TPopupMenu::TrackHook = nullptr;
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
-  std::filesystem::remove(dir_.parent_path(), ignored);  // the process's folder, once empty
+  temp_.reset();
 }
 
 TMainForm& MainWindowTest::Open(const std::vector<std::string>& args) {
@@ -219,19 +209,14 @@ TMainForm& MainWindowTest::Open(const std::vector<std::string>& args) {
 
 std::vector<std::string> MainWindowTest::MakeFiles(const std::vector<std::string>& names) {
   std::vector<std::string> paths;
-  for (const auto& name : names) {
-    std::ofstream(dir_ / std::filesystem::u8path(name)) << name;
-    paths.push_back(PathOf(name));
-  }
+  for (const auto& name : names) paths.push_back(temp_->Write(name, name));
   return paths;
 }
 
-std::string MainWindowTest::PathOf(const std::string& name) const {
-  return Narrow((dir_ / std::filesystem::u8path(name)).wstring());
-}
+std::string MainWindowTest::PathOf(const std::string& name) const { return *temp_ / name; }
 
 bool MainWindowTest::Exists(const std::string& name) const {
-  return std::filesystem::exists(dir_ / std::filesystem::u8path(name));
+  return std::filesystem::exists(dir_ / test::FsPath(name));
 }
 
 }  // namespace sequora::testing

@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/MainUnit.h"
+#include "support/TempDir.h"
 #include "ui/Application.h"
 
 namespace sequora::testing {
@@ -56,7 +58,8 @@ class MainWindowTest : public ::testing::Test {
   std::string PathOf(const std::string& name) const;
   bool Exists(const std::string& name) const;
 
-  std::filesystem::path dir_;
+  std::optional<test::TempDir> temp_;
+  std::filesystem::path dir_;  // the temporary folder's path
   std::unique_ptr<TMainForm> form_;
   std::vector<std::string> errorBoxes_;
   int beeps_ = 0;
