@@ -25,7 +25,6 @@ class TApplication {
   // The one application object; exists for the whole program (and each window test).
   static TApplication& Instance();
 
-  const std::string& Title() const { return title_; }
   void SetTitle(const std::string& title);
 
   // The hidden window that stands for the application; never shown, no taskbar button.

@@ -238,14 +238,6 @@ void TStatusBar::SetPanelText(int panel, const std::string& text) {
                reinterpret_cast<LPARAM>(Widen(text).c_str()));
 }
 
-std::string TStatusBar::PanelText(int panel) const {
-  const int length = LOWORD(SendMessageW(Handle(), SB_GETTEXTLENGTHW, static_cast<WPARAM>(panel), 0));
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  SendMessageW(Handle(), SB_GETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(wcslen(text.c_str()));
-  return Narrow(text);
-}
-
 int TStatusBar::Realign() {
   SendMessageW(Handle(), WM_SIZE, 0, 0);
   RECT r{};

@@ -141,7 +141,6 @@ class TStatusBar : public TControl {
   // The right edges of the panels; -1 reaches the bar's right edge.
   void SetPanels(std::initializer_list<int> rightEdges);
   void SetPanelText(int panel, const std::string& text);
-  std::string PanelText(int panel) const;
   // Takes its place at the bottom of the parent again; its height.
   int Realign();
 };

@@ -36,8 +36,6 @@ class TSpinEdit : public TControl {
   // The edit's place; the up-down sits inside its right end.
   void Place(const RECT& place);
 
-  HWND Edit() const { return Handle(); }
-  HWND UpDown() const { return upDown_; }
   std::string Text() const { return GetText(Handle()); }
   void SetText(const std::string& text) { ui::SetText(Handle(), text); }
 
