@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "cli/CliOptions.h"
-#include "cli/JsonText.h"
+#include "core/JsonText.h"
 #include "cli/OutputStream.h"
 #include "cli/TableText.h"
 #include "core/FileList.h"

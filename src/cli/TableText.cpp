@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "cli/Utf8Text.h"
+#include "core/Utf8Text.h"
 
 namespace sequora {
 namespace {

@@ -1,5 +1,5 @@
 // Utf8Text: the UTF-8 sequences in file-name bytes, which need not be valid UTF-8.
-#include "cli/Utf8Text.h"
+#include "core/Utf8Text.h"
 
 #include <cstdint>
 
@@ -30,6 +30,19 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
     if ((byte(i + k) & 0xC0) != 0x80) return 0;
   }
   return length;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<std::uint8_t>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = Utf8SequenceLength(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
 }
 
 char32_t Utf8CodePoint(std::string_view sequence) {

@@ -1,9 +1,9 @@
 // JsonText: JSON string literals from file-name bytes, always valid UTF-8.
-#include "cli/JsonText.h"
+#include "core/JsonText.h"
 
 #include <cstdint>
 
-#include "cli/Utf8Text.h"
+#include "core/Utf8Text.h"
 
 namespace sequora {
 namespace {

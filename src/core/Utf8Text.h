@@ -10,6 +10,9 @@ namespace sequora {
 // continuation byte, truncated sequence, overlong form, surrogate, or beyond U+10FFFF).
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t i);
 
+// Whether every byte of the text belongs to a valid UTF-8 sequence.
+bool IsValidUtf8(std::string_view text);
+
 // The code point of one valid sequence (as Utf8SequenceLength measured it).
 char32_t Utf8CodePoint(std::string_view sequence);
 

@@ -1,0 +1,311 @@
+// Journal: the record of a renaming run, written and made durable before the first rename.
+#include "core/Journal.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "core/JsonLine.h"
+#include "core/JsonText.h"
+#include "core/Utf8Text.h"
+#include "platform/FileNames.h"
+
+namespace sequora {
+
+namespace {
+
+constexpr std::string_view kExtension = ".jsonl";
+
+struct TUtc {
+  int Year, Month, Day, Hour, Minute, Second, Microsecond;
+};
+
+TUtc UtcNow() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const auto days = floor<std::chrono::days>(now);
+  const year_month_day date{days};
+  const hh_mm_ss clock{duration_cast<microseconds>(now - days)};
+  return TUtc{static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+              static_cast<int>(static_cast<unsigned>(date.day())), static_cast<int>(clock.hours().count()),
+              static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count()),
+              static_cast<int>(clock.subseconds().count())};
+}
+
+std::string IsoTime(const TUtc& t) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.Year, t.Month, t.Day, t.Hour, t.Minute,
+                t.Second);
+  return text;
+}
+
+// Sorts as the runs were started: the time to the microsecond, then a random part.
+std::string NewRunId(const TUtc& t) {
+  std::random_device random;
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d-%06d-%04x", t.Year, t.Month, t.Day, t.Hour, t.Minute,
+                t.Second, t.Microsecond, static_cast<unsigned>(random() & 0xFFFF));
+  return text;
+}
+
+template <typename T>
+void AppendNumber(std::string& out, T value) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void AppendKey(std::string& out, std::string_view key) {
+  if (out.back() != '{') out += ',';
+  out += '"';
+  out += key;
+  out += "\":";
+}
+
+// A name as a JSON string; a name that is not UTF-8 (possible on Linux) also as its bytes in
+// hexadecimal, so it comes back exactly.
+void AppendName(std::string& out, std::string_view key, std::string_view name) {
+  AppendKey(out, key);
+  AppendJsonString(out, name);
+  if (IsValidUtf8(name)) return;
+  static constexpr char kHex[] = "0123456789abcdef";
+  AppendKey(out, std::string(key) + "_hex");
+  out += '"';
+  for (const char c : name) {
+    out += kHex[static_cast<unsigned char>(c) >> 4];
+    out += kHex[static_cast<unsigned char>(c) & 0xF];
+  }
+  out += '"';
+}
+
+std::optional<std::string> ReadName(const TJsonLine& line, const std::string& key) {
+  if (auto hex = line.String(key + "_hex")) {
+    if (hex->size() % 2 != 0) return std::nullopt;
+    std::string bytes;
+    for (std::size_t i = 0; i < hex->size(); i += 2) {
+      unsigned value = 0;
+      const auto [end, error] = std::from_chars(hex->data() + i, hex->data() + i + 2, value, 16);
+      if (error != std::errc() || end != hex->data() + i + 2) return std::nullopt;
+      bytes += static_cast<char>(value);
+    }
+    return bytes;
+  }
+  return line.String(key);
+}
+
+const char* ResultWord(TRenameResult result) {
+  switch (result) {
+    case TRenameResult::Renamed: return "renamed";
+    case TRenameResult::Unchanged: return "unchanged";
+    case TRenameResult::Failed: break;
+  }
+  return "failed";
+}
+
+std::optional<TRenameResult> ResultFrom(const std::optional<std::string>& word) {
+  if (word == "renamed") return TRenameResult::Renamed;
+  if (word == "unchanged") return TRenameResult::Unchanged;
+  if (word == "failed") return TRenameResult::Failed;
+  return std::nullopt;
+}
+
+void AppendResults(std::string& out, std::string_view key, std::string_view endKey,
+                   const std::vector<TJournalResult>& results) {
+  for (const TJournalResult& r : results) {
+    out += '{';
+    AppendKey(out, key);
+    AppendNumber(out, r.Index);
+    AppendKey(out, "result");
+    out += '"';
+    out += ResultWord(r.Result);
+    out += '"';
+    if (r.Result == TRenameResult::Failed) {
+      AppendKey(out, "error");
+      AppendJsonString(out, r.Error);
+    }
+    out += "}\n";
+  }
+  const TResultCounts counts = CountResults(results);
+  out += '{';
+  AppendKey(out, endKey);
+  AppendJsonString(out, IsoTime(UtcNow()));
+  AppendKey(out, "renamed");
+  AppendNumber(out, counts.Renamed);
+  AppendKey(out, "unchanged");
+  AppendNumber(out, counts.Unchanged);
+  AppendKey(out, "failed");
+  AppendNumber(out, counts.Failed);
+  out += "}\n";
+}
+
+std::optional<TJournalResult> ResultOf(const TJsonLine& line, const char* key) {
+  const auto index = line.Unsigned(key);
+  const auto result = ResultFrom(line.String("result"));
+  if (!index || !result) return std::nullopt;
+  return TJournalResult{static_cast<std::size_t>(*index), *result, line.String("error").value_or("")};
+}
+
+}  // namespace
+
+TResultCounts CountResults(const std::vector<TJournalResult>& results) {
+  TResultCounts counts;
+  for (const TJournalResult& r : results) {
+    switch (r.Result) {
+      case TRenameResult::Renamed: ++counts.Renamed; break;
+      case TRenameResult::Unchanged: ++counts.Unchanged; break;
+      case TRenameResult::Failed: ++counts.Failed; break;
+    }
+  }
+  return counts;
+}
+
+std::optional<TJournalWriter> TJournalWriter::Begin(const std::string& folder, std::string_view order,
+                                                    const std::vector<TJournalRow>& rows, std::string& error) {
+  const TUtc now = UtcNow();
+  std::string id = NewRunId(now);
+  std::string path = folder + platform::kPathSeparator + id + std::string(kExtension);
+  auto file = platform::TDurableFile::Create(path, error);
+  if (!file) return std::nullopt;
+
+  std::string text;
+  text.reserve(160 + rows.size() * 120);
+  text += "{\"journal\":\"sequora-run\"";
+  AppendKey(text, "version");
+  AppendNumber(text, kJournalVersion);
+  AppendKey(text, "id");
+  AppendJsonString(text, id);
+  AppendKey(text, "started");
+  AppendJsonString(text, IsoTime(now));
+  AppendKey(text, "order");
+  AppendJsonString(text, order);
+  AppendKey(text, "rows");
+  AppendNumber(text, rows.size());
+  text += "}\n";
+  for (const TJournalRow& row : rows) {
+    text += '{';
+    AppendKey(text, "row");
+    AppendNumber(text, row.Index);
+    AppendName(text, "folder", row.Folder);
+    AppendName(text, "old", row.OldName);
+    AppendName(text, "new", row.NewName);
+    if (!row.Temporary.empty()) AppendName(text, "temp", row.Temporary);
+    AppendKey(text, "device");
+    AppendNumber(text, row.Identity.Device);
+    AppendKey(text, "inode");
+    AppendNumber(text, row.Identity.Inode);
+    AppendKey(text, "size");
+    AppendNumber(text, row.Identity.Size);
+    text += "}\n";
+  }
+  if (!file->Append(text, error) || !file->Sync(error)) {
+    // A journal that cannot be trusted is no journal: nothing may be renamed on its word.
+    file.reset();
+    platform::RemoveFile(path);
+    return std::nullopt;
+  }
+  PruneJournals(folder, kJournalsKept);
+  return TJournalWriter(std::move(*file), std::move(path));
+}
+
+bool TJournalWriter::Finish(const std::vector<TJournalResult>& results, std::string& error) {
+  std::string text;
+  text.reserve(64 + results.size() * 40);
+  AppendResults(text, "outcome", "end", results);
+  return file_.Append(text, error) && file_.Sync(error);
+}
+
+bool AppendUndo(const std::string& path, const std::vector<TJournalResult>& results, std::string& error) {
+  const auto existing = platform::ReadWholeFile(path);
+  auto file = platform::TDurableFile::OpenForAppend(path, error);
+  if (!existing || !file) {
+    if (error.empty()) error = "cannot read " + path;
+    return false;
+  }
+  // A run that died while writing leaves a torn last line; the undo starts on a line of its own.
+  std::string text = !existing->empty() && existing->back() != '\n' ? "\n" : "";
+  AppendResults(text, "undo", "undo_end", results);
+  return file->Append(text, error) && file->Sync(error);
+}
+
+std::optional<TJournal> ReadJournal(const std::string& path, std::string& error) {
+  const auto text = platform::ReadWholeFile(path);
+  if (!text) {
+    error = "cannot read " + path;
+    return std::nullopt;
+  }
+  TJournal journal;
+  journal.Path = path;
+  bool header = false;
+  std::vector<TJournalResult> undo;
+  std::size_t start = 0;
+  while (start < text->size()) {
+    std::size_t end = text->find('\n', start);
+    if (end == std::string::npos) end = text->size();
+    const auto line = TJsonLine::Parse(std::string_view(*text).substr(start, end - start));
+    start = end + 1;
+    if (!line) continue;  // a torn line
+    if (!header) {
+      if (line->String("journal") != "sequora-run") break;
+      header = true;
+      journal.Id = line->String("id").value_or("");
+      journal.Started = line->String("started").value_or("");
+      journal.Order = line->String("order").value_or("list");
+      continue;
+    }
+    if (const auto index = line->Unsigned("row")) {
+      TJournalRow row;
+      row.Index = static_cast<std::size_t>(*index);
+      const auto folder = ReadName(*line, "folder");
+      const auto oldName = ReadName(*line, "old");
+      const auto newName = ReadName(*line, "new");
+      const auto device = line->Unsigned("device");
+      const auto inode = line->Unsigned("inode");
+      const auto size = line->Signed("size");
+      if (!folder || !oldName || !newName || !device || !inode || !size) continue;
+      row.Folder = *folder;
+      row.OldName = *oldName;
+      row.NewName = *newName;
+      row.Temporary = ReadName(*line, "temp").value_or("");
+      row.Identity = platform::TFileIdentity{*device, *inode, *size};
+      journal.Rows.push_back(std::move(row));
+    } else if (auto result = ResultOf(*line, "outcome")) {
+      journal.Results.push_back(std::move(*result));
+    } else if (line->Has("end")) {
+      journal.Ended = true;
+    } else if (auto undone = ResultOf(*line, "undo")) {
+      undo.push_back(std::move(*undone));
+    } else if (line->Has("undo_end")) {
+      ++journal.Undos;
+      journal.UndoResults = std::move(undo);
+      undo.clear();
+    }
+  }
+  if (!header) {
+    error = path + " is not a run journal";
+    return std::nullopt;
+  }
+  if (journal.Id.empty()) {
+    const std::string name = path.substr(path.find_last_of("/\\") + 1);
+    journal.Id = name.substr(0, name.size() - std::min(name.size(), kExtension.size()));
+  }
+  return journal;
+}
+
+std::vector<std::string> JournalPaths(const std::string& folder) {
+  std::vector<std::string> names;
+  for (std::string& name : platform::FileNamesIn(folder)) {
+    if (name.size() > kExtension.size() && name.ends_with(kExtension)) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  for (std::string& name : names) name = folder + platform::kPathSeparator + name;
+  return names;
+}
+
+void PruneJournals(const std::string& folder, std::size_t keep) {
+  const std::vector<std::string> paths = JournalPaths(folder);
+  if (paths.size() <= keep) return;
+  for (std::size_t i = 0; i + keep < paths.size(); ++i) platform::RemoveFile(paths[i]);
+}
+
+}  // namespace sequora
