@@ -1,0 +1,32 @@
+// Busy: long work done on the window's own thread without the window freezing: while a TBusy
+// lives, each Pump paints the window and answers the system (so it never shows as not
+// responding), and the user's input to the window is thrown away until the work ends.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace sequora::ui {
+
+class TBusy {
+ public:
+  explicit TBusy(HWND window);
+  ~TBusy();
+  TBusy(const TBusy&) = delete;
+  TBusy& operator=(const TBusy&) = delete;
+
+  // Handles every message that waits, but input to the window.
+  void Pump();
+  // Whether it is time to show the progress again (at most ten times a second).
+  bool TimeToShow();
+
+ private:
+  HWND window_;
+  HCURSOR cursor_;
+  std::uint64_t shownAt_ = 0;
+  bool quit_ = false;
+  int quitCode_ = 0;
+};
+
+}  // namespace sequora::ui
