@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/WinHandles.h"
+#include "components/kcBase.h"
 #include "core/FileList.h"
 #include "ui/Controls.h"
 #include "ui/DropTarget.h"
@@ -141,6 +142,7 @@ class TMainForm : public ui::TForm {
   ui::TPopupMenu popupMenu1_;
   ui::TPopupMenu popupMenu2_;
   TComPtr<ui::TFileDropTarget> dropFileTarget_;
+  TkcRegistry kcReg_;  // the settings' key: LoadSettings and SaveSettings only
   bool destroyed_ = false;
   bool quitting_ = false;  // the loop has been told to end, or the owner object is going
 
