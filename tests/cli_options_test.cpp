@@ -207,5 +207,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TUsageCase{"ApplyWithBadOption", {"--apply", "--pad", "@", "--nope"}}),
     [](const auto& info) { return std::string(info.param.Label); });
 
+#ifndef _WIN32
+// The window keeps its settings in the Windows registry; elsewhere there are none to take.
+INSTANTIATE_TEST_SUITE_P(
+    NoRegistry, CliUsage,
+    ::testing::Values(TUsageCase{"Settings", {"--settings", "@"}},
+                      TUsageCase{"SettingsAfterOptions", {"--base", "x", "@", "--settings"}}),
+    [](const auto& info) { return std::string(info.param.Label); });
+#endif
+
 }  // namespace
 }  // namespace sequora::test

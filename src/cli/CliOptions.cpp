@@ -30,6 +30,7 @@ constexpr TOptionSpec kOptions[] = {
     {"--spaces", TKind::Value},  {"--files-from", TKind::Value}, {"--lower-ext", TKind::Flag},
     {"--keep-ext", TKind::Flag}, {"--json", TKind::Flag},        {"--null", TKind::Flag},
     {"--apply", TKind::Flag},    {"--help", TKind::Flag},        {"--version", TKind::Flag},
+    {"--settings", TKind::Flag},
 };
 
 const TOptionSpec* FindOption(std::string_view name) {
@@ -55,6 +56,7 @@ std::string ApplyOption(TCliOptions& o, std::string_view name, const std::string
   else if (name == "--apply") o.Apply = true;
   else if (name == "--help") o.Help = true;
   else if (name == "--version") o.Version = true;
+  else if (name == "--settings") o.Settings = true;
   else if (name == "--spaces") {
     if (value == "keep") o.Naming.Spaces = TSpacesState::Checked;
     else if (value == "remove") o.Naming.Spaces = TSpacesState::Unchecked;
@@ -66,8 +68,9 @@ std::string ApplyOption(TCliOptions& o, std::string_view name, const std::string
 
 }  // namespace
 
-TCliParse ParseCliArgs(const std::vector<std::string>& args) {
+TCliParse ParseCliArgs(const std::vector<std::string>& args, const TNamingOptions& naming) {
   TCliParse result;
+  result.Options.Naming = naming;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -169,6 +172,8 @@ std::string UsageText() {
          "  --lower-ext         lower-case extensions (default)\n"
          "  --keep-ext          keep extensions as they are\n"
          "  --spaces MODE       keep, remove or underscore (default underscore)\n"
+         "  --settings          start from the values the window keeps (Windows), not the\n"
+         "                      defaults above; the options given still win\n"
          "\n"
          "Input and output:\n"
          "  --files-from FILE   more paths, one a line (\"-\" = standard input)\n"

@@ -19,6 +19,7 @@ struct TCliOptions {
   bool Apply = false;
   bool Help = false;
   bool Version = false;
+  bool Settings = false;  // --settings: the window's stored naming values under the options
 };
 
 struct TCliParse {
@@ -27,8 +28,9 @@ struct TCliParse {
 };
 
 // Reads the arguments after the program's name (UTF-8). Accepts "--opt VALUE" and "--opt=VALUE";
-// "--" ends the options. A usage error leaves Error set.
-TCliParse ParseCliArgs(const std::vector<std::string>& args);
+// "--" ends the options. The naming options start from `naming` (the first-run values unless
+// given) and the options given change them. A usage error leaves Error set.
+TCliParse ParseCliArgs(const std::vector<std::string>& args, const TNamingOptions& naming = {});
 
 // Splits the bytes of a --files-from source into paths appended to `paths`: at '\n' (a '\r'
 // before it is dropped on Windows), or at NUL bytes when `nullSeparated`. Empty entries are

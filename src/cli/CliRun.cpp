@@ -14,6 +14,10 @@
 #include "core/Status.h"
 #include "platform/DateTimeText.h"
 
+#ifdef _WIN32
+#include "settings/StoredSettings.h"
+#endif
+
 namespace sequora {
 namespace {
 
@@ -174,15 +178,24 @@ int UsageError(const std::string& message) {
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args) {
-  const TCliParse parse = ParseCliArgs(args);
+  TCliParse parse = ParseCliArgs(args);
   if (!parse.Error.empty()) return UsageError(parse.Error);
-  const TCliOptions& options = parse.Options;
 
-  if (options.Help || options.Version) {
+  if (parse.Options.Help || parse.Options.Version) {
     TOutputStream out(TOutputStream::TTarget::StdOut);
-    out << (options.Help ? UsageText() : std::string("sequora-cli " SEQUORA_VERSION "\n"));
+    out << (parse.Options.Help ? UsageText() : std::string("sequora-cli " SEQUORA_VERSION "\n"));
     return out.Flush() ? kExitOk : kExitOutputFailed;
   }
+  if (parse.Options.Settings) {
+#ifdef _WIN32
+    // What the window would start with takes the place of the first-run values; the options
+    // given are read again on top of it. The registry is only read, never created.
+    parse = ParseCliArgs(args, ReadStoredNaming());
+#else
+    return UsageError("--settings: the window's settings are kept only on Windows");
+#endif
+  }
+  const TCliOptions& options = parse.Options;
   if (options.Paths.empty() && options.FilesFrom.empty()) {
     return UsageError("no paths given (see --help)");
   }
