@@ -1,10 +1,12 @@
 // WindowShot: opens the main window with the given files and walks it through the states of a
 // scenario, telling a screenshot script where the window is at each state and waiting for it
-// to take its picture.
+// to take its picture. Unless a scenario says otherwise it starts as a first run does, with no
+// settings kept, at the screen's top left corner; its settings are kept when it ends.
 //   window_shot.exe SCENARIO FILE...
 // For each state it prints "shot NAME LEFT TOP RIGHT BOTTOM" (the window's screen rectangle)
 // and waits for one line on standard input before it goes on.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <functional>
@@ -13,6 +15,8 @@
 
 #include "app/MainUnit.h"
 #include "base/Utf16.h"
+#include "components/kcBase.h"
+#include "settings/StoredSettings.h"
 #include "ui/Application.h"
 
 namespace {
@@ -41,9 +45,17 @@ void Resize(TMainForm& form, int width, int height) {
   SetWindowPos(form.Handle(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
 }
 
+// What a scenario's window starts from.
+enum class TStart {
+  Corner,    // no settings kept, moved to the screen's top left corner
+  FirstRun,  // no settings kept, where a first run opens
+  Kept,      // the settings the last run kept, where they put it
+};
+
 struct TScenario {
   const char* Name;
   std::function<void(TMainForm&, const sequora::ui::TScaler&)> Run;
+  TStart Start = TStart::Corner;
 };
 
 const TScenario kScenarios[] = {
@@ -56,6 +68,28 @@ const TScenario kScenarios[] = {
        Resize(form, scale(sequora::kDesignWidth), scale(sequora::kDesignHeight));
        Shot(form, "back");
      }},
+    // A first run, and what the user then makes of it: moved, sized, columns dragged, fields
+    // filled and boxes clicked. Its end keeps all of it for "second-start".
+    {"first-start",
+     [](TMainForm& form, const sequora::ui::TScaler& scale) {
+       Shot(form, "first");
+       SetWindowPos(form.Handle(), nullptr, scale(180), scale(120), scale(760), scale(520),
+                    SWP_NOZORDER);
+       const int widths[] = {150, 190, 150, 45, 120, 70};
+       for (int n = 0; n < 6; ++n) ListView_SetColumnWidth(form.ListView(), n, scale(widths[n]));
+       SetWindowTextW(form.EditBase(), L"Holiday");
+       SetWindowTextW(form.EditStart(), L"7");
+       SetWindowTextW(form.EditZero(), L"3");
+       SetWindowTextW(form.EditOfT(), L" / ");
+       SetWindowTextW(form.EditSeperator(), L" ");
+       SendMessageW(form.CbCase(), BM_CLICK, 0, 0);    // lower case off
+       SendMessageW(form.cbSpaces(), BM_CLICK, 0, 0);  // grayed -> checked: blanks kept
+       Shot(form, "changed");
+     },
+     TStart::FirstRun},
+    // The next run: everything as the last one left it.
+    {"second-start", [](TMainForm& form, const sequora::ui::TScaler&) { Shot(form, "restored"); },
+     TStart::Kept},
 };
 
 }  // namespace
@@ -72,9 +106,15 @@ int wmain(int argc, wchar_t** argv) {
   sequora::ui::TUiSession session("Sequora");
   for (const TScenario& s : kScenarios) {
     if (scenario != s.Name) continue;
+    if (s.Start != TStart::Kept) {
+      sequora::TkcRegistry reg;
+      reg.DeleteKey(sequora::kSettingsKey);
+    }
     TMainForm form(files);
     sequora::MainForm = &form;
-    SetWindowPos(form.Handle(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (s.Start == TStart::Corner) {
+      SetWindowPos(form.Handle(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
     form.Show(SW_SHOWNORMAL);
     s.Run(form, sequora::ui::TScaler{sequora::ui::DpiOf(form.Handle())});
     return 0;
