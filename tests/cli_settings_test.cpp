@@ -32,7 +32,9 @@ class CliSettings : public ::testing::Test {
   Strings NewNames(const Strings& options) {
     Strings args{"--json"};
     args.insert(args.end(), options.begin(), options.end());
-    for (const char* name : {"Beach Photo.JPG", "cat.txt", "notes"}) args.push_back(dir_.Write(name, name));
+    for (const char* name : {"Beach Photo.JPG", "cat.txt", "notes"}) {
+      args.push_back(dir_.Write(name, name));
+    }
     const TChildResult result = RunCli(args);
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(result.Err, "");
@@ -73,14 +75,16 @@ TEST_F(CliSettings, StoredValuesTakeThePlaceOfTheDefaults) {
   EXPECT_EQ(NewNames({"--start", "5", "--pad", "3", "--base", "Trip", "--of", "/", "--sep", "-",
                       "--keep-ext", "--spaces", "keep"}),
             expected);
-  EXPECT_EQ(NewNames({}), (Strings{"1_of_3_-_Unknown.jpg", "2_of_3_-_Unknown.txt", "3_of_3_-_Unknown"}));
+  EXPECT_EQ(NewNames({}),
+            (Strings{"1_of_3_-_Unknown.jpg", "2_of_3_-_Unknown.txt", "3_of_3_-_Unknown"}));
 }
 
 // Options given win over stored values, wherever --settings stands among them.
 TEST_F(CliSettings, OptionsGivenStillWin) {
   TkcRegistry reg;
   StoreUserValues(reg);
-  const Strings expected{"005/007-Beach_Photo.jpg", "006/007-Beach_Photo.txt", "007/007-Beach_Photo"};
+  const Strings expected{"005/007-Beach_Photo.jpg", "006/007-Beach_Photo.txt",
+                         "007/007-Beach_Photo"};
   EXPECT_EQ(NewNames({"--settings", "--base", "Beach Photo", "--lower-ext", "--spaces=underscore"}),
             expected);
   EXPECT_EQ(NewNames({"--base", "Beach Photo", "--lower-ext", "--spaces=underscore", "--settings"}),

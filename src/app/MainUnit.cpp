@@ -313,14 +313,15 @@ void TMainForm::LoadSettings() {
 
   if (stored.Bounds) {
     const TFormBounds& kept = *stored.Bounds;
-    const ui::TWindowBounds place =
-        ui::PlaceOnScreen({kept.Left, kept.Top, kept.Width, kept.Height},
-                          SIZE{scale_(kDesignWidth), scale_(kDesignHeight)}, ui::MonitorWorkAreas());
+    const ui::TWindowBounds place = ui::PlaceOnScreen(
+        {kept.Left, kept.Top, kept.Width, kept.Height},
+        SIZE{scale_(kDesignWidth), scale_(kDesignHeight)}, ui::MonitorWorkAreas());
     SetWindowPos(Handle(), nullptr, place.Left, place.Top, place.Width, place.Height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
   for (std::size_t n = 0; n < stored.ColumnWidths.size(); ++n) {
-    if (stored.ColumnWidths[n]) listView_.SetColumnWidth(static_cast<int>(n), *stored.ColumnWidths[n]);
+    if (!stored.ColumnWidths[n]) continue;
+    listView_.SetColumnWidth(static_cast<int>(n), *stored.ColumnWidths[n]);
   }
   const TNamingOptions& naming = stored.Naming;
   editStart_.SetText(naming.StartAt);

@@ -188,8 +188,7 @@ std::string TkcCustomRegistry::PathOf(const TKeyName& resolved, const std::strin
 TRegKeyHandle TkcCustomRegistry::OpenFor(const std::string& key, REGSAM access) const {
   const TKeyName resolved = Resolve(key);
   TRegKeyHandle opened;
-  if (RegOpenKeyExW(resolved.Base, resolved.Name.c_str(), 0, access, opened.Put()) !=
-      ERROR_SUCCESS)
+  if (RegOpenKeyExW(resolved.Base, resolved.Name.c_str(), 0, access, opened.Put()) != ERROR_SUCCESS)
     opened.Release();  // a failed call leaves nothing of ours in it
   return opened;
 }
@@ -234,7 +233,9 @@ bool TkcCustomRegistry::OpenKey(const std::string& key, bool canCreate) {
   return Open(key, canCreate, KEY_ALL_ACCESS);
 }
 
-bool TkcCustomRegistry::OpenKeyReadOnly(const std::string& key) { return Open(key, false, KEY_READ); }
+bool TkcCustomRegistry::OpenKeyReadOnly(const std::string& key) {
+  return Open(key, false, KEY_READ);
+}
 
 void TkcCustomRegistry::CloseKey() { CloseOpenKey(); }
 
@@ -264,10 +265,9 @@ bool TkcCustomRegistry::KeyExists(const std::string& key) {
 bool TkcCustomRegistry::GetKeyInfo(TRegKeyInfo& info) {
   info = TRegKeyInfo{};
   DWORD subKeys = 0, maxSubKeyLen = 0, values = 0, maxValueLen = 0, maxDataLen = 0;
-  if (!currentKey_ ||
-      RegQueryInfoKeyW(currentKey_.Get(), nullptr, nullptr, nullptr, &subKeys, &maxSubKeyLen,
-                       nullptr, &values, &maxValueLen, &maxDataLen, nullptr,
-                       &info.FileTime) != ERROR_SUCCESS)
+  if (!currentKey_ || RegQueryInfoKeyW(currentKey_.Get(), nullptr, nullptr, nullptr, &subKeys,
+                                       &maxSubKeyLen, nullptr, &values, &maxValueLen, &maxDataLen,
+                                       nullptr, &info.FileTime) != ERROR_SUCCESS)
     return false;
   info.NumSubKeys = static_cast<int>(subKeys);
   info.MaxSubKeyLen = static_cast<int>(maxSubKeyLen);
@@ -335,8 +335,8 @@ void TkcCustomRegistry::MoveKey(const std::string& oldName, const std::string& n
   TRegKeyHandle source = OpenFor(oldName, KEY_ALL_ACCESS);
   if (!source || OpenFor(newName, KEY_ALL_ACCESS)) return;
   TRegKeyHandle target;
-  if (RegCreateKeyExW(to.Base, to.Name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_ALL_ACCESS, nullptr, target.Put(), nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyExW(to.Base, to.Name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                      nullptr, target.Put(), nullptr) != ERROR_SUCCESS) {
     target.Release();
     RaiseCreateError(newName);
   }
@@ -431,9 +431,8 @@ std::int32_t TkcCustomRegistry::ReadInteger(const std::string& name) {
 std::int32_t TkcCustomRegistry::ReadIntegerValue(const std::string& name) {
   std::int32_t value = 0;
   DWORD type = REG_NONE, size = sizeof value;
-  if (!currentKey_ ||
-      RegQueryValueExW(currentKey_.Get(), Widen(name).c_str(), nullptr, &type,
-                       reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
+  if (!currentKey_ || RegQueryValueExW(currentKey_.Get(), Widen(name).c_str(), nullptr, &type,
+                                       reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
     RaiseGetError(name);
   // Fewer than four bytes of an integer are no integer either.
   if (type != REG_DWORD || size != sizeof value) RaiseTypeError(name);
@@ -463,9 +462,8 @@ int TkcCustomRegistry::ReadBinaryData(const std::string& name, std::span<std::by
 std::uint64_t TkcCustomRegistry::ReadEightBytes(const std::string& name) {
   std::uint64_t bytes = 0;
   DWORD type = REG_NONE, size = sizeof bytes;
-  if (!currentKey_ ||
-      RegQueryValueExW(currentKey_.Get(), Widen(name).c_str(), nullptr, &type,
-                       reinterpret_cast<BYTE*>(&bytes), &size) != ERROR_SUCCESS)
+  if (!currentKey_ || RegQueryValueExW(currentKey_.Get(), Widen(name).c_str(), nullptr, &type,
+                                       reinterpret_cast<BYTE*>(&bytes), &size) != ERROR_SUCCESS)
     RaiseGetError(name);
   if (type != REG_BINARY || size != sizeof bytes) RaiseTypeError(name);
   return bytes;

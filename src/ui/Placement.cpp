@@ -68,8 +68,10 @@ TWindowBounds PlaceOnScreen(const TWindowBounds& kept, SIZE minimum,
   if (nearest == nullptr) return place;
 
   const TSpan areaAcross{nearest->left, nearest->right}, areaDown{nearest->top, nearest->bottom};
-  place.Width = static_cast<int>(std::min<std::int64_t>(place.Width, areaAcross.High - areaAcross.Low));
-  place.Height = static_cast<int>(std::min<std::int64_t>(place.Height, areaDown.High - areaDown.Low));
+  place.Width =
+      static_cast<int>(std::min<std::int64_t>(place.Width, areaAcross.High - areaAcross.Low));
+  place.Height =
+      static_cast<int>(std::min<std::int64_t>(place.Height, areaDown.High - areaDown.Low));
   place.Left = ClampInto(place.Left, place.Width, areaAcross);
   place.Top = ClampInto(place.Top, place.Height, areaDown);
   return place;

@@ -143,10 +143,10 @@ void ExpectCoreFollowsTheFields(TMainForm& form) {
   EXPECT_EQ(options.OfText, ui::GetText(form.EditOfT()));
   EXPECT_EQ(options.Separator, ui::GetText(form.EditSeperator()));
   EXPECT_EQ(options.LowerCaseExt, Button_GetCheck(form.CbCase()) == BST_CHECKED);
-  const TSpacesState spaces = Button_GetCheck(form.cbSpaces()) == BST_CHECKED ? TSpacesState::Checked
-                              : Button_GetCheck(form.cbSpaces()) == BST_INDETERMINATE
-                                  ? TSpacesState::Grayed
-                                  : TSpacesState::Unchecked;
+  const int box = Button_GetCheck(form.cbSpaces());
+  const TSpacesState spaces = box == BST_CHECKED         ? TSpacesState::Checked
+                              : box == BST_INDETERMINATE ? TSpacesState::Grayed
+                                                         : TSpacesState::Unchecked;
   EXPECT_EQ(options.Spaces, spaces);
 }
 
@@ -287,7 +287,8 @@ TEST_F(MainWindowSettingsTest, CountIsRestoredUnlessFilesAreGiven) {
     EXPECT_EQ(ui::GetText(form.EditOf()), c.count);
     ExpectCoreFollowsTheFields(form);
     if (c.withFiles) {
-      EXPECT_EQ(Column(form.ListView(), 1), (Strings{"1_of_2_-_Unknown.txt", "2_of_2_-_Unknown.txt"}));
+      EXPECT_EQ(Column(form.ListView(), 1),
+                (Strings{"1_of_2_-_Unknown.txt", "2_of_2_-_Unknown.txt"}));
     }
   }
 }
@@ -339,7 +340,8 @@ TEST_F(MainWindowSettingsTest, StoredBoundsComeBackOnScreen) {
   };
   const Case cases[] = {
       {"on screen", {120, 90, 620, 460}, BoundsText(120, 90, 620, 460)},
-      {"smaller than the minimum", {100, 80, 100, 100}, BoundsText(100, 80, scale(550), scale(408))},
+      {"smaller than the minimum", {100, 80, 100, 100},
+       BoundsText(100, 80, scale(550), scale(408))},
       {"partly off the top left", {-300, -20, 640, 480}, BoundsText(-300, -20, 640, 480)},
       {"off to the bottom right", {work.right + 4000, work.bottom + 3000, 640, 480},
        BoundsText(work.right - 640, work.bottom - 480, 640, 480)},
