@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/Version.h"
 #include "cli/CliOptions.h"
 #include "cli/JsonText.h"
 #include "cli/OutputStream.h"
@@ -180,7 +181,7 @@ int RunCli(const std::vector<std::string>& args) {
 
   if (options.Help || options.Version) {
     TOutputStream out(TOutputStream::TTarget::StdOut);
-    out << (options.Help ? UsageText() : std::string("sequora-cli " SEQUORA_VERSION "\n"));
+    out << (options.Help ? UsageText() : std::string("sequora-cli ") + kVersionText + "\n");
     return out.Flush() ? kExitOk : kExitOutputFailed;
   }
   if (options.Paths.empty() && options.FilesFrom.empty()) {
