@@ -189,6 +189,7 @@ void MainWindowTest::SetUp() {
 }
 
 void MainWindowTest::TearDown() {
+  aboutBox_.reset();
   form_.reset();
   PumpPending();
   auto& app = TestApplication();
@@ -201,6 +202,8 @@ void MainWindowTest::TearDown() {
 TMainForm& MainWindowTest::Open(const std::vector<std::string>& args) {
   form_ = std::make_unique<TMainForm>(args);
   MainForm = form_.get();
+  aboutBox_ = std::make_unique<TAboutBox>();
+  AboutBox = aboutBox_.get();
   form_->Show(SW_SHOWNORMAL);
   HWND window = form_->Handle();
   EXPECT_TRUE(PumpUntil([window] { return IsWindowVisible(window) != FALSE; }));

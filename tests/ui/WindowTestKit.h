@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AboutUnit.h"
 #include "app/MainUnit.h"
 #include "support/TempDir.h"
 #include "ui/Application.h"
@@ -51,7 +52,8 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Opens the window with these program arguments and waits until it is shown.
+  // Opens the window with these program arguments and waits until it is shown; the About box
+  // is made, hidden, right after it.
   TMainForm& Open(const std::vector<std::string>& args = {});
   // Makes files (empty unless given content) in the temporary folder; returns their full paths.
   std::vector<std::string> MakeFiles(const std::vector<std::string>& names);
@@ -61,6 +63,7 @@ class MainWindowTest : public ::testing::Test {
   std::optional<test::TempDir> temp_;
   std::filesystem::path dir_;  // the temporary folder's path
   std::unique_ptr<TMainForm> form_;
+  std::unique_ptr<TAboutBox> aboutBox_;  // made right after the window, as the program does
   std::vector<std::string> errorBoxes_;
   int beeps_ = 0;
 };
