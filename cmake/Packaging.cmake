@@ -28,9 +28,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # the ICU and C++ libraries it was linked with
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Numbered new names for files and folders
- sequora-cli shows the numbered new name of every file and folder given, sorted by
- name, and with --apply renames them inside their folders, never replacing anything.")
+  # The summary above is the first line; this the text under it.
+  set(CPACK_PACKAGE_DESCRIPTION "sequora-cli shows the numbered new name of every file and \
+folder given, sorted by name, and with --apply renames them inside their folders, never \
+replacing anything.")
 endif()
 
 include(CPack)

@@ -42,13 +42,14 @@ set_dpi() {
   rm -f "$reg"
 }
 cleanup() {
-  [ "$dpi" != 96 ] && set_dpi 96
+  set_dpi 96
   wineserver -k 2>/dev/null || true
   [ -n "${sequora_xvfb_pid:-}" ] && kill "$sequora_xvfb_pid" 2>/dev/null || true
   rm -rf "$samples"
 }
 trap cleanup EXIT
-[ "$dpi" != 96 ] && set_dpi "$dpi"
+# Always set, so a run that was stopped before it could set 96 back leaves no trace.
+set_dpi "$dpi"
 
 printf 'a picture, or so it says\n' > "$samples/Holiday 2019.jpg"
 printf 'sand\n' > "$samples/beach.JPG"
@@ -59,6 +60,7 @@ args=()
 for f in "$samples"/*; do args+=("$(winepath -w "$f" 2>/dev/null)"); done
 
 coproc shot { /usr/lib/wine/wine64 "$exe" "$scenario" "${args[@]}" 2>/dev/null; }
+shot_pid=$shot_PID
 while IFS=' ' read -r word name left top right bottom <&"${shot[0]}"; do
   [ "$word" = shot ] || continue
   bottom=${bottom%$'\r'}
@@ -67,4 +69,5 @@ while IFS=' ' read -r word name left top right bottom <&"${shot[0]}"; do
   echo "$file"
   echo next >&"${shot[1]}"
 done
-wait 2>/dev/null || true
+# Only the program: a bare `wait` would also wait for the Xvfb this script started.
+wait "$shot_pid" 2>/dev/null || true
