@@ -45,13 +45,14 @@ set_dpi() {
   rm -f "$reg"
 }
 cleanup() {
-  [ "$dpi" != 96 ] && set_dpi 96
+  set_dpi 96
   wineserver -k 2>/dev/null || true
   [ -n "${sequora_xvfb_pid:-}" ] && kill "$sequora_xvfb_pid" 2>/dev/null || true
   rm -rf "$samples"
 }
 trap cleanup EXIT
-[ "$dpi" != 96 ] && set_dpi "$dpi"
+# Always set, so a run that was stopped before it could set 96 back leaves no trace.
+set_dpi "$dpi"
 
 printf 'a picture, or so it says\n' > "$samples/Holiday 2019.jpg"
 printf 'sand\n' > "$samples/beach.JPG"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CliTestKit.h"
+#include "base/Version.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -91,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CliInfo, HelpAndVersionGoToStandardOutput) {
   const TChildResult version = RunCli({"--version"});
   EXPECT_EQ(version.ExitCode, 0);
-  EXPECT_EQ(version.Out, "sequora-cli " SEQUORA_VERSION "\n");
+  // The same text as the window's About box shows after "Version ".
+  EXPECT_EQ(version.Out, std::string("sequora-cli ") + kVersionText + "\n");
   EXPECT_EQ(version.Err, "");
   const TChildResult help = RunCli({"--help"});
   EXPECT_EQ(help.ExitCode, 0);

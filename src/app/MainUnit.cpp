@@ -4,6 +4,9 @@
 
 #include <exception>
 
+#include "app/AboutUnit.h"
+#include "app/FileIcons.h"
+#include "app/Resource.h"
 #include "core/RenameRun.h"
 #include "core/Status.h"
 #include "settings/StoredSettings.h"
@@ -71,6 +74,9 @@ TMainForm::TMainForm(std::vector<std::string> commandLineArgs)
   popupMenu2_.Add(kIdPaste1, "&Paste", [this] { Paste1Click(); });
 
   listView_.OnGetText = [this](std::size_t row, int column) { return CellText(row, column); };
+  listView_.OnGetImage = [this](std::size_t row) {
+    return row < list_.Count() ? list_.Row(row).ImageIndex : -1;
+  };
   listView_.OnChange = [this] { ListViewChange(); };
   listView_.OnCustomDrawItem = [this](std::size_t row, ui::TRowLook& look) {
     ListViewCustomDrawItem(row, look);
@@ -101,6 +107,8 @@ TMainForm::TMainForm(std::vector<std::string> commandLineArgs)
   params.Background = GetSysColorBrush(COLOR_BTNFACE);
   CreateHandle(params);
   ui::Application().SetMainWindow(Handle());
+  SetProgramIcon();
+  CreateComponents();
 
   // The core composes from what the fields show: their design values, read once here.
   EditBaseChange();
@@ -119,6 +127,35 @@ TMainForm::~TMainForm() {
   quitting_ = true;
   DestroyHandle();
   if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::SetProgramIcon() {
+  const auto load = [](int metric) {
+    const int size = GetSystemMetrics(metric);
+    return TIconHandle(static_cast<HICON>(LoadImageW(
+        GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, size, size, 0)));
+  };
+  bigIcon_ = load(SM_CXICON);
+  smallIcon_ = load(SM_CXSMICON);
+  SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.Get()));
+  SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.Get()));
+}
+
+// The window's components once its controls exist: the row pictures replace the shell's list
+// (the same icons on every machine), and the system menu ends with a separator and About.
+void TMainForm::CreateComponents() {
+  kcShellImageList_.OnChange = [this] {
+    if (listView_.Handle()) listView_.SetSmallImages(kcShellImageList_.Handle());
+  };
+  kcShellImageList_.ReadStoredImages(CreateFileIcons(scale_(16)));
+
+  kcSystemMenu_ = std::make_unique<TkcSystemMenu>(Handle(), ui::Application().Handle());
+  kcSystemMenu_->OnError = [](const std::exception& error) {
+    ui::Application().ShowException(error);
+  };
+  kcSystemMenu_->Items.Add("-");  // N1
+  about1_ = &kcSystemMenu_->Items.Add("&About...", [this] { About1Click(); });
+  kcSystemMenu_->Loaded();
 }
 
 void TMainForm::Show(int showCommand) {
@@ -216,8 +253,9 @@ void TMainForm::OkBtnClick() {
   UpdateStatus();
 }
 
-// The About box comes with a later change; until then the command does nothing.
-void TMainForm::About1Click() {}
+void TMainForm::About1Click() {
+  if (AboutBox) AboutBox->ShowModal();
+}
 
 bool TMainForm::ListViewEditing() { return false; }
 

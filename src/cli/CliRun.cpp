@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/Version.h"
 #include "cli/CliOptions.h"
 #include "cli/JsonText.h"
 #include "cli/OutputStream.h"
@@ -183,7 +184,7 @@ int RunCli(const std::vector<std::string>& args) {
 
   if (parse.Options.Help || parse.Options.Version) {
     TOutputStream out(TOutputStream::TTarget::StdOut);
-    out << (parse.Options.Help ? UsageText() : std::string("sequora-cli " SEQUORA_VERSION "\n"));
+    out << (parse.Options.Help ? UsageText() : std::string("sequora-cli ") + kVersionText + "\n");
     return out.Flush() ? kExitOk : kExitOutputFailed;
   }
   if (parse.Options.Settings) {

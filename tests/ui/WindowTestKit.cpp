@@ -210,6 +210,7 @@ void MainWindowTest::SetUp() {
 }
 
 void MainWindowTest::TearDown() {
+  aboutBox_.reset();
   form_.reset();
   PumpPending();
   auto& app = TestApplication();
@@ -223,6 +224,8 @@ TMainForm& MainWindowTest::Open(const std::vector<std::string>& args) {
   if (!openWithStoredSettings_) StoreDesignSettings();
   form_ = std::make_unique<TMainForm>(args);
   MainForm = form_.get();
+  aboutBox_ = std::make_unique<TAboutBox>();
+  AboutBox = aboutBox_.get();
   form_->Show(SW_SHOWNORMAL);
   HWND window = form_->Handle();
   EXPECT_TRUE(PumpUntil([window] { return IsWindowVisible(window) != FALSE; }));

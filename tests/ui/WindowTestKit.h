@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AboutUnit.h"
 #include "app/MainUnit.h"
 #include "support/TempDir.h"
 #include "ui/Application.h"
@@ -59,9 +60,9 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Opens the window with these program arguments and waits until it is shown. Unless
-  // `openWithStoredSettings_` says otherwise, the window first finds the design values stored
-  // (StoreDesignSettings), so it opens as it is built.
+  // Opens the window with these program arguments and waits until it is shown; the About box
+  // is made, hidden, right after it. Unless `openWithStoredSettings_` says otherwise, the window
+  // first finds the design values stored (StoreDesignSettings), so it opens as it is built.
   TMainForm& Open(const std::vector<std::string>& args = {});
   // Makes files (empty unless given content) in the temporary folder; returns their full paths.
   std::vector<std::string> MakeFiles(const std::vector<std::string>& names);
@@ -71,6 +72,7 @@ class MainWindowTest : public ::testing::Test {
   std::optional<test::TempDir> temp_;
   std::filesystem::path dir_;  // the temporary folder's path
   std::unique_ptr<TMainForm> form_;
+  std::unique_ptr<TAboutBox> aboutBox_;  // made right after the window, as the program does
   std::vector<std::string> errorBoxes_;
   int beeps_ = 0;
   // Whether Open leaves the settings key as the test set it up.

@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/AboutUnit.h"
 #include "app/MainUnit.h"
 #include "base/Utf16.h"
 #include "components/kcBase.h"
@@ -31,14 +33,30 @@ void Settle() {
   }
 }
 
-void Shot(TMainForm& form, const char* name) {
-  Settle();
-  RECT r{};
-  GetWindowRect(form.Handle(), &r);
+void ShotRect(const char* name, const RECT& r) {
   std::printf("shot %s %ld %ld %ld %ld\n", name, r.left, r.top, r.right, r.bottom);
   std::fflush(stdout);
   char line[64];
   if (!std::fgets(line, sizeof line, stdin)) std::exit(0);
+}
+
+void Shot(TMainForm& form, const char* name) {
+  Settle();
+  RECT r{};
+  GetWindowRect(form.Handle(), &r);
+  ShotRect(name, r);
+}
+
+// Runs `open`, which shows something that waits in a loop of its own (a menu, a modal box), and
+// `whileOpen` from inside that loop once what it shows has had time to paint.
+void WhileOpen(const std::function<void()>& open, std::function<void()> whileOpen) {
+  static std::function<void()> pending;
+  pending = std::move(whileOpen);
+  SetTimer(nullptr, 0, 500, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (pending) std::exchange(pending, nullptr)();
+  });
+  open();
 }
 
 void Resize(TMainForm& form, int width, int height) {
@@ -59,6 +77,39 @@ struct TScenario {
 };
 
 const TScenario kScenarios[] = {
+    // Rows of files and a folder, each with its picture.
+    {"icons", [](TMainForm& form, const sequora::ui::TScaler&) { Shot(form, "rows"); }},
+    // The window menu open over the window: the standard entries, a separator and About.
+    {"sysmenu",
+     [](TMainForm& form, const sequora::ui::TScaler&) {
+       Settle();
+       WhileOpen([&] { SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_KEYMENU, ' '); },
+                 [&] {
+                   RECT r{}, menu{};
+                   GetWindowRect(form.Handle(), &r);
+                   if (HWND popup = FindWindowW(L"#32768", nullptr)) {
+                     UpdateWindow(popup);
+                     GetWindowRect(popup, &menu);
+                     UnionRect(&r, &r, &menu);
+                   }
+                   ShotRect("open", r);
+                   EndMenu();
+                 });
+     }},
+    // The About box, chosen from the window menu.
+    {"about",
+     [](TMainForm& form, const sequora::ui::TScaler&) {
+       Settle();
+       WhileOpen(
+           [&] { SendMessageW(form.Handle(), WM_SYSCOMMAND, form.About1().Command(), 0); },
+           [] {
+             Settle();
+             RECT r{};
+             GetWindowRect(sequora::AboutBox->Handle(), &r);
+             ShotRect("box", r);
+             sequora::AboutBox->SetModalResult(sequora::ui::kMrOk);
+           });
+     }},
     // The window at its design size, grown, and back again.
     {"resize",
      [](TMainForm& form, const sequora::ui::TScaler& scale) {
@@ -112,6 +163,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     TMainForm form(files);
     sequora::MainForm = &form;
+    sequora::TAboutBox aboutBox;
+    sequora::AboutBox = &aboutBox;
     if (s.Start == TStart::Corner) {
       SetWindowPos(form.Handle(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
