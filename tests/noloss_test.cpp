@@ -241,7 +241,7 @@ void NoLoss::RunCase(std::uint64_t seed) {
 #endif
   const std::map<std::string, std::string> sentinelBefore = Snapshot(root / "sentinel");
 
-  const std::vector<TRowOutcome> outcomes = RunRenames(list);
+  const TRunOutcomes outcomes = RunRenames(list);
 #ifdef _WIN32
   held.Reset();
 #endif
