@@ -14,6 +14,7 @@
 #include "core/RenameRun.h"
 #include "core/Status.h"
 #include "platform/DateTimeText.h"
+#include "platform/PinnedFolder.h"
 
 namespace sequora {
 namespace {
@@ -78,27 +79,37 @@ class TPlanNames {
   std::string scratch_;
 };
 
-// The Time column's text; files listed together mostly share their second.
+// The Time column's texts; files listed together mostly share their second.
 class TTimeTexts {
  public:
   std::string_view Table(const TFileList& list, std::size_t index) {
-    const auto time = list.Time(index);
-    if (!time) return {};
-    if (!(lastTime_ == *time) || !made_) {
-      lastTime_ = *time;
-      text_ = platform::FormatDateTime(*time);
-      iso_ = platform::FormatIsoDateTime(*time);
-      made_ = true;
-    }
+    Make(list, index);
     return text_;
   }
   std::string_view Iso(const TFileList& list, std::size_t index) {
-    return Table(list, index).empty() ? std::string_view() : std::string_view(iso_);
+    Make(list, index);
+    return iso_;
   }
 
  private:
+  void Make(const TFileList& list, std::size_t index) {
+    if (!list.HasTime(index)) {
+      made_ = false;
+      text_.clear();
+      iso_.clear();
+      return;
+    }
+    const std::int64_t stamp = list.Stamp(index);
+    if (made_ && stamp == stamp_) return;
+    made_ = true;
+    stamp_ = stamp;
+    const auto time = platform::LocalTimeOfStamp(stamp);
+    text_ = time ? platform::FormatDateTime(*time) : std::string();
+    iso_ = time ? platform::FormatIsoDateTime(*time) : std::string();
+  }
+
   bool made_ = false;
-  TLocalTime lastTime_;
+  std::int64_t stamp_ = 0;
   std::string text_;
   std::string iso_;
 };

@@ -20,6 +20,8 @@ enum TRowFlags : std::uint8_t {
   kFolderIcon = 1,     // the folder icon: a folder, or a path whose attributes cannot be read
   kSizeAndTime = 2,    // a readable file: the Size and Time columns show
   kHasTime = 4,
+  kNotFound = 8,       // the access check when the row was read: kIoFileNotFound
+  kNotOpen = 16,       // the access check when the row was read: kIoFileNotOpen
 };
 
 constexpr std::uint32_t kNoKey = std::numeric_limits<std::uint32_t>::max();
@@ -31,20 +33,20 @@ std::uint32_t Checked32(std::size_t value) {
 
 }  // namespace
 
-// 64 bytes: the texts are offsets into the list's buffers, the folder an index.
+// 56 bytes: the texts are offsets into the list's buffers (a key runs to its zero byte), the
+// folder an index.
 struct TFileList::TRow {
   std::uint32_t NameAt = 0;
   std::uint32_t NameSize = 0;
   std::uint32_t KeyAt = kNoKey;
-  std::uint32_t KeySize = 0;
   std::uint32_t Folder = 0;
   std::int32_t Attributes = -1;
+  std::uint8_t Flags = 0;
   std::int64_t Size = 0;
   std::int64_t Stamp = 0;
   TFileIdentity Identity;
-  std::int16_t Access = kIoOk;
-  std::uint8_t Flags = 0;
 };
+
 
 std::string TFileRow::SizeText() const { return ShowsSizeAndTime ? std::to_string(Size) : std::string(); }
 
@@ -82,7 +84,14 @@ std::optional<TLocalTime> TFileList::Time(std::size_t index) const {
 
 std::int32_t TFileList::Attributes(std::size_t index) const { return rows_[index].Attributes; }
 
-std::int32_t TFileList::AccessAtAdd(std::size_t index) const { return rows_[index].Access; }
+std::int32_t TFileList::AccessAtAdd(std::size_t index) const {
+  const std::uint8_t flags = rows_[index].Flags;
+  return (flags & kNotFound) ? kIoFileNotFound : (flags & kNotOpen) ? kIoFileNotOpen : kIoOk;
+}
+
+bool TFileList::HasTime(std::size_t index) const { return rows_[index].Flags & kHasTime; }
+
+std::int64_t TFileList::Stamp(std::size_t index) const { return rows_[index].Stamp; }
 
 TFileIdentity TFileList::Identity(std::size_t index) const { return rows_[index].Identity; }
 
@@ -144,6 +153,7 @@ void TFileList::AddToBatch(std::string_view path) {
 }
 
 void TFileList::AppendRow(std::string_view name, std::uint32_t folder, const platform::TEntryFacts& facts) {
+  static_assert(sizeof(TRow) <= 56, "rows stay small: a million of them is the use to plan for");
   TRow row;
   row.NameAt = Checked32(names_.size());
   row.NameSize = Checked32(name.size());
@@ -152,11 +162,12 @@ void TFileList::AppendRow(std::string_view name, std::uint32_t folder, const pla
   row.Folder = folder;
   row.Attributes = facts.Attributes;
   row.Identity = facts.Identity;
-  row.Access = static_cast<std::int16_t>(facts.Access);
+  if (facts.Access == kIoFileNotFound) row.Flags |= kNotFound;
+  if (facts.Access != kIoOk && facts.Access != kIoFileNotFound) row.Flags |= kNotOpen;
   // Attributes that cannot be read (-1) have the directory bit too: such a path looks like a
   // folder, with no size and no time.
   if (facts.Attributes & kAttrDirectory) {
-    row.Flags = kFolderIcon;
+    row.Flags |= kFolderIcon;
   } else {
     if (facts.HasTime) {
       row.Flags |= kHasTime;
@@ -170,9 +181,7 @@ void TFileList::AppendRow(std::string_view name, std::uint32_t folder, const pla
   rows_.push_back(row);
 }
 
-std::string_view TFileList::KeyOf(const TRow& row) const {
-  return std::string_view(keys_).substr(row.KeyAt, row.KeySize);
-}
+const char* TFileList::KeyOf(const TRow& row) const { return keys_.data() + row.KeyAt; }
 
 void TFileList::MakeKeys(std::size_t from, std::size_t to) {
   platform::TCollationKeys collation;
@@ -181,13 +190,13 @@ void TFileList::MakeKeys(std::size_t from, std::size_t to) {
     const std::size_t at = keys_.size();
     collation.Append(std::string_view(names_).substr(row.NameAt, row.NameSize), keys_);
     row.KeyAt = Checked32(at);
-    row.KeySize = Checked32(keys_.size() - at);
   }
 }
 
 // The collation keys decide; names of equal weight are told apart by their bytes.
 bool TFileList::Before(const TRow& a, const TRow& b) const {
-  const int byKey = KeyOf(a).compare(KeyOf(b));
+  // Keys end in their only zero byte, so they compare as C strings (bytes unsigned).
+  const int byKey = std::strcmp(KeyOf(a), KeyOf(b));
   if (byKey != 0) return byKey < 0;
   return std::string_view(names_).substr(a.NameAt, a.NameSize) <
          std::string_view(names_).substr(b.NameAt, b.NameSize);
@@ -207,22 +216,32 @@ void TFileList::EndBatch() {
     } else {
       MakeKeys(sorted_, total);
     }
+    // The key's first 12 bytes, big-endian (so they compare as the bytes do; a shorter key is
+    // padded with zeros, as its end compares), beside the row number: most comparisons end
+    // there, without a look at the keys themselves.
     struct TSortItem {
-      std::uint64_t Prefix;  // the key's first 8 bytes, big-endian: compares as the bytes do
+      std::uint64_t Prefix;
+      std::uint32_t More;
       std::uint32_t Row;
     };
     std::vector<TSortItem> batch;
     batch.reserve(total - sorted_);
     for (std::size_t i = sorted_; i < total; ++i) {
-      const std::string_view key = KeyOf(rows_[i]);
+      const char* key = KeyOf(rows_[i]);
       std::uint64_t prefix = 0;
-      for (std::size_t k = 0; k < 8; ++k) {
-        prefix = (prefix << 8) | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
+      std::uint32_t more = 0;
+      bool ended = false;
+      for (std::size_t k = 0; k < 12; ++k) {
+        const unsigned byte = ended ? 0u : static_cast<unsigned char>(key[k]);
+        ended = ended || byte == 0;
+        if (k < 8) prefix = (prefix << 8) | byte;
+        else more = (more << 8) | byte;
       }
-      batch.push_back({prefix, static_cast<std::uint32_t>(i)});
+      batch.push_back({prefix, more, static_cast<std::uint32_t>(i)});
     }
     std::sort(batch.begin(), batch.end(), [this](const TSortItem& a, const TSortItem& b) {
       if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+      if (a.More != b.More) return a.More < b.More;
       const TRow& rowA = rows_[a.Row];
       const TRow& rowB = rows_[b.Row];
       if (Before(rowA, rowB)) return true;
@@ -356,7 +375,7 @@ void TFileList::Compact() {
   std::size_t liveNames = 0, liveKeys = 0;
   for (const TRow& row : rows_) {
     liveNames += row.NameSize;
-    liveKeys += row.KeyAt == kNoKey ? 0 : row.KeySize;
+    liveKeys += row.KeyAt == kNoKey ? 0 : std::strlen(KeyOf(row)) + 1;
   }
   if (liveNames * 2 + 64 >= names_.size() && liveKeys * 2 + 64 >= keys_.size()) return;
   std::string names, keys;
@@ -368,7 +387,7 @@ void TFileList::Compact() {
     row.NameAt = nameAt;
     if (row.KeyAt != kNoKey) {
       const std::uint32_t keyAt = static_cast<std::uint32_t>(keys.size());
-      keys.append(keys_, row.KeyAt, row.KeySize);
+      keys.append(KeyOf(row), std::strlen(KeyOf(row)) + 1);
       row.KeyAt = keyAt;
     }
   }

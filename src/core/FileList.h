@@ -85,6 +85,9 @@ class TFileList {
   bool ShowsSizeAndTime(std::size_t index) const;
   std::int64_t Size(std::size_t index) const;
   std::optional<TLocalTime> Time(std::size_t index) const;
+  // The last-write time as the file system's stamp (LocalTimeOfStamp), for rows that have one.
+  bool HasTime(std::size_t index) const;
+  std::int64_t Stamp(std::size_t index) const;
   std::int32_t Attributes(std::size_t index) const;
   // What the access check said when the row was read (kIoOk, kIoFileNotFound, kIoFileNotOpen).
   std::int32_t AccessAtAdd(std::size_t index) const;
@@ -115,7 +118,7 @@ class TFileList {
   std::uint32_t FolderIndexOf(std::string_view folderText);
   void AppendRow(std::string_view name, std::uint32_t folder, const platform::TEntryFacts& facts);
   void MakeKeys(std::size_t from, std::size_t to);
-  std::string_view KeyOf(const TRow& row) const;
+  const char* KeyOf(const TRow& row) const;
   bool Before(const TRow& a, const TRow& b) const;
   void ApplyOrder(std::vector<std::uint32_t>& order);
   void WriteCount();
