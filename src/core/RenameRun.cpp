@@ -1,6 +1,7 @@
 // RenameRun: the checked, in-order, never-replacing rename of every row inside its pinned folder.
 #include "core/RenameRun.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "components/kcConst.h"
@@ -12,9 +13,11 @@ namespace sequora {
 
 namespace {
 
-// The rows this run has renamed, found by folder and new name. Rows are added and looked up once
-// each, so an open-addressing table of row indexes sized for every row does it without
-// allocating per row. Folders are told apart by identity: two texts of one folder are one.
+// The rows this run has renamed, found by folder and new name. Every row asks once whether its
+// own name was filled, and almost never was: a bit per hash in a table small enough to stay in
+// the cache answers that, and only a hit looks further, in an open-addressing table of row
+// indexes that takes the rows added since the last hit first. Folders are told apart by
+// identity: two texts of one folder are one.
 class TFilledNames {
  public:
   TFilledNames(const TNewNames& newNames, const std::vector<TFileIdentity>& folderOfRow)
@@ -22,17 +25,20 @@ class TFilledNames {
     std::size_t size = 16;
     while (size < newNames.size() * 2) size *= 2;
     slots_.assign(size, kEmpty);
+    bits_.assign(std::min<std::size_t>(size * 8, std::size_t{1} << 21) / 64, 0);
   }
   void Add(std::size_t row) {
-    std::size_t slot = Hash(newNames_[row]);
-    while (slots_[slot] != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
-    slots_[slot] = static_cast<std::uint32_t>(row);
-    ++count_;
+    const std::size_t hash = platform::FileNameHash(newNames_[row]);
+    bits_[(hash / 64) % bits_.size()] |= std::uint64_t{1} << (hash % 64);
+    pending_.push_back(static_cast<std::uint32_t>(row));
   }
   // Whether some added row now holds `name` in `folder`.
-  bool Contains(const TFileIdentity& folder, std::string_view name) const {
-    if (count_ == 0) return false;
-    for (std::size_t slot = Hash(name); slots_[slot] != kEmpty; slot = (slot + 1) & (slots_.size() - 1)) {
+  bool Contains(const TFileIdentity& folder, std::string_view name) {
+    const std::size_t hash = platform::FileNameHash(name);
+    if (!(bits_[(hash / 64) % bits_.size()] & (std::uint64_t{1} << (hash % 64)))) return false;
+    for (const std::uint32_t row : pending_) Insert(row);
+    pending_.clear();
+    for (std::size_t slot = hash & (slots_.size() - 1); slots_[slot] != kEmpty; slot = (slot + 1) & (slots_.size() - 1)) {
       const std::uint32_t row = slots_[slot];
       if (platform::SameFileName(newNames_[row], name) && folderOfRow_[row] == folder) return true;
     }
@@ -41,12 +47,17 @@ class TFilledNames {
 
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
-  std::size_t Hash(std::string_view name) const { return platform::FileNameHash(name) & (slots_.size() - 1); }
+  void Insert(std::uint32_t row) {
+    std::size_t slot = platform::FileNameHash(newNames_[row]) & (slots_.size() - 1);
+    while (slots_[slot] != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
+    slots_[slot] = row;
+  }
 
   const TNewNames& newNames_;
   const std::vector<TFileIdentity>& folderOfRow_;
   std::vector<std::uint32_t> slots_;
-  std::size_t count_ = 0;
+  std::vector<std::uint64_t> bits_;
+  std::vector<std::uint32_t> pending_;
 };
 
 }  // namespace
