@@ -150,9 +150,10 @@ TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames) {
     } else if (filled.Contains(folderOfRow[i], oldName)) {
       outcome.Result = TRenameResult::Failed;
       outcome.Error = IoRowError(kIoFileNotFound);
-    } else if (const platform::TSysError error = folder.RenameNoReplace(oldName, newName)) {
+    } else if (const platform::TSysError error = folder.RenameNoReplace(oldName, newName, list.Identity(i))) {
       outcome.Result = TRenameResult::Failed;
-      outcome.Error = SystemRowError(error);
+      outcome.Error = error.FolderChanged ? TRowError{TRowErrorKind::FolderChanged, kIoFileNotFound, 0}
+                                          : SystemRowError(error);
     } else {
       filled.Add(i);
     }

@@ -77,8 +77,12 @@ class TPinnedFolder {
   std::int32_t CheckOpen(std::string_view name) const;
   // NameExists of `name` inside the folder (a dangling link exists).
   bool NameExists(std::string_view name) const;
-  // RenameNoReplace from one name of the folder to another of the same folder.
-  TSysError RenameNoReplace(std::string_view from, std::string_view to) const;
+  // RenameNoReplace from one name of the folder to another of the same folder. On POSIX the
+  // descriptor itself keeps both names inside the folder. On Windows the handle does too, but
+  // Wine looks names under a folder handle up by the folder's path: there each rename first
+  // checks that the path still leads to the folder (else it fails with FolderChanged set), and
+  // the file opened by `from` must be `file` when that is known (else it fails as not found).
+  TSysError RenameNoReplace(std::string_view from, std::string_view to, const TFileIdentity& file = {}) const;
 
  private:
   std::string text_;
@@ -86,6 +90,7 @@ class TPinnedFolder {
   TFileIdentity identity_;
   int openError_ = 0;       // errno or GetLastError of the failed open
   bool readOnlyMount_ = false;
+  unsigned user_ = 0;       // POSIX: the effective user the facts are read for
 };
 
 }  // namespace sequora::platform

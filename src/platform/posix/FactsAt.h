@@ -10,12 +10,14 @@
 
 namespace sequora::platform {
 
-// What is known of the folder the name is looked up in, so that the R letter needs no access
-// call for the usual files: the folder's device and whether its mount is read-only.
+// What is known of the folder the name is looked up in, so that the R letter and readability
+// need no access call for the usual files: the folder's device, whether its mount is
+// read-only, and the effective user when the folder was pinned.
 struct TFolderMount {
   bool Known = false;
   dev_t Device = 0;
   bool ReadOnly = false;
+  uid_t User = 0;
 };
 
 // The facts of `name` (NUL-terminated, may be empty for the folder `dirfd` itself) relative to

@@ -29,11 +29,6 @@ bool NameIsHidden(std::string_view path) {
   return name[0] == '.' && name != "." && name != "..";
 }
 
-uid_t EffectiveUser() {
-  static const uid_t user = ::geteuid();
-  return user;
-}
-
 // The name as the access calls take it: an empty name is the folder `dirfd` itself.
 const char* AccessName(const char* name) { return name[0] == '\0' ? "." : name; }
 
@@ -50,8 +45,8 @@ bool IsReadOnly(int dirfd, const char* name, const struct statx& st, const TFold
   if (sameMount) {
     const bool mountMatters = S_ISREG(st.stx_mode) || S_ISDIR(st.stx_mode) || S_ISLNK(st.stx_mode);
     if (mount.ReadOnly && mountMatters) return true;
-    if (st.stx_uid == EffectiveUser() && EffectiveUser() != 0) return (st.stx_mode & S_IWUSR) == 0;
-    if (EffectiveUser() == 0) return false;
+    if (st.stx_uid == mount.User && mount.User != 0) return (st.stx_mode & S_IWUSR) == 0;
+    if (mount.User == 0) return false;
   }
   if (::faccessat(dirfd, AccessName(name), W_OK, AT_EACCESS) == 0) return false;
   return errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY;
@@ -61,9 +56,11 @@ bool IsReadOnly(int dirfd, const char* name, const struct statx& st, const TFold
 // where they settle it: only the owner's bits count for the owner (access lists included), and a
 // privileged user reads any file that has a read bit. Everything else asks the system's own
 // access check. No file is opened just to list it.
-bool MayReadRegular(int dirfd, const char* name, const struct statx& st) {
-  if (st.stx_uid == EffectiveUser() && EffectiveUser() != 0) return (st.stx_mode & S_IRUSR) != 0;
-  if (EffectiveUser() == 0 && (st.stx_mode & (S_IRUSR | S_IRGRP | S_IROTH)) != 0) return true;
+bool MayReadRegular(int dirfd, const char* name, const struct statx& st, const TFolderMount& mount) {
+  if (mount.Known) {
+    if (st.stx_uid == mount.User && mount.User != 0) return (st.stx_mode & S_IRUSR) != 0;
+    if (mount.User == 0 && (st.stx_mode & (S_IRUSR | S_IRGRP | S_IROTH)) != 0) return true;
+  }
   return MayRead(dirfd, name);
 }
 
@@ -110,7 +107,7 @@ TEntryFacts EntryFactsAt(int dirfd, const char* name, std::string_view hiddenTex
     facts.ReadError = true;
     facts.Access = kIoFileNotFound;  // the open check follows the link and finds nothing
   } else if (S_ISREG(st.stx_mode)) {
-    facts.ReadError = !MayReadRegular(dirfd, name, st);
+    facts.ReadError = !MayReadRegular(dirfd, name, st, mount);
     if (!facts.ReadError) facts.Size = static_cast<std::int64_t>(st.stx_size);
   } else {
     facts.ReadError = !MayRead(dirfd, name);

@@ -76,6 +76,7 @@ TPinnedFolder::TPinnedFolder(std::string text) : text_(std::move(text)) {
   if (::fstat(handle_.Get(), &st) == 0) identity_ = {st.st_dev, st.st_ino};
   struct statvfs mount {};
   readOnlyMount_ = ::fstatvfs(handle_.Get(), &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0;
+  user_ = ::geteuid();
 }
 
 bool TPinnedFolder::StillAtItsPath() const {
@@ -92,7 +93,7 @@ TEntryFacts TPinnedFolder::ReadFacts(std::string_view name) const {
     return facts;
   }
   const TCName cname(name);
-  const TFolderMount mount{true, static_cast<dev_t>(identity_.Device), readOnlyMount_};
+  const TFolderMount mount{true, static_cast<dev_t>(identity_.Device), readOnlyMount_, static_cast<uid_t>(user_)};
   return EntryFactsAt(handle_.Get(), cname.Get(), name.empty() ? std::string_view(text_) : name, mount);
 }
 
@@ -108,7 +109,7 @@ bool TPinnedFolder::NameExists(std::string_view name) const {
   return NameExistsAt(handle_.Get(), TCName(name).Get());
 }
 
-TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view to) const {
+TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view to, const TFileIdentity&) const {
   if (!handle_) return ErrorOfOpen(openError_);
   return RenameNoReplaceAt(handle_.Get(), TCName(from).Get(), TCName(to).Get());
 }

@@ -101,10 +101,6 @@ TFileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-std::int64_t StampOf(const FILETIME& time) {
-  return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
-}
-
 // The text CreateFileW opens for a folder part: the working folder for "", the drive's current
 // folder for "C:", long paths in \\?\ form.
 std::wstring FolderPath(const std::string& text) {
@@ -160,39 +156,56 @@ TEntryFacts TPinnedFolder::ReadFacts(std::string_view name) const {
     return facts;
   }
   const std::wstring wide = Widen(name);
+  // One open answers everything for the usual file: it opens for reading with reading and
+  // writing shared, so it is readable. The name itself is opened, a link not followed, so the
+  // attributes are the name's own, as the system's attribute query gives them.
   TKernelHandle own;
   HANDLE subject = handle_.Get();
+  bool readable = true;
   if (!name.empty()) {
-    const NTSTATUS status = OpenAt(handle_.Get(), wide, FILE_READ_ATTRIBUTES, kShareAll, kLookOptions, own);
+    NTSTATUS status = OpenAt(handle_.Get(), wide, FILE_GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             kLookOptions, own);
+    if (!NT_SUCCESS(status) && !IsNotFound(ErrorOfStatus(status))) {
+      // Held without sharing, or not readable: the attributes can still be read.
+      readable = false;
+      status = OpenAt(handle_.Get(), wide, FILE_READ_ATTRIBUTES, kShareAll, kLookOptions, own);
+    }
     if (!NT_SUCCESS(status)) {
       facts.Access = IsNotFound(ErrorOfStatus(status)) ? kIoFileNotFound : kIoFileNotOpen;
       return facts;
     }
     subject = own.Get();
   }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(subject, &info)) {
+  FILE_NETWORK_OPEN_INFORMATION info{};
+  FILE_INTERNAL_INFORMATION internal{};
+  IO_STATUS_BLOCK io{};
+  if (!NT_SUCCESS(NtQueryInformationFile(subject, &io, &info, sizeof info, FileNetworkOpenInformation))) {
     facts.Access = kIoFileNotOpen;
     return facts;
   }
-  facts.Attributes = static_cast<std::int32_t>(info.dwFileAttributes);
-  facts.Identity = IdentityOf(info);
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return facts;
-  facts.Stamp = StampOf(info.ftLastWriteTime);
+  if (NT_SUCCESS(NtQueryInformationFile(subject, &io, &internal, sizeof internal, FileInternalInformation))) {
+    facts.Identity = {identity_.Device, static_cast<std::uint64_t>(internal.IndexNumber.QuadPart)};
+  }
+  facts.Attributes = static_cast<std::int32_t>(info.FileAttributes);
+  if (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) return facts;
+  facts.Stamp = info.LastWriteTime.QuadPart;
   facts.HasTime = true;
-
-  // Readable: it opens for reading (a link followed) with reading and writing shared, and its
-  // length can be read.
-  TKernelHandle reading;
-  LARGE_INTEGER size{};
-  if (!NT_SUCCESS(OpenAt(handle_.Get(), wide, FILE_GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         FILE_NON_DIRECTORY_FILE, reading)) ||
-      !GetFileSizeEx(reading.Get(), &size)) {
+  std::int64_t size = info.EndOfFile.QuadPart;
+  if (readable && (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    // A link: readable and sized as what it leads to.
+    TKernelHandle reading;
+    LARGE_INTEGER target{};
+    readable = NT_SUCCESS(OpenAt(handle_.Get(), wide, FILE_GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 FILE_NON_DIRECTORY_FILE, reading)) &&
+               GetFileSizeEx(reading.Get(), &target);
+    size = target.QuadPart;
+  }
+  if (!readable) {
     facts.ReadError = true;
     facts.Access = kIoFileNotOpen;
     return facts;
   }
-  facts.Size = size.QuadPart;
+  facts.Size = size;
   return facts;
 }
 
@@ -228,13 +241,26 @@ bool TPinnedFolder::NameExists(std::string_view name) const {
   return NT_SUCCESS(status) || !IsNotFound(ErrorOfStatus(status));
 }
 
-TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view to) const {
+TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view to, const TFileIdentity& expected) const {
   if (!handle_) return ErrorOf(static_cast<DWORD>(openError_));
+  if (!StillAtItsPath()) {
+    TSysError error = ErrorOf(ERROR_PATH_NOT_FOUND);
+    error.FolderChanged = true;
+    return error;
+  }
   const std::wstring source = Widen(from);
   const std::wstring target = Widen(to);
   TKernelHandle file;
   NTSTATUS status = OpenAt(handle_.Get(), source, DELETE | FILE_READ_ATTRIBUTES, kShareAll, kLookOptions, file);
   if (!NT_SUCCESS(status)) return ErrorOf(ErrorOfStatus(status));
+  if (expected.Known()) {
+    FILE_INTERNAL_INFORMATION internal{};
+    IO_STATUS_BLOCK io{};
+    if (!NT_SUCCESS(NtQueryInformationFile(file.Get(), &io, &internal, sizeof internal, FileInternalInformation)) ||
+        static_cast<std::uint64_t>(internal.IndexNumber.QuadPart) != expected.Index) {
+      return ErrorOf(ERROR_FILE_NOT_FOUND);
+    }
+  }
   status = RenameAt(file.Get(), handle_.Get(), target);
   if (!NT_SUCCESS(status)) return ErrorOf(ErrorOfStatus(status));
   if (!DifferOnlyInCase(source, target)) return {};
