@@ -157,7 +157,7 @@ void TFileList::AppendRow(std::string_view name, std::uint32_t folder, const pla
   TRow row;
   row.NameAt = Checked32(names_.size());
   row.NameSize = Checked32(name.size());
-  Checked32(names_.size() + name.size());
+  Checked32(names_.size() + name.size());  // the name's end must be within reach too
   names_.append(name);
   row.Folder = folder;
   row.Attributes = facts.Attributes;

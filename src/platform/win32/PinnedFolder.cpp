@@ -142,9 +142,14 @@ TPinnedFolder::TPinnedFolder(std::string text) : text_(std::move(text)) {
 
 bool TPinnedFolder::StillAtItsPath() const {
   if (!handle_) return false;
+  // The file ID alone: asked before every rename, and the volume's serial number costs more to
+  // learn than the whole check (a folder of another volume at the same path with the same ID
+  // is not worth that).
   const TKernelHandle now(OpenFolder(text_, FILE_READ_ATTRIBUTES));
-  BY_HANDLE_FILE_INFORMATION info{};
-  return now && GetFileInformationByHandle(now.Get(), &info) && IdentityOf(info) == identity_;
+  FILE_INTERNAL_INFORMATION internal{};
+  IO_STATUS_BLOCK io{};
+  return now && NT_SUCCESS(NtQueryInformationFile(now.Get(), &io, &internal, sizeof internal, FileInternalInformation)) &&
+         static_cast<std::uint64_t>(internal.IndexNumber.QuadPart) == identity_.Index;
 }
 
 TEntryFacts TPinnedFolder::ReadFacts(std::string_view name) const {
