@@ -10,6 +10,7 @@
 # Usage: bench/apply/run.sh [BUILD_DIR]   (default build/linux)
 #   CASES="apply-shm apply-disk plan one"  COUNT=100000  PLAN_COUNTS="100000 1000000"
 #   RUNS=5 (hyperfine and plan runs)  ONE_RUNS=200  DISK_DIR=BUILD_DIR
+#   BASELINE=PATH  another sequora-cli measured beside, in the same runs (an earlier build)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(cd "${1:-build/linux}" && pwd)
@@ -21,7 +22,8 @@ one_runs=${ONE_RUNS:-200}
 disk_root=${DISK_DIR:-$build}
 cli="$build/src/cli/sequora-cli"
 floor="$build/bench/apply/apply_floor"
-for tool in "$cli" "$floor"; do
+baseline=${BASELINE:-}
+for tool in "$cli" "$floor" ${baseline:+"$baseline"}; do
   [ -x "$tool" ] || { echo "missing $tool: build $build first" >&2; exit 2; }
 done
 
@@ -72,12 +74,14 @@ apply_case() {  # ROOT TITLE WITH_PEERS
   seq -f "$dir/src-%07g.dat" 1 "$count" >"$root/paths"
   seq -f 'src-%07g.dat' 1 "$count" >"$root/names"
   local cmd_cli="'$cli' --apply --count 0 --base '   ' --pad 6 --spaces keep --files-from '$root/paths' >/dev/null"
+  local cmd_base="'$baseline' --apply --count 0 --base '   ' --pad 6 --spaces keep --files-from '$root/paths' >/dev/null"
   local cmd_floor="'$floor' '$dir'"
   local cmd_rename="cd '$dir' && file-rename -e 'our \$n; \$_ = sprintf(\"%06d.dat\", ++\$n)' <'$root/names'"
   # Debian's mmv takes one FROM/TO pattern pair and no pairs on standard input; the names carry
   # their number after a leading 0 (src-0000001.dat), so one pair gives the same numbered names.
   local cmd_mmv="cd '$dir' && mmv -r 'src-?*.dat' '#2.dat'"
   local tools=(cli floor)
+  [ -n "$baseline" ] && tools+=(base)
   [ "$peers" = yes ] && tools+=(rename mmv)
   local named=()
   for tool in "${tools[@]}"; do
@@ -87,6 +91,7 @@ apply_case() {  # ROOT TITLE WITH_PEERS
     expect_numbered "$dir" "$count" "$tool"
   done
   named=(-n "sequora-cli --apply" "$cmd_cli" -n "floor" "$cmd_floor")
+  [ -n "$baseline" ] && named+=(-n "baseline --apply" "$cmd_base")
   [ "$peers" = yes ] && named+=(-n "perl rename" "$cmd_rename" -n "mmv" "$cmd_mmv")
   # Each run starts from fresh files whose pages are written out, so a disk-backed run renames
   # on a settled file system, as a user's would.
@@ -105,9 +110,10 @@ plan_case() {
     seq -f "$shm/plan-$n/src-%07g.dat" 1 "$n" >"$shm/plan-$n.paths"
     lists+=("$n")
   done
-  python3 - "$cli" "$shm" "$runs" "${lists[@]}" >>"$report" <<'PY'
+  python3 - "$cli" "$shm" "$runs" "$baseline" "${lists[@]}" >>"$report" <<'PY'
 import os, statistics, subprocess, sys
-cli, shm, runs, counts = sys.argv[1], sys.argv[2], int(sys.argv[3]), [int(n) for n in sys.argv[4:]]
+cli, shm, runs, baseline = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+counts = [int(n) for n in sys.argv[5:]]
 
 def measure(command):
     """CPU seconds (user + system, the whole pipeline) and peak RSS in KiB of one run."""
@@ -123,6 +129,8 @@ for n in counts:
         "sequora-cli (plan)": f"'{cli}' --count 0 --base '   ' --pad 6 --spaces keep --files-from '{shm}/plan-{n}.paths' >/dev/null",
         "find -printf | sort": f"find '{shm}/plan-{n}' -mindepth 1 -printf '%f %s %T@\\n' | sort >/dev/null",
     }
+    if baseline:
+        commands["baseline (plan)"] = f"'{baseline}' --count 0 --base '   ' --pad 6 --spaces keep --files-from '{shm}/plan-{n}.paths' >/dev/null"
     for name in commands:
         measure(commands[name])  # warm the caches
     for _ in range(runs):
@@ -141,7 +149,11 @@ if len(counts) > 1:
     first, last = counts[0], counts[-1]
     grow = statistics.median(cpu[(last, "sequora-cli (plan)")]) / statistics.median(cpu[(first, "sequora-cli (plan)")])
     floor_grow = statistics.median(cpu[(last, "find -printf | sort")]) / statistics.median(cpu[(first, "find -printf | sort")])
-    print(f"  growth {last:,} / {first:,}: sequora-cli {grow:.1f}, find | sort {floor_grow:.1f}")
+    line = f"  growth {last:,} / {first:,}: sequora-cli {grow:.1f}, find | sort {floor_grow:.1f}"
+    if baseline:
+        base_grow = statistics.median(cpu[(last, "baseline (plan)")]) / statistics.median(cpu[(first, "baseline (plan)")])
+        line += f", baseline {base_grow:.1f}"
+    print(line)
 PY
 }
 
@@ -151,11 +163,14 @@ one_case() {
   mkdir -p "$dir"
   touch "$dir/a.dat"
   # The run renames a.dat to 1.dat and the next run's preparation puts it back.
+  local extra=()
+  [ -n "$baseline" ] && extra=(-n "baseline (plan)" "'$baseline' '$dir/a.dat'"
+    -n "baseline --apply" "'$baseline' --apply --count 0 --base '   ' --spaces keep '$dir/a.dat'")
   hyperfine --style basic --runs "$one_runs" --warmup 10 -N --export-json "$shm/one.json" \
     --prepare "sh -c 'mv $dir/1.dat $dir/a.dat 2>/dev/null; true'" \
     -n "sequora-cli (plan)" "'$cli' '$dir/a.dat'" \
     -n "sequora-cli --apply" "'$cli' --apply --count 0 --base '   ' --spaces keep '$dir/a.dat'" \
-    -n "mv -n" "mv -n '$dir/a.dat' '$dir/1.dat'"
+    -n "mv -n" "mv -n '$dir/a.dat' '$dir/1.dat'" "${extra[@]}"
   ratios "$shm/one.json" "one file" "mv -n"
 }
 
