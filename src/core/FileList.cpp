@@ -17,17 +17,18 @@ namespace sequora {
 namespace {
 
 enum TRowFlags : std::uint8_t {
-  kFolderIcon = 1,     // the folder icon: a folder, or a path whose attributes cannot be read
-  kSizeAndTime = 2,    // a readable file: the Size and Time columns show
+  kFolderIcon = 1,   // the folder icon: a folder, or a path whose attributes cannot be read
+  kSizeAndTime = 2,  // a readable file: the Size and Time columns show
   kHasTime = 4,
-  kNotFound = 8,       // the access check when the row was read: kIoFileNotFound
-  kNotOpen = 16,       // the access check when the row was read: kIoFileNotOpen
+  kNotFound = 8,  // the access check when the row was read: kIoFileNotFound
+  kNotOpen = 16,  // the access check when the row was read: kIoFileNotOpen
 };
 
 constexpr std::uint32_t kNoKey = std::numeric_limits<std::uint32_t>::max();
 
 std::uint32_t Checked32(std::size_t value) {
-  if (value > std::numeric_limits<std::uint32_t>::max() - 1) throw std::length_error("the file list is full");
+  if (value > std::numeric_limits<std::uint32_t>::max() - 1)
+    throw std::length_error("the file list is full");
   return static_cast<std::uint32_t>(value);
 }
 
@@ -47,8 +48,9 @@ struct TFileList::TRow {
   TFileIdentity Identity;
 };
 
-
-std::string TFileRow::SizeText() const { return ShowsSizeAndTime ? std::to_string(Size) : std::string(); }
+std::string TFileRow::SizeText() const {
+  return ShowsSizeAndTime ? std::to_string(Size) : std::string();
+}
 
 std::string TFileRow::TimeText() const {
   return ShowsSizeAndTime && Time ? platform::FormatDateTime(*Time) : std::string();
@@ -66,13 +68,19 @@ std::string_view TFileList::OldName(std::size_t index) const {
   return std::string_view(names_).substr(row.NameAt, row.NameSize);
 }
 
-const std::string& TFileList::FolderText(std::size_t index) const { return folders_[rows_[index].Folder].Text(); }
+const std::string& TFileList::FolderText(std::size_t index) const {
+  return folders_[rows_[index].Folder].Text();
+}
 
-const TPinnedFolder& TFileList::Folder(std::size_t index) const { return folders_[rows_[index].Folder]; }
+const TPinnedFolder& TFileList::Folder(std::size_t index) const {
+  return folders_[rows_[index].Folder];
+}
 
 std::size_t TFileList::FolderIndex(std::size_t index) const { return rows_[index].Folder; }
 
-bool TFileList::ShowsSizeAndTime(std::size_t index) const { return rows_[index].Flags & kSizeAndTime; }
+bool TFileList::ShowsSizeAndTime(std::size_t index) const {
+  return rows_[index].Flags & kSizeAndTime;
+}
 
 std::int64_t TFileList::Size(std::size_t index) const { return rows_[index].Size; }
 
@@ -152,7 +160,8 @@ void TFileList::AddToBatch(std::string_view path) {
   AppendRow(parts.Name, folder, folders_[folder].ReadFacts(parts.Name));
 }
 
-void TFileList::AppendRow(std::string_view name, std::uint32_t folder, const platform::TEntryFacts& facts) {
+void TFileList::AppendRow(std::string_view name, std::uint32_t folder,
+                          const platform::TEntryFacts& facts) {
   static_assert(sizeof(TRow) <= 56, "rows stay small: a million of them is the use to plan for");
   TRow row;
   row.NameAt = Checked32(names_.size());
@@ -253,7 +262,8 @@ void TFileList::EndBatch() {
     std::uint32_t existing = 0;
     for (const TSortItem& item : batch) {
       // Existing rows go first among equal names: they were added earlier.
-      while (existing < sorted_ && !Before(rows_[item.Row], rows_[existing])) order.push_back(existing++);
+      while (existing < sorted_ && !Before(rows_[item.Row], rows_[existing]))
+        order.push_back(existing++);
       order.push_back(item.Row);
     }
     while (existing < sorted_) order.push_back(existing++);
@@ -290,7 +300,8 @@ void TFileList::ApplyOrder(std::vector<std::uint32_t>& order) {
 void TFileList::WriteCount() { Options.Count = std::to_string(sorted_); }
 
 std::string TFileList::ComposeNewName(std::size_t index) const {
-  return TComposer(Options, static_cast<std::int32_t>(sorted_)).Compose(static_cast<std::int32_t>(index), OldName(index));
+  return TComposer(Options, static_cast<std::int32_t>(sorted_))
+      .Compose(static_cast<std::int32_t>(index), OldName(index));
 }
 
 std::vector<std::string> TFileList::ComposeAllNames() const {

@@ -32,7 +32,7 @@ struct TFileRow {
   bool ShowsSizeAndTime = false;  // false for a folder or a file that could not be read
   std::string AttributeText;      // the Attributes column
   std::int32_t ImageIndex = kImageDocument;
-  std::string Problem;            // why the last renaming run could not rename it; else empty
+  std::string Problem;  // why the last renaming run could not rename it; else empty
 
   // The Size and Time columns (the time in the user's formats); both empty when
   // !ShowsSizeAndTime.
@@ -126,15 +126,15 @@ class TFileList {
   void Retain(const std::vector<bool>& keep);
   void Compact();
 
-  std::vector<TRow> rows_;           // [0, sorted_) the list; after it a batch being read
+  std::vector<TRow> rows_;  // [0, sorted_) the list; after it a batch being read
   std::size_t sorted_ = 0;
   std::vector<TRowError> problems_;  // empty, or one per row after a run kept failed rows
   std::vector<TPinnedFolder> folders_;
   std::unordered_map<std::string, std::uint32_t> folderIndex_;  // folder text -> folders_ index
   std::uint32_t lastFolder_ = 0;
-  std::string names_;                // every old name, back to back
-  std::string keys_;                 // every collation key, back to back
-  bool keysMade_ = false;            // a list of one row needs none
+  std::string names_;      // every old name, back to back
+  std::string keys_;       // every collation key, back to back
+  bool keysMade_ = false;  // a list of one row needs none
   std::size_t problemCount_ = 0;
 };
 

@@ -38,7 +38,8 @@ class TFilledNames {
     if (!(bits_[(hash / 64) % bits_.size()] & (std::uint64_t{1} << (hash % 64)))) return false;
     for (const std::uint32_t row : pending_) Insert(row);
     pending_.clear();
-    for (std::size_t slot = hash & (slots_.size() - 1); slots_[slot] != kEmpty; slot = (slot + 1) & (slots_.size() - 1)) {
+    for (std::size_t slot = hash & (slots_.size() - 1); slots_[slot] != kEmpty;
+         slot = (slot + 1) & (slots_.size() - 1)) {
       const std::uint32_t row = slots_[slot];
       if (platform::SameFileName(newNames_[row], name) && folderOfRow_[row] == folder) return true;
     }
@@ -150,10 +151,12 @@ TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames) {
     } else if (filled.Contains(folderOfRow[i], oldName)) {
       outcome.Result = TRenameResult::Failed;
       outcome.Error = IoRowError(kIoFileNotFound);
-    } else if (const platform::TSysError error = folder.RenameNoReplace(oldName, newName, list.Identity(i))) {
+    } else if (const platform::TSysError error =
+                   folder.RenameNoReplace(oldName, newName, list.Identity(i))) {
       outcome.Result = TRenameResult::Failed;
-      outcome.Error = error.FolderChanged ? TRowError{TRowErrorKind::FolderChanged, kIoFileNotFound, 0}
-                                          : SystemRowError(error);
+      outcome.Error = error.FolderChanged
+                          ? TRowError{TRowErrorKind::FolderChanged, kIoFileNotFound, 0}
+                          : SystemRowError(error);
     } else {
       filled.Add(i);
     }

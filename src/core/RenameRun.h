@@ -17,8 +17,8 @@
 namespace sequora {
 
 // True when `name` can be given to a file of this platform exactly as it stands and stays in
-// its folder: not empty, ".", ".." or holding a separator; on Windows also none of < > : " / \ | ? *
-// or a control character, no trailing dot or blank, no reserved device name, at most 255 UTF-16
+// its folder: not empty, ".", ".." or holding a separator; on Windows also none of < > : " / \ | ?
+// * or a control character, no trailing dot or blank, no reserved device name, at most 255 UTF-16
 // units; on POSIX at most 255 bytes.
 bool IsValidNewName(std::string_view name);
 
@@ -58,7 +58,8 @@ class TRunOutcomes {
     using difference_type = std::ptrdiff_t;
     using pointer = void;
     using reference = TRowOutcome;
-    TIterator(const TRunOutcomes* outcomes, std::size_t index) : outcomes_(outcomes), index_(index) {}
+    TIterator(const TRunOutcomes* outcomes, std::size_t index)
+        : outcomes_(outcomes), index_(index) {}
     TRowOutcome operator*() const { return (*outcomes_)[index_]; }
     TIterator& operator++() {
       ++index_;

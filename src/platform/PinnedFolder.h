@@ -82,15 +82,16 @@ class TPinnedFolder {
   // Wine looks names under a folder handle up by the folder's path: there each rename first
   // checks that the path still leads to the folder (else it fails with FolderChanged set), and
   // the file opened by `from` must be `file` when that is known (else it fails as not found).
-  TSysError RenameNoReplace(std::string_view from, std::string_view to, const TFileIdentity& file = {}) const;
+  TSysError RenameNoReplace(std::string_view from, std::string_view to,
+                            const TFileIdentity& file = {}) const;
 
  private:
   std::string text_;
   TFolderHandle handle_;
   TFileIdentity identity_;
-  int openError_ = 0;       // errno or GetLastError of the failed open
+  int openError_ = 0;  // errno or GetLastError of the failed open
   bool readOnlyMount_ = false;
-  unsigned user_ = 0;       // POSIX: the effective user the facts are read for
+  unsigned user_ = 0;  // POSIX: the effective user the facts are read for
 };
 
 }  // namespace sequora::platform

@@ -16,7 +16,8 @@
 namespace sequora::platform {
 namespace {
 
-constexpr unsigned kFactsMask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_SIZE | STATX_MTIME;
+constexpr unsigned kFactsMask =
+    STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_SIZE | STATX_MTIME;
 
 // A dot name is hidden; "." and ".." name folders by their place, not their own name, so they
 // are not. Trailing separators ("photos/.cache/") do not hide the name.
@@ -38,7 +39,8 @@ const char* AccessName(const char* name) { return name[0] == '\0' ? "." : name; 
 // file, a file on another mount than its folder) the system's access check decides, where only
 // a refusal counts: a dangling link, whose target is missing, is not thereby read-only.
 bool IsReadOnly(int dirfd, const char* name, const struct statx& st, const TFolderMount& mount) {
-  if ((st.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (st.stx_attributes & STATX_ATTR_IMMUTABLE)) {
+  if ((st.stx_attributes_mask & STATX_ATTR_IMMUTABLE) &&
+      (st.stx_attributes & STATX_ATTR_IMMUTABLE)) {
     return true;
   }
   const bool sameMount = mount.Known && makedev(st.stx_dev_major, st.stx_dev_minor) == mount.Device;
@@ -56,7 +58,8 @@ bool IsReadOnly(int dirfd, const char* name, const struct statx& st, const TFold
 // where they settle it: only the owner's bits count for the owner (access lists included), and a
 // privileged user reads any file that has a read bit. Everything else asks the system's own
 // access check. No file is opened just to list it.
-bool MayReadRegular(int dirfd, const char* name, const struct statx& st, const TFolderMount& mount) {
+bool MayReadRegular(int dirfd, const char* name, const struct statx& st,
+                    const TFolderMount& mount) {
   if (mount.Known) {
     if (st.stx_uid == mount.User && mount.User != 0) return (st.stx_mode & S_IRUSR) != 0;
     if (mount.User == 0 && (st.stx_mode & (S_IRUSR | S_IRGRP | S_IROTH)) != 0) return true;
@@ -73,7 +76,8 @@ std::optional<TLocalTime> LocalTimeOfStamp(std::int64_t stamp) {
   return TLocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-TEntryFacts EntryFactsAt(int dirfd, const char* name, std::string_view hiddenText, const TFolderMount& mount) {
+TEntryFacts EntryFactsAt(int dirfd, const char* name, std::string_view hiddenText,
+                         const TFolderMount& mount) {
   TEntryFacts facts;
   // An empty name is the folder itself only when there is a folder to mean; an empty path is
   // nothing.

@@ -93,8 +93,10 @@ TEntryFacts TPinnedFolder::ReadFacts(std::string_view name) const {
     return facts;
   }
   const TCName cname(name);
-  const TFolderMount mount{true, static_cast<dev_t>(identity_.Device), readOnlyMount_, static_cast<uid_t>(user_)};
-  return EntryFactsAt(handle_.Get(), cname.Get(), name.empty() ? std::string_view(text_) : name, mount);
+  const TFolderMount mount{true, static_cast<dev_t>(identity_.Device), readOnlyMount_,
+                           static_cast<uid_t>(user_)};
+  return EntryFactsAt(handle_.Get(), cname.Get(), name.empty() ? std::string_view(text_) : name,
+                      mount);
 }
 
 std::int32_t TPinnedFolder::CheckOpen(std::string_view name) const {
@@ -109,7 +111,8 @@ bool TPinnedFolder::NameExists(std::string_view name) const {
   return NameExistsAt(handle_.Get(), TCName(name).Get());
 }
 
-TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view to, const TFileIdentity&) const {
+TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view to,
+                                         const TFileIdentity&) const {
   if (!handle_) return ErrorOfOpen(openError_);
   return RenameNoReplaceAt(handle_.Get(), TCName(from).Get(), TCName(to).Get());
 }

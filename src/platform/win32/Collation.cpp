@@ -24,9 +24,10 @@ void TCollationKeys::Append(std::string_view utf8, std::string& out) {
     text = heap.data();
     capacity = static_cast<int>(heap.size());
   }
-  const int length = utf8.empty() ? 0
-                                  : MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                                        text, capacity);
+  const int length = utf8.empty()
+                         ? 0
+                         : MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
+                                               static_cast<int>(utf8.size()), text, capacity);
   // Flags 0: the word sort, in which hyphens and apostrophes weigh less than other signs. The
   // key ends in a zero byte and holds no other.
   const std::size_t at = out.size();
@@ -35,7 +36,8 @@ void TCollationKeys::Append(std::string_view utf8, std::string& out) {
   int written = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, text, length,
                               reinterpret_cast<LPWSTR>(out.data() + at), room, nullptr, nullptr, 0);
   if (written == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-    room = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, text, length, nullptr, 0, nullptr, nullptr, 0);
+    room = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, text, length, nullptr, 0, nullptr,
+                         nullptr, 0);
     out.resize(at + static_cast<std::size_t>(std::max(room, 0)));
     written = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, text, length,
                             reinterpret_cast<LPWSTR>(out.data() + at), room, nullptr, nullptr, 0);

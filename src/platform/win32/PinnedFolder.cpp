@@ -23,7 +23,8 @@ DWORD ErrorOfStatus(NTSTATUS status) { return RtlNtStatusToDosError(status); }
 
 TSysError ErrorOf(DWORD code) {
   // Windows numbers its errors as the I/O result codes are numbered.
-  return TSysError{static_cast<int>(code), static_cast<std::int32_t>(code), SystemMessage(static_cast<int>(code))};
+  return TSysError{static_cast<int>(code), static_cast<std::int32_t>(code),
+                   SystemMessage(static_cast<int>(code))};
 }
 
 // The errors that say nothing has the name.
@@ -34,17 +35,15 @@ bool IsNotFound(DWORD error) {
     case ERROR_INVALID_NAME:
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return true;
-    default:
-      return false;
+    case ERROR_BAD_NET_NAME: return true;
+    default: return false;
   }
 }
 
 // Opens `name` inside `folder`, as CreateFileW would open the joined path (names compared
 // without case), synchronously.
-NTSTATUS OpenAt(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share, ULONG options,
-                TKernelHandle& out) {
+NTSTATUS OpenAt(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share,
+                ULONG options, TKernelHandle& out) {
   UNICODE_STRING text;
   text.Buffer = const_cast<PWSTR>(name.c_str());
   text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
@@ -57,8 +56,8 @@ NTSTATUS OpenAt(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULO
   IO_STATUS_BLOCK io{};
   HANDLE handle = nullptr;
   if (name.size() > 32767) return static_cast<NTSTATUS>(0xC0000033L);  // STATUS_OBJECT_NAME_INVALID
-  const NTSTATUS status =
-      NtOpenFile(&handle, access | SYNCHRONIZE, &attributes, &io, share, options | FILE_SYNCHRONOUS_IO_NONALERT);
+  const NTSTATUS status = NtOpenFile(&handle, access | SYNCHRONIZE, &attributes, &io, share,
+                                     options | FILE_SYNCHRONOUS_IO_NONALERT);
   out.Reset(NT_SUCCESS(status) ? handle : nullptr);
   return status;
 }
@@ -73,7 +72,8 @@ NTSTATUS RenameAt(HANDLE file, HANDLE folder, const std::wstring& name) {
   info->FileNameLength = static_cast<ULONG>(bytes);
   std::copy(name.begin(), name.end(), info->FileName);
   IO_STATUS_BLOCK io{};
-  return NtSetInformationFile(file, &io, info, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+  return NtSetInformationFile(file, &io, info, static_cast<ULONG>(buffer.size()),
+                              FileRenameInformation);
 }
 
 bool DifferOnlyInCase(const std::wstring& a, const std::wstring& b) {
@@ -98,7 +98,8 @@ std::wstring NameOnDisk(HANDLE file) {
 }
 
 TFileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
-  return {info.dwVolumeSerialNumber, (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return {info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 // The text CreateFileW opens for a folder part: the working folder for "", the drive's current
@@ -125,13 +126,15 @@ void TFolderHandleTraits::Close(Type handle) { CloseHandle(handle); }
 TPinnedFolder::TPinnedFolder(std::string text) : text_(std::move(text)) {
   // Shared for deleting too, so that holding a listed folder never keeps anyone from renaming
   // or removing it.
-  handle_.Reset(OpenFolder(text_, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE));
+  handle_.Reset(
+      OpenFolder(text_, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE));
   if (!handle_) {
     openError_ = static_cast<int>(GetLastError());
     return;
   }
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(handle_.Get(), &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  if (!GetFileInformationByHandle(handle_.Get(), &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     // A file given with a trailing separator is no folder to look in.
     handle_.Reset();
     openError_ = ERROR_DIRECTORY;
@@ -148,16 +151,19 @@ bool TPinnedFolder::StillAtItsPath() const {
   const TKernelHandle now(OpenFolder(text_, FILE_READ_ATTRIBUTES));
   FILE_INTERNAL_INFORMATION internal{};
   IO_STATUS_BLOCK io{};
-  return now && NT_SUCCESS(NtQueryInformationFile(now.Get(), &io, &internal, sizeof internal, FileInternalInformation)) &&
+  return now &&
+         NT_SUCCESS(NtQueryInformationFile(now.Get(), &io, &internal, sizeof internal,
+                                           FileInternalInformation)) &&
          static_cast<std::uint64_t>(internal.IndexNumber.QuadPart) == identity_.Index;
 }
 
 TEntryFacts TPinnedFolder::ReadFacts(std::string_view name) const {
   TEntryFacts facts;
   if (!handle_ || (name.empty() && text_.empty())) {
-    facts.Access = !handle_ && !IsNotFound(static_cast<DWORD>(openError_)) && openError_ != ERROR_DIRECTORY
-                       ? kIoFileNotOpen
-                       : kIoFileNotFound;
+    facts.Access =
+        !handle_ && !IsNotFound(static_cast<DWORD>(openError_)) && openError_ != ERROR_DIRECTORY
+            ? kIoFileNotOpen
+            : kIoFileNotFound;
     return facts;
   }
   const std::wstring wide = Widen(name);
@@ -168,8 +174,8 @@ TEntryFacts TPinnedFolder::ReadFacts(std::string_view name) const {
   HANDLE subject = handle_.Get();
   bool readable = true;
   if (!name.empty()) {
-    NTSTATUS status = OpenAt(handle_.Get(), wide, FILE_GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             kLookOptions, own);
+    NTSTATUS status = OpenAt(handle_.Get(), wide, FILE_GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, kLookOptions, own);
     if (!NT_SUCCESS(status) && !IsNotFound(ErrorOfStatus(status))) {
       // Held without sharing, or not readable: the attributes can still be read.
       readable = false;
@@ -184,11 +190,13 @@ TEntryFacts TPinnedFolder::ReadFacts(std::string_view name) const {
   FILE_NETWORK_OPEN_INFORMATION info{};
   FILE_INTERNAL_INFORMATION internal{};
   IO_STATUS_BLOCK io{};
-  if (!NT_SUCCESS(NtQueryInformationFile(subject, &io, &info, sizeof info, FileNetworkOpenInformation))) {
+  if (!NT_SUCCESS(
+          NtQueryInformationFile(subject, &io, &info, sizeof info, FileNetworkOpenInformation))) {
     facts.Access = kIoFileNotOpen;
     return facts;
   }
-  if (NT_SUCCESS(NtQueryInformationFile(subject, &io, &internal, sizeof internal, FileInternalInformation))) {
+  if (NT_SUCCESS(NtQueryInformationFile(subject, &io, &internal, sizeof internal,
+                                        FileInternalInformation))) {
     facts.Identity = {identity_.Device, static_cast<std::uint64_t>(internal.IndexNumber.QuadPart)};
   }
   facts.Attributes = static_cast<std::int32_t>(info.FileAttributes);
@@ -200,9 +208,10 @@ TEntryFacts TPinnedFolder::ReadFacts(std::string_view name) const {
     // A link: readable and sized as what it leads to.
     TKernelHandle reading;
     LARGE_INTEGER target{};
-    readable = NT_SUCCESS(OpenAt(handle_.Get(), wide, FILE_GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 FILE_NON_DIRECTORY_FILE, reading)) &&
-               GetFileSizeEx(reading.Get(), &target);
+    readable =
+        NT_SUCCESS(OpenAt(handle_.Get(), wide, FILE_GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_NON_DIRECTORY_FILE, reading)) &&
+        GetFileSizeEx(reading.Get(), &target);
     size = target.QuadPart;
   }
   if (!readable) {
@@ -216,16 +225,20 @@ TEntryFacts TPinnedFolder::ReadFacts(std::string_view name) const {
 
 std::int32_t TPinnedFolder::CheckOpen(std::string_view name) const {
   if (!handle_) {
-    return !IsNotFound(static_cast<DWORD>(openError_)) && openError_ != ERROR_DIRECTORY ? kIoFileNotOpen
-                                                                                         : kIoFileNotFound;
+    return !IsNotFound(static_cast<DWORD>(openError_)) && openError_ != ERROR_DIRECTORY
+               ? kIoFileNotOpen
+               : kIoFileNotFound;
   }
   if (name.empty()) return text_.empty() ? kIoFileNotFound : kIoOk;
   const std::wstring wide = Widen(name);
   TKernelHandle look;
-  const NTSTATUS status = OpenAt(handle_.Get(), wide, FILE_READ_ATTRIBUTES, kShareAll, kLookOptions, look);
-  if (!NT_SUCCESS(status)) return IsNotFound(ErrorOfStatus(status)) ? kIoFileNotFound : kIoFileNotOpen;
+  const NTSTATUS status =
+      OpenAt(handle_.Get(), wide, FILE_READ_ATTRIBUTES, kShareAll, kLookOptions, look);
+  if (!NT_SUCCESS(status))
+    return IsNotFound(ErrorOfStatus(status)) ? kIoFileNotFound : kIoFileNotOpen;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(look.Get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  if (GetFileInformationByHandle(look.Get(), &info) &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return kIoOk;
   }
   TKernelHandle reading;
@@ -242,11 +255,13 @@ bool TPinnedFolder::NameExists(std::string_view name) const {
   if (!handle_) return !IsNotFound(static_cast<DWORD>(openError_)) && openError_ != ERROR_DIRECTORY;
   if (name.empty()) return !text_.empty();
   TKernelHandle look;
-  const NTSTATUS status = OpenAt(handle_.Get(), Widen(name), FILE_READ_ATTRIBUTES, kShareAll, kLookOptions, look);
+  const NTSTATUS status =
+      OpenAt(handle_.Get(), Widen(name), FILE_READ_ATTRIBUTES, kShareAll, kLookOptions, look);
   return NT_SUCCESS(status) || !IsNotFound(ErrorOfStatus(status));
 }
 
-TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view to, const TFileIdentity& expected) const {
+TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view to,
+                                         const TFileIdentity& expected) const {
   if (!handle_) return ErrorOf(static_cast<DWORD>(openError_));
   if (!StillAtItsPath()) {
     TSysError error = ErrorOf(ERROR_PATH_NOT_FOUND);
@@ -256,12 +271,14 @@ TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view
   const std::wstring source = Widen(from);
   const std::wstring target = Widen(to);
   TKernelHandle file;
-  NTSTATUS status = OpenAt(handle_.Get(), source, DELETE | FILE_READ_ATTRIBUTES, kShareAll, kLookOptions, file);
+  NTSTATUS status =
+      OpenAt(handle_.Get(), source, DELETE | FILE_READ_ATTRIBUTES, kShareAll, kLookOptions, file);
   if (!NT_SUCCESS(status)) return ErrorOf(ErrorOfStatus(status));
   if (expected.Known()) {
     FILE_INTERNAL_INFORMATION internal{};
     IO_STATUS_BLOCK io{};
-    if (!NT_SUCCESS(NtQueryInformationFile(file.Get(), &io, &internal, sizeof internal, FileInternalInformation)) ||
+    if (!NT_SUCCESS(NtQueryInformationFile(file.Get(), &io, &internal, sizeof internal,
+                                           FileInternalInformation)) ||
         static_cast<std::uint64_t>(internal.IndexNumber.QuadPart) != expected.Index) {
       return ErrorOf(ERROR_FILE_NOT_FOUND);
     }
