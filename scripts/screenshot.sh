@@ -2,20 +2,23 @@
 # Pictures of the main window as a person sees it: starts window_shot.exe under Wine on a
 # private Xvfb display with a few sample files, and saves a PNG of every state of a scenario
 # (window_shot.exe says where the window is and waits while the picture is taken).
-# Usage: scripts/screenshot.sh [--dpi N] [--build DIR] OUT_DIR [SCENARIO]
-#   SCENARIO defaults to "resize"; --dpi sets Wine's screen dpi for this run (default 96).
+# Usage: scripts/screenshot.sh [--dpi N] [--build DIR] [--screen] OUT_DIR [SCENARIO]
+#   SCENARIO defaults to "resize"; --dpi sets Wine's screen dpi for this run (default 96);
+#   --screen saves the whole screen, so the window's place shows, not only the window.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dpi=96
 build=$root/build/windows
+screen=no
 while [ $# -gt 0 ]; do
   case "$1" in
     --dpi) dpi=$2; shift 2 ;;
+    --screen) screen=yes; shift ;;
     --build) build=$(realpath -m "$2"); shift 2 ;;
     *) break ;;
   esac
 done
-out=$(realpath -m "${1:?usage: screenshot.sh [--dpi N] [--build DIR] OUT_DIR [SCENARIO]}")
+out=$(realpath -m "${1:?usage: screenshot.sh [--dpi N] [--build DIR] [--screen] OUT_DIR [SCENARIO]}")
 scenario=${2:-resize}
 exe="$build/tools/window_shot/window_shot.exe"
 [ -f "$exe" ] || { echo "screenshot.sh: $exe is missing; build the window_shot target first" >&2; exit 1; }
@@ -42,13 +45,14 @@ set_dpi() {
   rm -f "$reg"
 }
 cleanup() {
-  [ "$dpi" != 96 ] && set_dpi 96
+  set_dpi 96
   wineserver -k 2>/dev/null || true
   [ -n "${sequora_xvfb_pid:-}" ] && kill "$sequora_xvfb_pid" 2>/dev/null || true
   rm -rf "$samples"
 }
 trap cleanup EXIT
-[ "$dpi" != 96 ] && set_dpi "$dpi"
+# Always set, so a run that was stopped before it could set 96 back leaves no trace.
+set_dpi "$dpi"
 
 printf 'a picture, or so it says\n' > "$samples/Holiday 2019.jpg"
 printf 'sand\n' > "$samples/beach.JPG"
@@ -59,12 +63,18 @@ args=()
 for f in "$samples"/*; do args+=("$(winepath -w "$f" 2>/dev/null)"); done
 
 coproc shot { /usr/lib/wine/wine64 "$exe" "$scenario" "${args[@]}" 2>/dev/null; }
+shot_pid=$shot_PID
 while IFS=' ' read -r word name left top right bottom <&"${shot[0]}"; do
   [ "$word" = shot ] || continue
   bottom=${bottom%$'\r'}
   file="$out/$scenario-$name-${dpi}dpi.png"
-  import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$file"
+  if [ "$screen" = yes ]; then
+    import -window root "$file"
+  else
+    import -window root -crop "$((right - left))x$((bottom - top))+$left+$top" +repage "$file"
+  fi
   echo "$file"
   echo next >&"${shot[1]}"
 done
-wait 2>/dev/null || true
+# Only the program: a bare `wait` would also wait for the display, which runs until cleanup.
+wait "$shot_pid" 2>/dev/null || true

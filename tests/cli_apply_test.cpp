@@ -132,5 +132,65 @@ TEST(CliApplyTable, PlanThenOutcomesThenCounts) {
   EXPECT_FALSE(Exists(FsPath(two)));
 }
 
+// A listed folder replaced between the plan and the run: the program has written the start of
+// its plan and waits for the pipe to be read when the folder is moved aside and its path made to
+// lead to another folder holding files of the same names (a link on POSIX; the other folder
+// moved there on Windows). No file is renamed, neither in the folder now at the path nor in the
+// one listed, and every row says why.
+TEST(CliApplyFolderSwap, ReplacedFolderFailsEveryRowAndRenamesNothing) {
+  TempDir dir;
+  dir.MakeDir("d");
+  dir.MakeDir("other");
+  // Long names, so that the plan outgrows any pipe's buffer and the program has to wait.
+  constexpr int kFiles = 2000;
+  std::string list;
+  std::vector<std::string> names;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "listed file " + std::to_string(100000 + i) + " " + std::string(150, 'x') + ".txt";
+    list += dir.Write("d/" + name, "listed " + name) + "\n";
+    dir.Write("other/" + name, "other " + name);
+    names.push_back(name);
+  }
+  const std::string listFile = dir.Write("list.txt", list);
+
+  TChildRun run;
+  run.Args = {"--apply", "--count", "0", "--base", "   ", "--spaces", "keep", "--files-from", listFile};
+  bool swapped = false;
+  run.AfterFirstOutput = [&] {
+    fs::rename(dir.Path() / "d", dir.Path() / "d.old");
+#ifdef _WIN32
+    fs::rename(dir.Path() / "other", dir.Path() / "d");
+#else
+    fs::create_directory_symlink(dir.Path() / "other", dir.Path() / "d");
+#endif
+    swapped = true;
+  };
+  const TChildResult result = RunCliWith(run);
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(result.ExitCode, 1) << result.Err;
+  const std::vector<std::string> lines = Lines(result.Out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "0 renamed, 0 unchanged, " + std::to_string(kFiles) + " failed");
+  std::size_t explained = 0;
+  for (const std::string& line : lines) {
+    if (line.ends_with("\tfailed: Folder moved or replaced since it was listed")) ++explained;
+  }
+  EXPECT_EQ(explained, static_cast<std::size_t>(kFiles));
+
+  const fs::path otherNow = dir.Path() / (
+#ifdef _WIN32
+                                              "d"
+#else
+                                              "other"
+#endif
+                                          );
+  for (const std::string& name : names) {
+    EXPECT_EQ(ReadBytes(dir.Path() / "d.old" / FsPath(name)), "listed " + name);
+    EXPECT_EQ(ReadBytes(otherNow / FsPath(name)), "other " + name);
+  }
+  EXPECT_EQ(EntriesOf(dir.Path() / "d.old").size(), names.size());
+  EXPECT_EQ(EntriesOf(otherNow).size(), names.size());
+}
+
 }  // namespace
 }  // namespace sequora::test

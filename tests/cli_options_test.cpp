@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CliTestKit.h"
+#include "base/Version.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -91,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CliInfo, HelpAndVersionGoToStandardOutput) {
   const TChildResult version = RunCli({"--version"});
   EXPECT_EQ(version.ExitCode, 0);
-  EXPECT_EQ(version.Out, "sequora-cli " SEQUORA_VERSION "\n");
+  // The same text as the window's About box shows after "Version ".
+  EXPECT_EQ(version.Out, std::string("sequora-cli ") + kVersionText + "\n");
   EXPECT_EQ(version.Err, "");
   const TChildResult help = RunCli({"--help"});
   EXPECT_EQ(help.ExitCode, 0);
@@ -206,6 +208,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TUsageCase{"UnreadableList", {"--files-from", "@missing", "@"}},
                       TUsageCase{"ApplyWithBadOption", {"--apply", "--pad", "@", "--nope"}}),
     [](const auto& info) { return std::string(info.param.Label); });
+
+#ifndef _WIN32
+// The window keeps its settings in the Windows registry; elsewhere there are none to take.
+INSTANTIATE_TEST_SUITE_P(
+    NoRegistry, CliUsage,
+    ::testing::Values(TUsageCase{"Settings", {"--settings", "@"}},
+                      TUsageCase{"SettingsAfterOptions", {"--base", "x", "@", "--settings"}}),
+    [](const auto& info) { return std::string(info.param.Label); });
+#endif
 
 }  // namespace
 }  // namespace sequora::test

@@ -1,5 +1,7 @@
 // noloss_test: randomized renaming runs with hostile naming options and interference between
-// plan and run; after each run no content is lost or duplicated and every outcome is true.
+// plan and run (targets made, sources deleted, a listed folder replaced by a link or by another
+// folder) and within it (a listed folder renamed by the run itself); after each run no content
+// is lost or duplicated, nothing moved out of its folder, and every outcome is true.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,11 +40,17 @@ constexpr int kCases = 400;
 #endif
 constexpr std::uint64_t kDefaultSeed = 20261215;
 
-// Every file under `folder`: its path relative to it, '/'-separated -> its content.
+// Every file under `folder`: its path relative to it, '/'-separated -> its content. Links are
+// not followed: what they lead to is seen where it lies.
 void SnapshotInto(const fs::path& folder, const std::string& prefix,
                   std::map<std::string, std::string>& files) {
   for (const TEntryName& entry : EntriesOf(folder)) {
     const std::string relative = prefix + Utf8(entry.Name);
+    std::error_code error;
+    if (fs::is_symlink(folder / entry.Name, error)) {
+      files[relative] = "<link>";
+      continue;
+    }
     if (entry.IsFolder) {
       SnapshotInto(folder / entry.Name, relative + "/", files);
     } else {
@@ -118,8 +126,12 @@ std::string ContentPath(const TEntry& entry, const std::string& name) {
 
 // What the cases exercised, printed once so a change that stops them renaming anything shows.
 struct TTally {
-  std::size_t Renamed = 0, Unchanged = 0, Failed = 0, Deleted = 0, TargetsMade = 0;
+  std::size_t Renamed = 0, Unchanged = 0, Failed = 0, Deleted = 0, TargetsMade = 0, FoldersSwapped = 0,
+              FoldersRenamed = 0;
 };
+
+constexpr std::size_t kFolderRow = static_cast<std::size_t>(-1);
+const std::string kFolderChanged = "Folder moved or replaced since it was listed";
 
 class NoLoss : public ::testing::Test {
  protected:
@@ -188,9 +200,13 @@ void NoLoss::RunCase(std::uint64_t seed) {
 
   std::vector<std::string> paths;
   for (const TEntry& entry : entries) paths.push_back(Utf8(root / entry.Folder / FsPath(entry.Name)));
+  // Sometimes the folder "one" is listed too: the run may rename it before, between or after
+  // the rows inside it, which go on in the folder they were read in.
+  const bool listsFolderOne = Chance(random, 20);
+  if (listsFolderOne) paths.push_back(Utf8(root / "one"));
   std::shuffle(paths.begin(), paths.end(), random);
   list.AddFiles(paths);
-  ASSERT_EQ(list.Count(), entries.size());
+  ASSERT_EQ(list.Count(), entries.size() + (listsFolderOne ? 1 : 0));
   if (options.BaseName == "   ") {
     options.Count = "0";
   } else if (Chance(random, 40)) {
@@ -205,6 +221,10 @@ void NoLoss::RunCase(std::uint64_t seed) {
     const auto it = std::find(paths.begin(), paths.end(), rowPath);
     ASSERT_NE(it, paths.end()) << "row " << i << " is no listed path: " << rowPath;
     const std::string& path = *it;
+    if (listsFolderOne && path == Utf8(root / "one")) {
+      entryOfRow[i] = kFolderRow;
+      continue;
+    }
     const auto match = std::find_if(entries.begin(), entries.end(), [&](const TEntry& entry) {
       return Utf8(root / entry.Folder / FsPath(entry.Name)) == path;
     });
@@ -215,6 +235,7 @@ void NoLoss::RunCase(std::uint64_t seed) {
   // place of a source deleted afterwards (the run would then rightly rename the newcomer).
   std::map<std::string, std::string> foreign;  // files made by "another program": path -> content
   for (std::size_t i = 0; i < list.Count(); ++i) {
+    if (entryOfRow[i] == kFolderRow) continue;
     const TEntry& entry = entries[entryOfRow[i]];
     if (!Chance(random, 10) || !IsValidNewName(planned[i])) continue;
     const std::string target = Join(entry.Folder, planned[i]);
@@ -226,13 +247,50 @@ void NoLoss::RunCase(std::uint64_t seed) {
     }
   }
   for (const std::size_t e : entryOfRow) {
-    if (!Chance(random, 8)) continue;
+    if (e == kFolderRow || !Chance(random, 8)) continue;
     RemoveTree(root / entries[e].Folder / FsPath(entries[e].Name));
     entries[e].Deleted = true;
+  }
+  // Sometimes the listed folder "two" is moved aside and its path made to lead to a decoy
+  // folder holding files of the same names (a link on POSIX, the decoy itself moved there on
+  // Windows). None of its rows may rename anything, here or there.
+  const bool swapsTwo = Chance(random, 12);
+  std::string decoyPlace;  // where the decoy's files are seen afterwards
+  if (swapsTwo) {
+    ++tally_.FoldersSwapped;
+    fs::rename(root / "two", root / "two.old");
+    fs::create_directory(root / "decoy");
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+      if (entryOfRow[i] == kFolderRow || entries[entryOfRow[i]].Folder != "two") continue;
+      for (const std::string& name : {entries[entryOfRow[i]].Name, planned[i]}) {
+        if (!IsValidNewName(name) || Exists(root / "decoy" / FsPath(name))) continue;
+        const std::string content = uniqueContent();
+        if (TryWriteBytes(root / "decoy" / FsPath(name), content)) foreign["decoy/" + name] = content;
+      }
+    }
+#ifdef _WIN32
+    fs::rename(root / "decoy", root / "two");
+    decoyPlace = "two";
+#else
+    fs::create_directory_symlink(root / "decoy", root / "two");
+    decoyPlace = "decoy";
+#endif
+    // What was made in "two" moved aside with it; the decoy's files lie where they are seen.
+    std::map<std::string, std::string> moved;
+    for (const auto& [path, content] : foreign) {
+      if (path.rfind("two/", 0) == 0) moved["two.old/" + path.substr(4)] = content;
+      else if (path.rfind("decoy/", 0) == 0) moved[decoyPlace + "/" + path.substr(6)] = content;
+      else moved[path] = content;
+    }
+    foreign = std::move(moved);
+    for (TEntry& entry : entries) {
+      if (entry.Folder == "two") entry.Folder = "two.old";
+    }
   }
 #ifdef _WIN32
   TKernelHandle held;
   for (std::size_t i = 0; i < list.Count() && !held; ++i) {
+    if (entryOfRow[i] == kFolderRow) continue;
     const TEntry& entry = entries[entryOfRow[i]];
     if (!entry.IsFolder && !entry.Deleted && Chance(random, 30)) {
       held = OpenExclusively(root / entry.Folder / FsPath(entry.Name));
@@ -241,7 +299,7 @@ void NoLoss::RunCase(std::uint64_t seed) {
 #endif
   const std::map<std::string, std::string> sentinelBefore = Snapshot(root / "sentinel");
 
-  const std::vector<TRowOutcome> outcomes = RunRenames(list);
+  const TRunOutcomes outcomes = RunRenames(list);
 #ifdef _WIN32
   held.Reset();
 #endif
@@ -249,7 +307,17 @@ void NoLoss::RunCase(std::uint64_t seed) {
   // The outcomes: one per row, in list order, each telling which row it is.
   ASSERT_EQ(outcomes.size(), entryOfRow.size());
   std::size_t failed = 0;
+  std::string oneAfter = "one";  // the name the folder "one" has after the run
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    if (entryOfRow[i] == kFolderRow) {
+      EXPECT_EQ(outcomes[i].OldName, "one");
+      if (outcomes[i].Result == TRenameResult::Renamed) {
+        oneAfter = planned[i];
+        ++tally_.FoldersRenamed;
+      }
+      if (outcomes[i].Result == TRenameResult::Failed) ++failed;
+      continue;
+    }
     const TEntry& entry = entries[entryOfRow[i]];
     SCOPED_TRACE("row " + std::to_string(i) + " " + entry.Folder + "/" + entry.Name + " -> " +
                  planned[i]);
@@ -272,6 +340,10 @@ void NoLoss::RunCase(std::uint64_t seed) {
     if (!IsValidNewName(planned[i]) && planned[i] != entry.Name) {
       EXPECT_EQ(outcomes[i].Result, TRenameResult::Failed) << "an invalid name was used";
     }
+    if (swapsTwo && entry.Folder == "two.old") {
+      EXPECT_EQ(outcomes[i].Result, TRenameResult::Failed) << "a row of a replaced folder went on";
+      EXPECT_EQ(outcomes[i].Error, kFolderChanged);
+    }
   }
   EXPECT_EQ(list.Count(), outcomes.size()) << "the run leaves the list as it was";
   list.KeepFailedRows(outcomes);
@@ -279,13 +351,20 @@ void NoLoss::RunCase(std::uint64_t seed) {
   for (std::size_t i = 0; i < list.Count(); ++i) EXPECT_FALSE(list.Row(i).Problem.empty());
 
   // On disk: every content exactly once, where its row's outcome says it is.
-  std::map<std::string, std::string> expected = foreign;  // path -> content
+  std::map<std::string, std::string> expected;  // path -> content
+  for (const auto& [path, content] : foreign) {
+    // What another program made in "one" went along when the run renamed the folder.
+    expected[path.rfind("one/", 0) == 0 ? oneAfter + path.substr(3) : path] = content;
+  }
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    const TEntry& entry = entries[entryOfRow[i]];
+    if (entryOfRow[i] == kFolderRow) continue;
+    TEntry entry = entries[entryOfRow[i]];
     if (entry.Deleted) continue;
+    if (entry.Folder == "one") entry.Folder = oneAfter;
     const bool renamed = outcomes[i].Result == TRenameResult::Renamed;
     expected[ContentPath(entry, renamed ? planned[i] : entry.Name)] = entry.Content;
   }
+  if (swapsTwo && decoyPlace == "decoy") expected["two"] = "<link>";
   for (const auto& [name, content] : sentinelBefore) expected[Join("sentinel", name)] = content;
 
   const std::map<std::string, std::string> after = Snapshot(root);
@@ -302,7 +381,12 @@ void NoLoss::RunCase(std::uint64_t seed) {
   // Only the listed folders and the sentinel are left at the top: nothing was moved up.
   std::set<std::string> top;
   for (const auto& entry : fs::directory_iterator(root)) top.insert(Utf8(entry.path().filename()));
-  EXPECT_EQ(top, (std::set<std::string>{"one", "two", "sentinel"}));
+  std::set<std::string> expectedTop{oneAfter, "two", "sentinel"};
+  if (swapsTwo) {
+    expectedTop.insert("two.old");
+    expectedTop.insert(decoyPlace);
+  }
+  EXPECT_EQ(top, expectedTop);
 }
 
 TEST_F(NoLoss, RandomRunsLoseNothingAndReportTruly) {
@@ -315,12 +399,15 @@ TEST_F(NoLoss, RandomRunsLoseNothingAndReportTruly) {
     RunCase(caseSeed);
     if (HasFailure()) break;  // the first failing seed tells enough
   }
-  std::printf("%d cases: %zu renamed, %zu unchanged, %zu failed; %zu sources deleted, %zu targets made\n",
+  std::printf("%d cases: %zu renamed, %zu unchanged, %zu failed; %zu sources deleted, %zu targets made; "
+              "%zu folders replaced, %zu listed folders renamed\n",
               kCases, tally_.Renamed, tally_.Unchanged, tally_.Failed, tally_.Deleted,
-              tally_.TargetsMade);
+              tally_.TargetsMade, tally_.FoldersSwapped, tally_.FoldersRenamed);
   // Without both kinds of outcome the cases would prove little.
   EXPECT_GT(tally_.Renamed, 0u);
   EXPECT_GT(tally_.Failed, 0u);
+  EXPECT_GT(tally_.FoldersSwapped, 0u);
+  EXPECT_GT(tally_.FoldersRenamed, 0u);
 }
 
 }  // namespace

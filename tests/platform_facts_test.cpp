@@ -11,6 +11,7 @@
 #include "platform/DateTimeText.h"
 #include "platform/FileFacts.h"
 #include "platform/FileOps.h"
+#include "platform/PinnedFolder.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -303,11 +304,17 @@ struct ProbeResult {
   bool readError;
   std::int64_t size;
   std::int32_t checkOpen;
+  bool pinnedAgrees;  // the facts through the pinned folder (owner and mode, not the access call)
 };
 
 ProbeResult Probe(const std::string& path) {
   const TFileFacts facts = ReadFileFacts(path);
-  return {facts.Attributes, facts.ReadError, facts.Size, CheckOpen(path)};
+  const std::size_t cut = path.rfind('/');
+  const TPinnedFolder folder(path.substr(0, cut + 1));
+  const TEntryFacts pinned = folder.ReadFacts(path.substr(cut + 1));
+  const bool agrees = pinned.Attributes == facts.Attributes && pinned.ReadError == facts.ReadError &&
+                      pinned.Size == facts.Size && folder.CheckOpen(path.substr(cut + 1)) == CheckOpen(path);
+  return {facts.Attributes, facts.ReadError, facts.Size, CheckOpen(path), agrees};
 }
 
 // Permission checks do not apply to root, so as root the probe runs in a child process that
@@ -343,16 +350,22 @@ TEST_F(PlatformFactsTest, PermissionsGiveReadOnlyAndUnreadable) {
     ProbeResult expected;
   } const cases[] = {
       {"readonly.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
-       {kAttrReadOnly, false, 4, 0}},
-      {"unreadable.txt", fs::perms::none, {kAttrReadOnly, true, 0, 103}},
+       {kAttrReadOnly, false, 4, 0, true}},
+      {"unreadable.txt", fs::perms::none, {kAttrReadOnly, true, 0, 103, true}},
       {"writeonly.txt", fs::perms::all & ~(fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read),
-       {0, true, 0, 103}},
+       {0, true, 0, 103, true}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir_.Write(c.name, "data");
     fs::permissions(path, c.perms);
+    // As root the probe runs as "nobody", who is made the owner, so that the owner's bits
+    // decide (as they do for the user's own files).
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
     const ProbeResult result = ProbeAsUnprivilegedUser(path);
+    EXPECT_TRUE(result.pinnedAgrees);
     EXPECT_EQ(result.attributes, c.expected.attributes);
     EXPECT_EQ(result.readError, c.expected.readError);
     EXPECT_EQ(result.size, c.expected.size);

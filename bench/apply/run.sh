@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
-# Renames 10,000 and 100,000 files in /dev/shm to numbered names with sequora-cli --apply, the
-# floor (bench/apply/floor.cpp), perl rename and mmv, side by side under hyperfine; prints the
-# medians and each one's ratio to the floor.
-# Usage: bench/apply/run.sh [BUILD_DIR]   (default build/linux; COUNTS="10000 100000", RUNS=5)
+# The renaming run and the plan against their floors, measured side by side in one run:
+#   apply-shm   --apply on 100,000 files in /dev/shm: sequora-cli, the floor (floor.cpp), perl
+#               rename and mmv (hyperfine, wall time)
+#   apply-disk  the same on a disk-backed folder (ext4 or whatever holds DISK_DIR)
+#   plan        the plan of 100,000 and 1,000,000 files (no --apply) against
+#               `find -printf '%f %s %T@\n' | sort`: CPU time (user + system) and peak RSS
+#   one         one file, plan and --apply, against `mv -n` (hyperfine)
+# Prints every median and each ratio to its floor at the end.
+# Usage: bench/apply/run.sh [BUILD_DIR]   (default build/linux)
+#   CASES="apply-shm apply-disk plan one"  COUNT=100000  PLAN_COUNTS="100000 1000000"
+#   RUNS=5 (hyperfine and plan runs)  ONE_RUNS=200  DISK_DIR=BUILD_DIR
+#   BASELINE=PATH  another sequora-cli measured beside, in the same runs (an earlier build)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(cd "${1:-build/linux}" && pwd)
-counts=${COUNTS:-"10000 100000"}
+cases=${CASES:-"apply-shm apply-disk plan one"}
+count=${COUNT:-100000}
+plan_counts=${PLAN_COUNTS:-"100000 1000000"}
 runs=${RUNS:-5}
+one_runs=${ONE_RUNS:-200}
+disk_root=${DISK_DIR:-$build}
 cli="$build/src/cli/sequora-cli"
 floor="$build/bench/apply/apply_floor"
-for tool in "$cli" "$floor"; do
+baseline=${BASELINE:-}
+for tool in "$cli" "$floor" ${baseline:+"$baseline"}; do
   [ -x "$tool" ] || { echo "missing $tool: build $build first" >&2; exit 2; }
 done
 
@@ -18,68 +31,157 @@ missing=()
 command -v hyperfine >/dev/null || missing+=(hyperfine)
 command -v file-rename >/dev/null || missing+=(rename)
 command -v mmv >/dev/null || missing+=(mmv)
+[ -x /usr/bin/time ] || missing+=(time)
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
   $SUDO apt-get update -q
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-work=$(mktemp -d /dev/shm/sequora-bench-apply.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-dir="$work/files"
+shm=$(mktemp -d /dev/shm/sequora-bench-apply.XXXXXX)
+disk=$(mktemp -d "$disk_root/sequora-bench-apply.XXXXXX")
+trap 'rm -rf "$shm" "$disk"' EXIT
+report="$shm/report"
+: >"$report"
 
 # The sources sort the same bytewise and in any locale, so every tool gives file k of the sorted
 # list the same new name: k padded to 6 digits, then ".dat".
-make_files() {  # N
-  rm -rf "$dir" && mkdir "$dir" && (cd "$dir" && seq -f 'src-%07g.dat' 1 "$1" | xargs touch)
+make_files() {  # DIR N
+  rm -rf "$1" && mkdir "$1" && (cd "$1" && seq -f 'src-%07g.dat' 1 "$2" | xargs touch)
 }
-make_lists() {  # N: the inputs the tools read (made once, outside the timings)
-  seq -f "$dir/src-%07g.dat" 1 "$1" >"$work/paths"
-  seq -f 'src-%07g.dat' 1 "$1" >"$work/names"
-}
-expect_numbered() {  # N TOOL: every file has its numbered name, nothing else is there
+expect_numbered() {  # DIR N TOOL: every file has its numbered name, nothing else is there
   local got
-  got=$(cd "$dir" && ls -f | grep -v '^\.\.\?$' | sort | md5sum)
-  if [ "$got" != "$(seq -f '%06g.dat' 1 "$1" | md5sum)" ]; then
-    echo "$2 did not give the numbered names" >&2
+  got=$(cd "$1" && ls -f | grep -v '^\.\.\?$' | sort | md5sum)
+  if [ "$got" != "$(seq -f '%06g.dat' 1 "$2" | md5sum)" ]; then
+    echo "$3 did not give the numbered names in $1" >&2
     exit 1
   fi
 }
-
-cmd_cli="'$cli' --apply --count 0 --base '   ' --pad 6 --spaces keep --files-from '$work/paths' >/dev/null"
-cmd_floor="'$floor' '$dir'"
-cmd_rename="cd '$dir' && file-rename -e 'our \$n; \$_ = sprintf(\"%06d.dat\", ++\$n)' <'$work/names'"
-# Debian's mmv takes one FROM/TO pattern pair and no pairs on standard input; the names carry
-# their number after a leading 0 (src-0000001.dat), so one pair gives the same numbered names.
-cmd_mmv="cd '$dir' && mmv -r 'src-?*.dat' '#2.dat'"
-
-report=()
-for n in $counts; do
-  make_lists "$n"
-  for tool in cli floor rename mmv; do
-    make_files "$n"
-    var="cmd_$tool"
-    bash -c "${!var}"
-    expect_numbered "$n" "$tool"
-  done
-  json="$work/result-$n.json"
-  hyperfine --style basic --runs "$runs" --export-json "$json" \
-    --prepare "rm -rf '$dir' && mkdir '$dir' && cd '$dir' && seq -f 'src-%07g.dat' 1 $n | xargs touch" \
-    -n "sequora-cli --apply" "$cmd_cli" \
-    -n "floor" "$cmd_floor" \
-    -n "perl rename" "$cmd_rename" \
-    -n "mmv" "$cmd_mmv"
-  report+=("$(python3 - "$json" "$n" <<'PY'
+ratios() {  # JSON TITLE FLOOR_NAME: medians of a hyperfine export and each one's ratio
+  python3 - "$@" >>"$report" <<'PY'
 import json, sys
 results = json.load(open(sys.argv[1]))["results"]
 median = {r["command"]: r["median"] for r in results}
-floor = median["floor"]
-lines = [f"{int(sys.argv[2]):,} files (median, ratio to the floor):"]
+floor = median[sys.argv[3]]
+print(f"{sys.argv[2]} (wall time, median of {len(results[0]['times'])}, ratio to {sys.argv[3]}):")
 for name, m in median.items():
-    lines.append(f"  {name:<22} {m:8.3f} s  {m / floor:5.2f}x")
-print("\n".join(lines))
+    print(f"  {name:<24} {m * 1000:10.1f} ms  {m / floor:5.2f}x")
 PY
-)")
+}
+
+apply_case() {  # ROOT TITLE WITH_PEERS
+  local root=$1 title=$2 peers=$3 dir="$1/files"
+  seq -f "$dir/src-%07g.dat" 1 "$count" >"$root/paths"
+  seq -f 'src-%07g.dat' 1 "$count" >"$root/names"
+  local cmd_cli="'$cli' --apply --count 0 --base '   ' --pad 6 --spaces keep --files-from '$root/paths' >/dev/null"
+  local cmd_base="'$baseline' --apply --count 0 --base '   ' --pad 6 --spaces keep --files-from '$root/paths' >/dev/null"
+  local cmd_floor="'$floor' '$dir'"
+  local cmd_rename="cd '$dir' && file-rename -e 'our \$n; \$_ = sprintf(\"%06d.dat\", ++\$n)' <'$root/names'"
+  # Debian's mmv takes one FROM/TO pattern pair and no pairs on standard input; the names carry
+  # their number after a leading 0 (src-0000001.dat), so one pair gives the same numbered names.
+  local cmd_mmv="cd '$dir' && mmv -r 'src-?*.dat' '#2.dat'"
+  local tools=(cli floor)
+  [ -n "$baseline" ] && tools+=(base)
+  [ "$peers" = yes ] && tools+=(rename mmv)
+  local named=()
+  for tool in "${tools[@]}"; do
+    make_files "$dir" "$count"
+    local var="cmd_$tool"
+    bash -c "${!var}"
+    expect_numbered "$dir" "$count" "$tool"
+  done
+  named=(-n "sequora-cli --apply" "$cmd_cli" -n "floor" "$cmd_floor")
+  [ -n "$baseline" ] && named+=(-n "baseline --apply" "$cmd_base")
+  [ "$peers" = yes ] && named+=(-n "perl rename" "$cmd_rename" -n "mmv" "$cmd_mmv")
+  # Each run starts from fresh files whose pages are written out, so a disk-backed run renames
+  # on a settled file system, as a user's would.
+  hyperfine --style basic --runs "$runs" --export-json "$root/result.json" \
+    --prepare "rm -rf '$dir' && mkdir '$dir' && cd '$dir' && seq -f 'src-%07g.dat' 1 $count | xargs touch && sync -f ." \
+    "${named[@]}"
+  ratios "$root/result.json" "$title" floor
+}
+
+# CPU time and peak RSS of the plan beside find | sort, runs interleaved; the growth from the
+# first count to the last.
+plan_case() {
+  local lists=()
+  for n in $plan_counts; do
+    make_files "$shm/plan-$n" "$n"
+    seq -f "$shm/plan-$n/src-%07g.dat" 1 "$n" >"$shm/plan-$n.paths"
+    lists+=("$n")
+  done
+  python3 - "$cli" "$shm" "$runs" "$baseline" "${lists[@]}" >>"$report" <<'PY'
+import os, statistics, subprocess, sys
+cli, shm, runs, baseline = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+counts = [int(n) for n in sys.argv[5:]]
+
+def measure(command):
+    """CPU seconds (user + system, the whole pipeline) and peak RSS in KiB of one run."""
+    proc = subprocess.Popen(["bash", "-c", command], stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    if status != 0:
+        sys.exit(f"failed: {command}")
+    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+
+cpu, rss = {}, {}
+for n in counts:
+    commands = {
+        "sequora-cli (plan)": f"'{cli}' --count 0 --base '   ' --pad 6 --spaces keep --files-from '{shm}/plan-{n}.paths' >/dev/null",
+        "find -printf | sort": f"find '{shm}/plan-{n}' -mindepth 1 -printf '%f %s %T@\\n' | sort >/dev/null",
+    }
+    if baseline:
+        commands["baseline (plan)"] = f"'{baseline}' --count 0 --base '   ' --pad 6 --spaces keep --files-from '{shm}/plan-{n}.paths' >/dev/null"
+    for name in commands:
+        measure(commands[name])  # warm the caches
+    for _ in range(runs):
+        for name, command in commands.items():
+            c, r = measure(command)
+            cpu.setdefault((n, name), []).append(c)
+            rss.setdefault((n, name), []).append(r)
+    print(f"plan of {n:,} files (CPU time, median of {runs}, ratio to find | sort; peak RSS):")
+    floor = statistics.median(cpu[(n, "find -printf | sort")])
+    for name in commands:
+        c = statistics.median(cpu[(n, name)])
+        r = max(rss[(n, name)])
+        print(f"  {name:<24} {c * 1000:10.1f} ms  {c / floor:5.2f}x   peak RSS {r / 1024:8.1f} MiB"
+              f" = {r * 1024 / n:6.0f} B per entry")
+if len(counts) > 1:
+    first, last = counts[0], counts[-1]
+    grow = statistics.median(cpu[(last, "sequora-cli (plan)")]) / statistics.median(cpu[(first, "sequora-cli (plan)")])
+    floor_grow = statistics.median(cpu[(last, "find -printf | sort")]) / statistics.median(cpu[(first, "find -printf | sort")])
+    line = f"  growth {last:,} / {first:,}: sequora-cli {grow:.1f}, find | sort {floor_grow:.1f}"
+    if baseline:
+        base_grow = statistics.median(cpu[(last, "baseline (plan)")]) / statistics.median(cpu[(first, "baseline (plan)")])
+        line += f", baseline {base_grow:.1f}"
+    print(line)
+PY
+}
+
+# One file: the plan and the run beside mv -n, many runs (start-up dominates).
+one_case() {
+  local dir="$shm/one"
+  mkdir -p "$dir"
+  touch "$dir/a.dat"
+  # The run renames a.dat to 1.dat and the next run's preparation puts it back.
+  local extra=()
+  [ -n "$baseline" ] && extra=(-n "baseline (plan)" "'$baseline' '$dir/a.dat'"
+    -n "baseline --apply" "'$baseline' --apply --count 0 --base '   ' --spaces keep '$dir/a.dat'")
+  hyperfine --style basic --runs "$one_runs" --warmup 10 -N --export-json "$shm/one.json" \
+    --prepare "sh -c 'mv $dir/1.dat $dir/a.dat 2>/dev/null; true'" \
+    -n "sequora-cli (plan)" "'$cli' '$dir/a.dat'" \
+    -n "sequora-cli --apply" "'$cli' --apply --count 0 --base '   ' --spaces keep '$dir/a.dat'" \
+    -n "mv -n" "mv -n '$dir/a.dat' '$dir/1.dat'" "${extra[@]}"
+  ratios "$shm/one.json" "one file" "mv -n"
+}
+
+for c in $cases; do
+  case $c in
+    apply-shm) apply_case "$shm" "--apply, $count files in /dev/shm" yes ;;
+    apply-disk) apply_case "$disk" "--apply, $count files on disk ($(df --output=fstype "$disk" | tail -1))" no ;;
+    plan) plan_case ;;
+    one) one_case ;;
+    *) echo "unknown case $c" >&2; exit 2 ;;
+  esac
 done
 echo
-printf '%s\n' "${report[@]}"
+cat "$report"

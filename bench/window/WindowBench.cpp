@@ -1,10 +1,17 @@
 // WindowBench: times the main window with many rows: one batch add of 100,000 paths, and one
 // keystroke in Base name (text change plus the list's repaint) with 10 and with 100,000 rows.
+// With --add LIST it only opens the window with the existing files LIST names (one path a
+// line), shows it and exits: bench/window/run.sh times that beside sequora-cli.exe planning
+// the same files.
 #include <windows.h>
 #include <commctrl.h>
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,6 +84,29 @@ TResult Measure(const std::vector<std::string>& paths, int samples) {
   return TResult{opened, Median(TimeKeystrokes(form, samples))};
 }
 
+// Opens the window with the files of a list, as a drop or the command line would add them,
+// and shows it once.
+int AddExisting(const std::wstring& listPath) {
+  std::ifstream file(std::filesystem::path(listPath), std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::vector<std::string> paths;
+  std::string line;
+  while (std::getline(text, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) paths.push_back(line);
+  }
+  const double start = NowMs();
+  sequora::TMainForm form(paths);
+  form.Show(SW_SHOWNORMAL);
+  sequora::ui::Application().ProcessMessages();
+  const double shown = NowMs() - start;
+  const int rows = ListView_GetItemCount(form.ListView());
+  std::printf("window: %d existing files added and shown in %.1f ms\n", rows, shown);
+  std::fflush(stdout);
+  return rows == static_cast<int>(paths.size()) ? 0 : 1;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -84,6 +114,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   sequora::ui::Application().ErrorBoxHook = [](const std::string&, const std::string& text) {
     std::fprintf(stderr, "error: %s\n", text.c_str());
   };
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (argv != nullptr && argc == 3 && std::wstring(argv[1]) == L"--add") {
+    const std::wstring listPath = argv[2];
+    LocalFree(argv);
+    return AddExisting(listPath);
+  }
+  if (argv != nullptr) LocalFree(argv);
 
   constexpr int kRows = 100000;
   constexpr int kSamples = 21;

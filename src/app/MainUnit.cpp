@@ -4,10 +4,15 @@
 
 #include <exception>
 
+#include "app/AboutUnit.h"
+#include "app/FileIcons.h"
+#include "app/Resource.h"
 #include "core/RenameRun.h"
 #include "core/Status.h"
+#include "settings/StoredSettings.h"
 #include "ui/Application.h"
 #include "ui/OpenDialog.h"
+#include "ui/Placement.h"
 
 namespace sequora {
 
@@ -15,6 +20,48 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 constexpr wchar_t kFormClass[] = L"TMainForm";
+
+// The bounds a window keeps for its next run: where it is now, maximised bounds included. A
+// minimised window keeps the bounds it has in its normal state, not its icon's place, which no
+// later run could show it at.
+TFormBounds BoundsToKeep(HWND window) {
+  RECT r{};
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (IsIconic(window) && GetWindowPlacement(window, &placement)) {
+    // The normal bounds count from the work area's corner; screen pixels count from the
+    // monitor's.
+    r = placement.rcNormalPosition;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &monitor)) {
+      OffsetRect(&r, monitor.rcWork.left - monitor.rcMonitor.left,
+                 monitor.rcWork.top - monitor.rcMonitor.top);
+    }
+  } else {
+    GetWindowRect(window, &r);
+  }
+  return TFormBounds{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+ui::TCheckState SpacesCheckState(TSpacesState state) {
+  switch (state) {
+    case TSpacesState::Unchecked: return ui::TCheckState::Unchecked;
+    case TSpacesState::Checked: return ui::TCheckState::Checked;
+    case TSpacesState::Grayed: break;
+  }
+  return ui::TCheckState::Grayed;
+}
+
+TSpacesState SpacesOf(ui::TCheckState state) {
+  switch (state) {
+    case ui::TCheckState::Unchecked: return TSpacesState::Unchecked;
+    case ui::TCheckState::Checked: return TSpacesState::Checked;
+    case ui::TCheckState::Grayed: break;
+  }
+  return TSpacesState::Grayed;
+}
+
 }  // namespace
 
 TMainForm::TMainForm(std::vector<std::string> commandLineArgs)
@@ -27,6 +74,9 @@ TMainForm::TMainForm(std::vector<std::string> commandLineArgs)
   popupMenu2_.Add(kIdPaste1, "&Paste", [this] { Paste1Click(); });
 
   listView_.OnGetText = [this](std::size_t row, int column) { return CellText(row, column); };
+  listView_.OnGetImage = [this](std::size_t row) {
+    return row < list_.Count() ? list_.Row(row).ImageIndex : -1;
+  };
   listView_.OnChange = [this] { ListViewChange(); };
   listView_.OnCustomDrawItem = [this](std::size_t row, ui::TRowLook& look) {
     ListViewCustomDrawItem(row, look);
@@ -44,6 +94,8 @@ TMainForm::TMainForm(std::vector<std::string> commandLineArgs)
   editZero_.OnChange = [this] { EditZeroChange(); };
   editOfT_.OnChange = [this] { EditOfTChange(); };
   editSeperator_.OnChange = [this] { EditSeperatorChange(); };
+  kcReg_.SetRootKey(THKEY::HKeyCurrentUser);
+  kcReg_.SetLazyWrite(true);
 
   TCreateParams params;
   params.ClassName = kFormClass;
@@ -55,6 +107,8 @@ TMainForm::TMainForm(std::vector<std::string> commandLineArgs)
   params.Background = GetSysColorBrush(COLOR_BTNFACE);
   CreateHandle(params);
   ui::Application().SetMainWindow(Handle());
+  SetProgramIcon();
+  CreateComponents();
 
   // The core composes from what the fields show: their design values, read once here.
   EditBaseChange();
@@ -73,6 +127,35 @@ TMainForm::~TMainForm() {
   quitting_ = true;
   DestroyHandle();
   if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::SetProgramIcon() {
+  const auto load = [](int metric) {
+    const int size = GetSystemMetrics(metric);
+    return TIconHandle(static_cast<HICON>(LoadImageW(
+        GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, size, size, 0)));
+  };
+  bigIcon_ = load(SM_CXICON);
+  smallIcon_ = load(SM_CXSMICON);
+  SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.Get()));
+  SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.Get()));
+}
+
+// The window's components once its controls exist: the row pictures replace the shell's list
+// (the same icons on every machine), and the system menu ends with a separator and About.
+void TMainForm::CreateComponents() {
+  kcShellImageList_.OnChange = [this] {
+    if (listView_.Handle()) listView_.SetSmallImages(kcShellImageList_.Handle());
+  };
+  kcShellImageList_.ReadStoredImages(CreateFileIcons(scale_(16)));
+
+  kcSystemMenu_ = std::make_unique<TkcSystemMenu>(Handle(), ui::Application().Handle());
+  kcSystemMenu_->OnError = [](const std::exception& error) {
+    ui::Application().ShowException(error);
+  };
+  kcSystemMenu_->Items.Add("-");  // N1
+  about1_ = &kcSystemMenu_->Items.Add("&About...", [this] { About1Click(); });
+  kcSystemMenu_->Loaded();
 }
 
 void TMainForm::Show(int showCommand) {
@@ -170,8 +253,9 @@ void TMainForm::OkBtnClick() {
   UpdateStatus();
 }
 
-// The About box comes with a later change; until then the command does nothing.
-void TMainForm::About1Click() {}
+void TMainForm::About1Click() {
+  if (AboutBox) AboutBox->ShowModal();
+}
 
 bool TMainForm::ListViewEditing() { return false; }
 
@@ -213,11 +297,7 @@ void TMainForm::CbCaseClick() {
   ComposeAllNames();
 }
 void TMainForm::cbSpacesClick() {
-  switch (cbSpaces_.State()) {
-    case ui::TCheckState::Checked: list_.Options.Spaces = TSpacesState::Checked; break;
-    case ui::TCheckState::Grayed: list_.Options.Spaces = TSpacesState::Grayed; break;
-    case ui::TCheckState::Unchecked: list_.Options.Spaces = TSpacesState::Unchecked; break;
-  }
+  list_.Options.Spaces = SpacesOf(cbSpaces_.State());
   ComposeAllNames();
 }
 
@@ -228,7 +308,10 @@ void TMainForm::AddFiles(const std::vector<std::string>& paths) {
   UpdateStatus();
 }
 
-void TMainForm::AddCommandLineFiles() { AddPaths(commandLineArgs_); }
+// Without arguments no row is added, so Count keeps what the settings gave it.
+void TMainForm::AddCommandLineFiles() {
+  if (!commandLineArgs_.empty()) AddPaths(commandLineArgs_);
+}
 
 // Whatever part of the batch made it into the list is shown, even when the add failed.
 void TMainForm::AddPaths(const std::vector<std::string>& paths) {
@@ -258,8 +341,55 @@ void TMainForm::UpdateStatus() {
   statusBar_.SetPanelText(1, view.Panel1);
 }
 
-// Settings are kept by a later change; until then the window opens with its design values.
-void TMainForm::LoadSettings() {}
-void TMainForm::SaveSettings() {}
+// A stored value that is missing or bad leaves its field at the first-run value (the place,
+// size and column widths at their design values) and never stops the start. Every field set
+// here runs its change handler, so the core composes from what the fields show.
+void TMainForm::LoadSettings() {
+  kcReg_.OpenKey(kSettingsKey, true);
+  const TStoredSettings stored = ReadStoredSettings(kcReg_, listView_.ColumnCount());
+  kcReg_.CloseKey();
+
+  if (stored.Bounds) {
+    const TFormBounds& kept = *stored.Bounds;
+    const ui::TWindowBounds place = ui::PlaceOnScreen(
+        {kept.Left, kept.Top, kept.Width, kept.Height},
+        SIZE{scale_(kDesignWidth), scale_(kDesignHeight)}, ui::MonitorWorkAreas());
+    SetWindowPos(Handle(), nullptr, place.Left, place.Top, place.Width, place.Height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  for (std::size_t n = 0; n < stored.ColumnWidths.size(); ++n) {
+    if (!stored.ColumnWidths[n]) continue;
+    listView_.SetColumnWidth(static_cast<int>(n), *stored.ColumnWidths[n]);
+  }
+  const TNamingOptions& naming = stored.Naming;
+  editStart_.SetText(naming.StartAt);
+  editOf_.SetText(naming.Count);
+  editZero_.SetText(naming.ZeroPad);
+  editBase_.SetText(naming.BaseName);
+  editOfT_.SetText(naming.OfText);
+  editSeperator_.SetText(naming.Separator);
+  cbCase_.SetState(naming.LowerCaseExt ? ui::TCheckState::Checked : ui::TCheckState::Unchecked);
+  cbSpaces_.SetState(SpacesCheckState(naming.Spaces));
+}
+
+// What the window and its fields hold at this moment; a value the system refuses ends the save
+// there with the registry's message.
+void TMainForm::SaveSettings() {
+  std::vector<int> widths;
+  for (int n = 0; n < listView_.ColumnCount(); ++n) widths.push_back(listView_.ColumnWidth(n));
+  TNamingOptions naming;
+  naming.StartAt = editStart_.Text();
+  naming.Count = editOf_.Text();
+  naming.ZeroPad = editZero_.Text();
+  naming.BaseName = editBase_.Text();
+  naming.OfText = editOfT_.Text();
+  naming.Separator = editSeperator_.Text();
+  naming.LowerCaseExt = cbCase_.State() == ui::TCheckState::Checked;
+  naming.Spaces = SpacesOf(cbSpaces_.State());
+
+  kcReg_.OpenKey(kSettingsKey, true);
+  WriteStoredSettings(kcReg_, BoundsToKeep(Handle()), widths, naming);
+  kcReg_.CloseKey();
+}
 
 }  // namespace sequora

@@ -5,10 +5,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/WinHandles.h"
+#include "components/kcBase.h"
+#include "components/kcCtrls.h"
+#include "components/kcShell.h"
 #include "core/FileList.h"
 #include "ui/Controls.h"
 #include "ui/DropTarget.h"
@@ -84,12 +88,17 @@ class TMainForm : public ui::TForm {
   HWND EditSeperator() const { return editSeperator_.Handle(); }
   HWND EditBase() const { return editBase_.Handle(); }
   ui::TFileDropTarget* DropFileTarget() const { return dropFileTarget_.Get(); }
+  TkcShellImageList& kcShellImageList() { return kcShellImageList_; }
+  TkcSystemMenu& kcSystemMenu() { return *kcSystemMenu_; }
+  const TkcMenuItem& About1() const { return *about1_; }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void OnSize(int width, int height) override;
 
  private:
+  void SetProgramIcon();
+  void CreateComponents();
   // The layout (MainLayout.cpp): the controls with their design values, and their places.
   void CreateControls();
   void LayoutControls();
@@ -141,6 +150,12 @@ class TMainForm : public ui::TForm {
   ui::TPopupMenu popupMenu1_;
   ui::TPopupMenu popupMenu2_;
   TComPtr<ui::TFileDropTarget> dropFileTarget_;
+  TkcRegistry kcReg_;  // the settings' key: LoadSettings and SaveSettings only
+  TIconHandle bigIcon_;  // the program's icon in the title bar and the task switcher
+  TIconHandle smallIcon_;
+  TkcShellImageList kcShellImageList_;
+  std::unique_ptr<TkcSystemMenu> kcSystemMenu_;  // made once the window exists
+  const TkcMenuItem* about1_ = nullptr;
   bool destroyed_ = false;
   bool quitting_ = false;  // the loop has been told to end, or the owner object is going
 

@@ -1,10 +1,12 @@
-// Sequora: the program's entry. Starts OLE and the application, runs the main window.
+// Sequora: the program's entry. Starts OLE and the application, runs the main window (and the
+// About box it shows).
 #include <windows.h>
 #include <shellapi.h>
 
 #include <string>
 #include <vector>
 
+#include "app/AboutUnit.h"
 #include "app/MainUnit.h"
 #include "base/Utf16.h"
 #include "base/WinHandles.h"
@@ -41,6 +43,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   sequora::ui::TUiSession session("Sequora");
   sequora::TMainForm form(CommandLineArgs());
   sequora::MainForm = &form;
+  sequora::TAboutBox aboutBox;  // hidden until About is chosen
+  sequora::AboutBox = &aboutBox;
   form.Show(StartupShowCommand());
   return sequora::ui::Application().Run();
 }

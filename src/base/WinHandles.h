@@ -42,7 +42,23 @@ using TIconHandle = TUniqueHandle<TNullHandleTraits<HICON, DestroyIcon>>;
 using TImageListHandle = TUniqueHandle<TNullHandleTraits<HIMAGELIST, ImageList_Destroy>>;
 using TLocalHandle = TUniqueHandle<TNullHandleTraits<HLOCAL, LocalFree>>;
 using TMemoryDcHandle = TUniqueHandle<TNullHandleTraits<HDC, DeleteDC>>;
-using TRegKeyHandle = TUniqueHandle<TNullHandleTraits<HKEY, RegCloseKey>>;
+
+// A registry key. The predefined roots (HKEY_CURRENT_USER and its kind, 0x80000000 upwards) are
+// the system's: opening an empty subkey name of one hands the root itself back, and closing it
+// is not ours to do.
+struct TRegKeyTraits {
+  using Type = HKEY;
+  static constexpr HKEY Invalid() { return nullptr; }
+  static bool IsPredefined(HKEY h) {
+    const auto value = reinterpret_cast<LONG_PTR>(h);
+    return value >= static_cast<LONG_PTR>(static_cast<LONG>(0x80000000)) &&
+           value <= static_cast<LONG_PTR>(static_cast<LONG>(0x800000FF));
+  }
+  static void Close(HKEY h) {
+    if (!IsPredefined(h)) RegCloseKey(h);
+  }
+};
+using TRegKeyHandle = TUniqueHandle<TRegKeyTraits>;
 
 // GDI objects, all given back with DeleteObject.
 template <typename T>

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -30,6 +31,7 @@ constexpr TOptionSpec kOptions[] = {
     {"--spaces", TKind::Value},  {"--files-from", TKind::Value}, {"--lower-ext", TKind::Flag},
     {"--keep-ext", TKind::Flag}, {"--json", TKind::Flag},        {"--null", TKind::Flag},
     {"--apply", TKind::Flag},    {"--help", TKind::Flag},        {"--version", TKind::Flag},
+    {"--settings", TKind::Flag},
 };
 
 const TOptionSpec* FindOption(std::string_view name) {
@@ -55,6 +57,7 @@ std::string ApplyOption(TCliOptions& o, std::string_view name, const std::string
   else if (name == "--apply") o.Apply = true;
   else if (name == "--help") o.Help = true;
   else if (name == "--version") o.Version = true;
+  else if (name == "--settings") o.Settings = true;
   else if (name == "--spaces") {
     if (value == "keep") o.Naming.Spaces = TSpacesState::Checked;
     else if (value == "remove") o.Naming.Spaces = TSpacesState::Unchecked;
@@ -66,8 +69,9 @@ std::string ApplyOption(TCliOptions& o, std::string_view name, const std::string
 
 }  // namespace
 
-TCliParse ParseCliArgs(const std::vector<std::string>& args) {
+TCliParse ParseCliArgs(const std::vector<std::string>& args, const TNamingOptions& naming) {
   TCliParse result;
+  result.Options.Naming = naming;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -107,22 +111,30 @@ TCliParse ParseCliArgs(const std::vector<std::string>& args) {
   return result;
 }
 
-void SplitPathList(const std::string& bytes, bool nullSeparated, std::vector<std::string>& paths) {
-  const char separator = nullSeparated ? '\0' : '\n';
+namespace {
+
+// Hands every complete entry of `bytes` to `add`; returns where the unfinished last one starts.
+std::size_t SplitEntries(std::string_view bytes, char separator, bool nullSeparated,
+                         const std::function<void(std::string_view)>& add) {
   std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find(separator, start);
-    if (end == std::string::npos) end = bytes.size();
+  while (true) {
+    const std::size_t end = bytes.find(separator, start);
+    if (end == std::string_view::npos) return start;
     std::size_t stop = end;
 #ifdef _WIN32
     if (!nullSeparated && stop > start && bytes[stop - 1] == '\r') --stop;
+#else
+    (void)nullSeparated;
 #endif
-    if (stop > start) paths.emplace_back(bytes, start, stop - start);
+    if (stop > start) add(bytes.substr(start, stop - start));
     start = end + 1;
   }
 }
 
-std::optional<std::string> ReadPathSource(const std::string& name, std::string& error) {
+}  // namespace
+
+bool ReadPathList(const std::string& name, bool nullSeparated,
+                  const std::function<void(std::string_view)>& add, std::string& error) {
   using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
   std::FILE* stream = nullptr;
   TFile owned(nullptr, &std::fclose);
@@ -139,19 +151,35 @@ std::optional<std::string> ReadPathSource(const std::string& name, std::string& 
 #endif
     if (!owned) {
       error = "cannot read '" + name + "': " + std::strerror(errno);
-      return std::nullopt;
+      return false;
     }
     stream = owned.get();
   }
-  std::string bytes;
-  char block[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(block, 1, sizeof block, stream)) > 0) bytes.append(block, got);
+  // Read in blocks: a list of a million paths is never held whole. A path cut by the end of a
+  // block waits at the buffer's start for the rest of it.
+  const char separator = nullSeparated ? '\0' : '\n';
+  std::string buffer;
+  std::size_t kept = 0;
+  constexpr std::size_t kBlock = 1 << 16;
+  while (true) {
+    buffer.resize(kept + kBlock);
+    const std::size_t got = std::fread(buffer.data() + kept, 1, kBlock, stream);
+    if (got == 0) break;
+    const std::string_view filled(buffer.data(), kept + got);
+    const std::size_t rest = SplitEntries(filled, separator, nullSeparated, add);
+    kept = filled.size() - rest;
+    std::memmove(buffer.data(), buffer.data() + rest, kept);
+  }
   if (std::ferror(stream)) {
     error = "cannot read '" + name + "': " + std::strerror(errno);
-    return std::nullopt;
+    return false;
   }
-  return bytes;
+  std::string_view last(buffer.data(), kept);
+#ifdef _WIN32
+  if (!nullSeparated && !last.empty() && last.back() == '\r') last.remove_suffix(1);
+#endif
+  if (!last.empty()) add(last);
+  return true;
 }
 
 std::string UsageText() {
@@ -169,6 +197,8 @@ std::string UsageText() {
          "  --lower-ext         lower-case extensions (default)\n"
          "  --keep-ext          keep extensions as they are\n"
          "  --spaces MODE       keep, remove or underscore (default underscore)\n"
+         "  --settings          start from the values the window keeps (Windows), not the\n"
+         "                      defaults above; the options given still win\n"
          "\n"
          "Input and output:\n"
          "  --files-from FILE   more paths, one a line (\"-\" = standard input)\n"
@@ -178,7 +208,8 @@ std::string UsageText() {
          "                      names only problems of the new names; the outcomes give\n"
          "                      every other reason); nothing is renamed when the plan\n"
          "                      cannot be written\n"
-         "  --help, --version\n"
+         "  --help              this text\n"
+         "  --version           the version\n"
          "Options take \"--opt VALUE\" or \"--opt=VALUE\"; \"--\" ends the options.\n"
          "In the table, control characters show as '?', C1 controls and bidirectional\n"
          "overrides as <U+XXXX> and bytes that are not UTF-8 as <0xXX>; --json keeps them.\n"

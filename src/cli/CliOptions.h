@@ -1,8 +1,10 @@
 // CliOptions: the command line of sequora-cli, read into naming options, paths and modes.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/NamingOptions.h"
@@ -19,6 +21,7 @@ struct TCliOptions {
   bool Apply = false;
   bool Help = false;
   bool Version = false;
+  bool Settings = false;  // --settings: the window's stored naming values under the options
 };
 
 struct TCliParse {
@@ -27,16 +30,15 @@ struct TCliParse {
 };
 
 // Reads the arguments after the program's name (UTF-8). Accepts "--opt VALUE" and "--opt=VALUE";
-// "--" ends the options. A usage error leaves Error set.
-TCliParse ParseCliArgs(const std::vector<std::string>& args);
+// "--" ends the options. The naming options start from `naming` (the first-run values unless
+// given) and the options given change them. A usage error leaves Error set.
+TCliParse ParseCliArgs(const std::vector<std::string>& args, const TNamingOptions& naming = {});
 
-// Splits the bytes of a --files-from source into paths appended to `paths`: at '\n' (a '\r'
-// before it is dropped on Windows), or at NUL bytes when `nullSeparated`. Empty entries are
-// skipped.
-void SplitPathList(const std::string& bytes, bool nullSeparated, std::vector<std::string>& paths);
-
-// Reads a --files-from source whole ("-" = standard input). nullopt and `error` set on failure.
-std::optional<std::string> ReadPathSource(const std::string& name, std::string& error);
+// Reads a --files-from source ("-" = standard input) in blocks and hands every path to `add`
+// as it is split off: at '\n' (a '\r' before it is dropped on Windows), or at NUL bytes when
+// `nullSeparated`. Empty entries are skipped. False and `error` set when it cannot be read.
+bool ReadPathList(const std::string& name, bool nullSeparated,
+                  const std::function<void(std::string_view)>& add, std::string& error);
 
 // The text --help prints.
 std::string UsageText();

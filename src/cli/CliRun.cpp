@@ -5,14 +5,21 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/Version.h"
 #include "cli/CliOptions.h"
 #include "core/JsonText.h"
 #include "cli/OutputStream.h"
 #include "cli/TableText.h"
+#include "core/Compose.h"
 #include "core/FileList.h"
 #include "core/RenameRun.h"
 #include "core/Status.h"
 #include "platform/DateTimeText.h"
+#include "platform/PinnedFolder.h"
+
+#ifdef _WIN32
+#include "settings/StoredSettings.h"
+#endif
 
 namespace sequora {
 namespace {
@@ -41,71 +48,118 @@ const char* ResultWord(TRenameResult result) {
   return "failed";
 }
 
-// Everything known of the rows before the run, in list order.
-struct TPlan {
-  std::vector<std::string> NewNames;
-  std::vector<std::string> Problems;
-};
-
-// Before a run (`forRun`) only what the names decide is shown: the run itself tries every file
-// a moment later and reports the real reason, so opening each file first would only double the
-// file system's work.
-TPlan MakePlan(const TFileList& list, bool forRun) {
-  TPlan plan;
-  plan.NewNames = list.ComposeAllNames();
-  plan.Problems.reserve(list.Count());
-  for (std::size_t i = 0; i < list.Count(); ++i) {
-    if (!forRun) {
-      plan.Problems.push_back(PlanProblem(list, i, plan.NewNames[i]));
-    } else if (plan.NewNames[i] == list.Row(i).OldName) {
-      plan.Problems.emplace_back();
-    } else {
-      plan.Problems.push_back(RenameBlocker(list.Row(i), plan.NewNames[i]).value_or(""));
-    }
-  }
-  return plan;
+// The Problem column: before a run (`forRun`) only what the names decide is shown, since the run
+// itself tries every file a moment later and reports the real reason; a plan alone adds what
+// the access check said when the row was read. No file is opened again for it.
+std::string ProblemText(const TFileList& list, std::size_t index, std::string_view newName, bool forRun) {
+  if (!forRun) return PlanProblem(list, index, newName);
+  if (newName == list.OldName(index)) return {};
+  const auto blocker = RenameBlocker(list.OldName(index), newName);
+  return blocker ? RowErrorText(*blocker) : std::string();
 }
 
-void WritePlanTable(TOutputStream& out, const TFileList& list, const TPlan& plan) {
+// The new names of a plan: composed once when a run follows (the run renames to exactly these),
+// else composed row by row as they are written.
+class TPlanNames {
+ public:
+  TPlanNames(const TFileList& list, bool keep)
+      : composer_(list.Options, static_cast<std::int32_t>(list.Count())) {
+    if (keep) kept_ = list.ComposeNames();
+    keep_ = keep;
+    list_ = &list;
+  }
+  std::string_view operator[](std::size_t index) {
+    if (keep_) return kept_[index];
+    scratch_.clear();
+    composer_.AppendTo(scratch_, static_cast<std::int32_t>(index), list_->OldName(index));
+    return scratch_;
+  }
+  TNewNames Take() { return std::move(kept_); }
+
+ private:
+  TComposer composer_;
+  const TFileList* list_ = nullptr;
+  bool keep_ = false;
+  TNewNames kept_;
+  std::string scratch_;
+};
+
+// The Time column's texts; files listed together mostly share their second.
+class TTimeTexts {
+ public:
+  std::string_view Table(const TFileList& list, std::size_t index) {
+    Make(list, index);
+    return text_;
+  }
+  std::string_view Iso(const TFileList& list, std::size_t index) {
+    Make(list, index);
+    return iso_;
+  }
+
+ private:
+  void Make(const TFileList& list, std::size_t index) {
+    if (!list.HasTime(index)) {
+      made_ = false;
+      text_.clear();
+      iso_.clear();
+      return;
+    }
+    const std::int64_t stamp = list.Stamp(index);
+    if (made_ && stamp == stamp_) return;
+    made_ = true;
+    stamp_ = stamp;
+    const auto time = platform::LocalTimeOfStamp(stamp);
+    text_ = time ? platform::FormatDateTime(*time) : std::string();
+    iso_ = time ? platform::FormatIsoDateTime(*time) : std::string();
+  }
+
+  bool made_ = false;
+  std::int64_t stamp_ = 0;
+  std::string text_;
+  std::string iso_;
+};
+
+void WritePlanTable(TOutputStream& out, const TFileList& list, TPlanNames& names, bool forRun) {
   out << "index\told\tnew\tfolder\tsize\ttime\tattributes\tproblem\n";
   std::string& buffer = out.Buffer();
+  TTimeTexts times;
   for (std::size_t i = 0; i < list.Count(); ++i) {
-    const TFileRow& row = list.Row(i);
+    const std::string_view newName = names[i];
+    const bool shows = list.ShowsSizeAndTime(i);
     AppendNumber(buffer, i);
     buffer += '\t';
-    AppendTableCell(buffer, row.OldName);
+    AppendTableCell(buffer, list.OldName(i));
     buffer += '\t';
-    AppendTableCell(buffer, plan.NewNames[i]);
+    AppendTableCell(buffer, newName);
     buffer += '\t';
-    AppendTableCell(buffer, row.Folder);
+    AppendTableCell(buffer, list.FolderText(i));
     buffer += '\t';
-    buffer += row.SizeText();
+    if (shows) AppendNumber(buffer, list.Size(i));
     buffer += '\t';
-    AppendTableCell(buffer, row.TimeText());
+    if (shows) AppendTableCell(buffer, times.Table(list, i));
     buffer += '\t';
-    buffer += row.AttributeText;
+    buffer += AttributeLetters(list.Attributes(i));
     buffer += '\t';
-    AppendTableCell(buffer, plan.Problems[i]);
+    AppendTableCell(buffer, ProblemText(list, i, newName, forRun));
     buffer += '\n';
     out.MaybeFlush();
   }
 }
 
-void WriteOutcomeTable(TOutputStream& out, const std::vector<TRowOutcome>& outcomes) {
+void WriteOutcomeTable(TOutputStream& out, const TRunOutcomes& outcomes) {
   out << "\nindex\told\tnew\tresult\n";
   std::string& buffer = out.Buffer();
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    const TRowOutcome& outcome = outcomes[i];
     AppendNumber(buffer, i);
     buffer += '\t';
-    AppendTableCell(buffer, outcome.OldName);
+    AppendTableCell(buffer, outcomes.OldName(i));
     buffer += '\t';
-    AppendTableCell(buffer, outcome.NewName);
+    AppendTableCell(buffer, outcomes.NewName(i));
     buffer += '\t';
-    buffer += ResultWord(outcome.Result);
-    if (outcome.Result == TRenameResult::Failed) {
+    buffer += ResultWord(outcomes.Result(i));
+    if (outcomes.Result(i) == TRenameResult::Failed) {
       buffer += ": ";
-      AppendTableCell(buffer, outcome.Error);
+      AppendTableCell(buffer, RowErrorText(outcomes.Error(i)));
     }
     buffer += '\n';
     out.MaybeFlush();
@@ -117,45 +171,49 @@ void WriteOutcomeTable(TOutputStream& out, const std::vector<TRowOutcome>& outco
 constexpr std::string_view kJsonOpening = "{\"rows\":[";
 constexpr std::string_view kJsonClosing = "]}\n";
 
-// The rows of the JSON object; `outcomes` is null for the plan alone.
-void WriteJsonRows(TOutputStream& out, const TFileList& list, const TPlan& plan,
-                   const std::vector<TRowOutcome>* outcomes) {
+// The rows of the JSON object; `outcomes` is null for the plan alone, whose names come from
+// `names`; after a run the names are the run's.
+void WriteJsonRows(TOutputStream& out, const TFileList& list, TPlanNames* names, const TRunOutcomes* outcomes) {
   std::string& buffer = out.Buffer();
-  for (std::size_t i = 0; i < plan.NewNames.size(); ++i) {
-    const TFileRow& row = list.Row(i);
+  TTimeTexts times;
+  const bool forRun = outcomes != nullptr;
+  for (std::size_t i = 0; i < list.Count(); ++i) {
+    const std::string_view newName = forRun ? outcomes->NewName(i) : (*names)[i];
+    const bool shows = list.ShowsSizeAndTime(i);
     if (i > 0) buffer += ',';
     buffer += "{\"index\":";
     AppendNumber(buffer, i);
     buffer += ",\"old\":";
-    AppendJsonString(buffer, row.OldName);
+    AppendJsonString(buffer, list.OldName(i));
     buffer += ",\"new\":";
-    AppendJsonString(buffer, plan.NewNames[i]);
+    AppendJsonString(buffer, newName);
     buffer += ",\"folder\":";
-    AppendJsonString(buffer, row.Folder);
+    AppendJsonString(buffer, list.FolderText(i));
     buffer += ",\"size\":";
-    if (row.ShowsSizeAndTime) {
-      AppendNumber(buffer, row.Size);
+    if (shows) {
+      AppendNumber(buffer, list.Size(i));
     } else {
       buffer += "null";
     }
     buffer += ",\"time\":";
-    if (row.ShowsSizeAndTime && row.Time) {
-      AppendJsonString(buffer, platform::FormatIsoDateTime(*row.Time));
+    const std::string_view iso = shows ? times.Iso(list, i) : std::string_view();
+    if (!iso.empty()) {
+      AppendJsonString(buffer, iso);
     } else {
       buffer += "null";
     }
     buffer += ",\"attributes\":";
-    AppendJsonString(buffer, row.AttributeText);
+    AppendJsonString(buffer, AttributeLetters(list.Attributes(i)));
     buffer += ",\"problem\":";
-    AppendJsonOrNull(buffer, plan.Problems[i]);
-    if (outcomes != nullptr) {
-      const TRowOutcome& outcome = (*outcomes)[i];
+    AppendJsonOrNull(buffer, ProblemText(list, i, newName, forRun));
+    if (forRun) {
       buffer += ",\"result\":\"";
-      buffer += ResultWord(outcome.Result);
+      buffer += ResultWord(outcomes->Result(i));
       buffer += "\",\"error\":";
-      if (outcome.Result == TRenameResult::Failed) {
+      if (outcomes->Result(i) == TRenameResult::Failed) {
         // A failure always says why, even if the system gave no words for it.
-        AppendJsonString(buffer, outcome.Error.empty() ? std::string_view("failed") : outcome.Error);
+        const std::string error = RowErrorText(outcomes->Error(i));
+        AppendJsonString(buffer, error.empty() ? std::string_view("failed") : std::string_view(error));
       } else {
         buffer += "null";
       }
@@ -174,43 +232,52 @@ int UsageError(const std::string& message) {
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args) {
-  const TCliParse parse = ParseCliArgs(args);
+  TCliParse parse = ParseCliArgs(args);
   if (!parse.Error.empty()) return UsageError(parse.Error);
-  const TCliOptions& options = parse.Options;
 
-  if (options.Help || options.Version) {
+  if (parse.Options.Help || parse.Options.Version) {
     TOutputStream out(TOutputStream::TTarget::StdOut);
-    out << (options.Help ? UsageText() : std::string("sequora-cli " SEQUORA_VERSION "\n"));
+    out << (parse.Options.Help ? UsageText() : std::string("sequora-cli ") + kVersionText + "\n");
     return out.Flush() ? kExitOk : kExitOutputFailed;
   }
+  if (parse.Options.Settings) {
+#ifdef _WIN32
+    // What the window would start with takes the place of the first-run values; the options
+    // given are read again on top of it. The registry is only read, never created.
+    parse = ParseCliArgs(args, ReadStoredNaming());
+#else
+    return UsageError("--settings: the window's settings are kept only on Windows");
+#endif
+  }
+  const TCliOptions& options = parse.Options;
   if (options.Paths.empty() && options.FilesFrom.empty()) {
     return UsageError("no paths given (see --help)");
   }
 
-  // Every list source is read before anything is added, so a bad one leaves stdout empty.
-  std::vector<std::string> listedPaths;
-  for (const std::string& source : options.FilesFrom) {
-    std::string error;
-    const auto bytes = ReadPathSource(source, error);
-    if (!bytes) return UsageError(error);
-    SplitPathList(*bytes, options.NullSeparated, listedPaths);
-  }
-
+  // Every path joins one batch, the arguments first; the list sources are read in blocks and
+  // added as they are read. Nothing is written before every source has been read, so a bad one
+  // leaves stdout empty.
   TFileList list;
   list.Options = options.Naming;
-  if (!options.Paths.empty()) list.AddFiles(options.Paths);
-  if (!listedPaths.empty()) list.AddFiles(listedPaths);
+  for (const std::string& path : options.Paths) list.AddToBatch(path);
+  for (const std::string& source : options.FilesFrom) {
+    std::string error;
+    const bool read = ReadPathList(source, options.NullSeparated,
+                                   [&list](std::string_view path) { list.AddToBatch(path); }, error);
+    if (!read) return UsageError(error);
+  }
+  list.EndBatch();
   if (options.CountText) list.Options.Count = *options.CountText;
 
-  const TPlan plan = MakePlan(list, options.Apply);
+  TPlanNames names(list, options.Apply);
   TOutputStream out(TOutputStream::TTarget::StdOut);
   if (!options.Apply) {
     if (options.Json) {
       out << kJsonOpening;
-      WriteJsonRows(out, list, plan, nullptr);
+      WriteJsonRows(out, list, &names, nullptr);
       out << kJsonClosing;
     } else {
-      WritePlanTable(out, list, plan);
+      WritePlanTable(out, list, names, false);
     }
     return out.Flush() ? kExitOk : kExitOutputFailed;
   }
@@ -221,27 +288,21 @@ int RunCli(const std::vector<std::string>& args) {
   if (options.Json) {
     out << kJsonOpening;
   } else {
-    WritePlanTable(out, list, plan);
+    WritePlanTable(out, list, names, true);
   }
   if (!out.Flush()) return kExitOutputFailed;
-  const std::vector<TRowOutcome> outcomes = RunRenames(list);
-  std::size_t renamed = 0, unchanged = 0, failed = 0;
-  for (const TRowOutcome& outcome : outcomes) {
-    switch (outcome.Result) {
-      case TRenameResult::Renamed: ++renamed; break;
-      case TRenameResult::Unchanged: ++unchanged; break;
-      case TRenameResult::Failed: ++failed; break;
-    }
-  }
+  // The run renames to the very names the plan showed, composed once.
+  const TRunOutcomes outcomes = RunRenames(list, names.Take());
+  const std::size_t failed = outcomes.CountOf(TRenameResult::Failed);
   if (options.Json) {
-    WriteJsonRows(out, list, plan, &outcomes);
+    WriteJsonRows(out, list, nullptr, &outcomes);
     out << kJsonClosing;
   } else {
     WriteOutcomeTable(out, outcomes);
     std::string& buffer = out.Buffer();
-    AppendNumber(buffer, renamed);
+    AppendNumber(buffer, outcomes.CountOf(TRenameResult::Renamed));
     buffer += " renamed, ";
-    AppendNumber(buffer, unchanged);
+    AppendNumber(buffer, outcomes.CountOf(TRenameResult::Unchanged));
     buffer += " unchanged, ";
     AppendNumber(buffer, failed);
     buffer += " failed\n";

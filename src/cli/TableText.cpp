@@ -22,7 +22,10 @@ void AppendHex(std::string& out, std::uint32_t value, int digits) {
 }  // namespace
 
 void AppendTableCell(std::string& out, std::string_view text) {
+  // Most names are printable ASCII all through; they are copied whole.
   std::size_t i = 0;
+  while (i < text.size() && static_cast<std::uint8_t>(text[i]) >= 0x20 && static_cast<std::uint8_t>(text[i]) < 0x7F) ++i;
+  out.append(text.substr(0, i));
   while (i < text.size()) {
     const auto byte = static_cast<std::uint8_t>(text[i]);
     if (byte < 0x80) {

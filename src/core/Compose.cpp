@@ -2,6 +2,7 @@
 #include "core/Compose.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "components/kcUtils.h"
 #include "core/FieldInt.h"
@@ -18,15 +19,32 @@ std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
+void AppendPadded(std::string& out, std::int32_t value, std::int32_t width) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const auto length = static_cast<std::int32_t>(end - digits);
+  if (width > length) out.append(static_cast<std::size_t>(width - length), '0');
+  out.append(digits, end);
+}
+
 std::string Padded(std::int32_t value, std::int32_t width) {
-  std::string text = std::to_string(value);
-  if (width > static_cast<std::int32_t>(text.size())) {
-    text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
-  }
+  std::string text;
+  AppendPadded(text, value, width);
   return text;
 }
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// ExtractNameOnly's body, as a view of the old name instead of a new string.
+std::string_view NameWithoutExtension(std::string_view path) {
+  std::size_t start = path.size();
+  while (start > 0 && !IsPathDelimiter(path[start - 1])) --start;
+  const std::string_view name = path.substr(start);
+  const auto dot = name.rfind('.');
+  const std::size_t extLength = dot == std::string_view::npos ? 0 : name.size() - dot;
+  if (name.empty() || name.size() <= extLength) return {};
+  return name.substr(0, name.size() - extLength);
+}
 
 }  // namespace
 
@@ -63,7 +81,15 @@ TComposer::TComposer(const TNamingOptions& options, std::int32_t rowCount) : opt
 }
 
 std::string TComposer::Compose(std::int32_t index, std::string_view oldName) const {
-  std::string name = Padded(WrappingAdd(start_, index), width_);
+  std::string name;
+  AppendTo(name, index, oldName);
+  return name;
+}
+
+void TComposer::AppendTo(std::string& out, std::int32_t index, std::string_view oldName) const {
+  const std::size_t nameStart = out.size();
+  std::string& name = out;
+  AppendPadded(name, WrappingAdd(start_, index), width_);
   if (count_ != 0) {
     name += options_.OfText;
     name += total_;
@@ -71,7 +97,7 @@ std::string TComposer::Compose(std::int32_t index, std::string_view oldName) con
   switch (body_) {
     case BodyKind::OldNameBody:
       name += options_.Separator;
-      name += ExtractNameOnly(oldName);
+      name += NameWithoutExtension(oldName);
       break;
     case BodyKind::NumberOnly:
       break;
@@ -87,17 +113,17 @@ std::string TComposer::Compose(std::int32_t index, std::string_view oldName) con
       if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] - 'A' + 'a');
     }
   }
+  const auto first = name.begin() + static_cast<std::ptrdiff_t>(nameStart);
   switch (options_.Spaces) {
     case TSpacesState::Unchecked:
-      name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+      name.erase(std::remove(first, name.end(), ' '), name.end());
       break;
     case TSpacesState::Grayed:
-      std::replace(name.begin(), name.end(), ' ', '_');
+      std::replace(first, name.end(), ' ', '_');
       break;
     case TSpacesState::Checked:
       break;
   }
-  return name;
 }
 
 std::string ComposeNewName(const TNamingOptions& options, std::int32_t rowCount, std::int32_t index,

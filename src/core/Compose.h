@@ -22,6 +22,8 @@ class TComposer {
  public:
   TComposer(const TNamingOptions& options, std::int32_t rowCount);
   std::string Compose(std::int32_t index, std::string_view oldName) const;
+  // Appends the same name to `out`, leaving what is there before it.
+  void AppendTo(std::string& out, std::int32_t index, std::string_view oldName) const;
 
  private:
   const TNamingOptions& options_;

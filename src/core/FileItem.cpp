@@ -1,8 +1,7 @@
-// FileItem: splitting a path, joining it back, attribute letters and reading an entry's facts.
+// FileItem: splitting a path, joining it back, and the attribute letters.
 #include "core/FileItem.h"
 
 #include "components/kcUtils.h"
-#include "platform/FileFacts.h"
 #include "platform/FileNames.h"
 
 namespace sequora {
@@ -31,28 +30,6 @@ std::string AttributeLetters(std::int32_t attributes) {
     if (attributes & entry.Bit) letters += entry.Letter;
   }
   return letters;
-}
-
-TFileItem ReadFileItem(const std::string& path) {
-  TFileItem item;
-  const TPathParts parts = SplitPath(path);
-  item.OldName = std::string(parts.Name);
-  item.NewName = item.OldName;
-  item.Folder = std::string(parts.Folder);
-
-  const platform::TFileFacts facts = platform::ReadFileFacts(path);
-  item.Attributes = facts.Attributes;
-  // Attributes that cannot be read (-1) have the directory bit too: such a path looks like a
-  // folder, with no size and no time.
-  if (item.Attributes & kAttrDirectory) {
-    item.ImageIndex = kImageFolder;
-    return item;
-  }
-  item.ImageIndex = kImageDocument;
-  item.Time = facts.Time;
-  item.ReadError = facts.ReadError ? 1 : 0;
-  item.Size = facts.ReadError ? 0 : facts.Size;
-  return item;
 }
 
 }  // namespace sequora

@@ -1,8 +1,7 @@
-// FileItem: the facts of one path between reading them and appending its row.
+// FileItem: a path split into folder and name, joined back, and the attribute letters.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,17 +22,6 @@ using platform::kAttrVolume;
 inline constexpr std::int32_t kImageDocument = 0;
 inline constexpr std::int32_t kImageFolder = 3;
 
-struct TFileItem {
-  std::string OldName;
-  std::string NewName;
-  std::string Folder;
-  std::int64_t Size = 0;               // 64-bit: a 3 GiB file is 3221225472
-  std::optional<TLocalTime> Time;      // last write, local; none for folders
-  std::int32_t Attributes = -1;        // -1 when they cannot be read
-  std::int32_t ImageIndex = kImageDocument;
-  std::int32_t ReadError = 0;          // 1 when the file cannot be opened or its length read
-};
-
 // A path split at its last delimiter: Folder keeps the delimiter, Name is what follows.
 struct TPathParts {
   std::string_view Folder;
@@ -48,8 +36,5 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 
 // Letters for the set bits in the order R A S H D V.
 std::string AttributeLetters(std::int32_t attributes);
-
-// Reads the facts of `path` (through the platform seam) into a TFileItem.
-TFileItem ReadFileItem(const std::string& path);
 
 }  // namespace sequora

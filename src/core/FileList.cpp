@@ -1,9 +1,14 @@
-// FileList: batch insertion at sorted places, the Count write, composition on demand, deletion.
+// FileList: compact rows read relative to pinned folders, batch insertion at sorted places, the
+// Count write, composition on demand, deletion.
 #include "core/FileList.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
 
 #include "core/Compose.h"
+#include "core/RenameRun.h"
 #include "platform/Collation.h"
 #include "platform/DateTimeText.h"
 
@@ -11,135 +16,394 @@ namespace sequora {
 
 namespace {
 
-TFileRow MakeRow(TFileItem item) {
-  TFileRow row;
-  row.SortKey = platform::CollationKey(item.OldName);
-  row.OldName = std::move(item.OldName);
-  row.Folder = std::move(item.Folder);
-  row.ImageIndex = item.ImageIndex;
-  row.AttributeText = AttributeLetters(item.Attributes);
-  row.ShowsSizeAndTime = !(item.Attributes & kAttrDirectory) && item.ReadError == 0;
-  if (row.ShowsSizeAndTime) {
-    row.Size = item.Size;
-    row.Time = item.Time;
-  }
-  return row;
-}
+enum TRowFlags : std::uint8_t {
+  kFolderIcon = 1,   // the folder icon: a folder, or a path whose attributes cannot be read
+  kSizeAndTime = 2,  // a readable file: the Size and Time columns show
+  kHasTime = 4,
+  kNotFound = 8,  // the access check when the row was read: kIoFileNotFound
+  kNotOpen = 16,  // the access check when the row was read: kIoFileNotOpen
+};
 
-bool BySortKey(const TFileRow& a, const TFileRow& b) { return a.SortKey < b.SortKey; }
+constexpr std::uint32_t kNoKey = std::numeric_limits<std::uint32_t>::max();
+
+std::uint32_t Checked32(std::size_t value) {
+  if (value > std::numeric_limits<std::uint32_t>::max() - 1)
+    throw std::length_error("the file list is full");
+  return static_cast<std::uint32_t>(value);
+}
 
 }  // namespace
 
-std::string TFileRow::SizeText() const { return ShowsSizeAndTime ? std::to_string(Size) : std::string(); }
+// 56 bytes: the texts are offsets into the list's buffers (a key runs to its zero byte), the
+// folder an index.
+struct TFileList::TRow {
+  std::uint32_t NameAt = 0;
+  std::uint32_t NameSize = 0;
+  std::uint32_t KeyAt = kNoKey;
+  std::uint32_t Folder = 0;
+  std::int32_t Attributes = -1;
+  std::uint8_t Flags = 0;
+  std::int64_t Size = 0;
+  std::int64_t Stamp = 0;
+  TFileIdentity Identity;
+};
+
+std::string TFileRow::SizeText() const {
+  return ShowsSizeAndTime ? std::to_string(Size) : std::string();
+}
 
 std::string TFileRow::TimeText() const {
   return ShowsSizeAndTime && Time ? platform::FormatDateTime(*Time) : std::string();
 }
 
-void TFileList::AddFile(const std::string& path) { AddListItem(ReadFileItem(path)); }
+TFileList::TFileList() = default;
+TFileList::~TFileList() = default;
+TFileList::TFileList(TFileList&&) noexcept = default;
+TFileList& TFileList::operator=(TFileList&&) noexcept = default;
+
+const TFileList::TRow& TFileList::At(std::size_t index) const { return rows_[index]; }
+
+std::string_view TFileList::OldName(std::size_t index) const {
+  const TRow& row = rows_[index];
+  return std::string_view(names_).substr(row.NameAt, row.NameSize);
+}
+
+const std::string& TFileList::FolderText(std::size_t index) const {
+  return folders_[rows_[index].Folder].Text();
+}
+
+const TPinnedFolder& TFileList::Folder(std::size_t index) const {
+  return folders_[rows_[index].Folder];
+}
+
+std::size_t TFileList::FolderIndex(std::size_t index) const { return rows_[index].Folder; }
+
+bool TFileList::ShowsSizeAndTime(std::size_t index) const {
+  return rows_[index].Flags & kSizeAndTime;
+}
+
+std::int64_t TFileList::Size(std::size_t index) const { return rows_[index].Size; }
+
+std::optional<TLocalTime> TFileList::Time(std::size_t index) const {
+  const TRow& row = rows_[index];
+  if (!(row.Flags & kHasTime)) return std::nullopt;
+  return platform::LocalTimeOfStamp(row.Stamp);
+}
+
+std::int32_t TFileList::Attributes(std::size_t index) const { return rows_[index].Attributes; }
+
+std::int32_t TFileList::AccessAtAdd(std::size_t index) const {
+  const std::uint8_t flags = rows_[index].Flags;
+  return (flags & kNotFound) ? kIoFileNotFound : (flags & kNotOpen) ? kIoFileNotOpen : kIoOk;
+}
+
+bool TFileList::HasTime(std::size_t index) const { return rows_[index].Flags & kHasTime; }
+
+std::int64_t TFileList::Stamp(std::size_t index) const { return rows_[index].Stamp; }
+
+TFileIdentity TFileList::Identity(std::size_t index) const { return rows_[index].Identity; }
+
+bool TFileList::HasProblem(std::size_t index) const {
+  return !problems_.empty() && static_cast<bool>(problems_[index]);
+}
+
+const TRowError& TFileList::Problem(std::size_t index) const {
+  static const TRowError kNone;
+  return problems_.empty() ? kNone : problems_[index];
+}
+
+TFileRow TFileList::Row(std::size_t index) const {
+  const TRow& row = rows_[index];
+  TFileRow view;
+  view.OldName = std::string(OldName(index));
+  view.Folder = FolderText(index);
+  view.ImageIndex = (row.Flags & kFolderIcon) ? kImageFolder : kImageDocument;
+  view.AttributeText = AttributeLetters(row.Attributes);
+  view.ShowsSizeAndTime = row.Flags & kSizeAndTime;
+  if (view.ShowsSizeAndTime) {
+    view.Size = row.Size;
+    view.Time = Time(index);
+  }
+  view.Problem = RowErrorText(Problem(index));
+  return view;
+}
+
+void TFileList::AddFile(const std::string& path) { AddFiles({path}); }
 
 void TFileList::AddFiles(const std::vector<std::string>& paths) {
-  std::vector<TFileRow> added;
-  added.reserve(paths.size());
-  for (const std::string& path : paths) added.push_back(MakeRow(ReadFileItem(path)));
-  InsertBatch(std::move(added));
+  // Whatever part of the batch was read joins the list even when reading stops with an error.
+  try {
+    for (const std::string& path : paths) AddToBatch(path);
+  } catch (...) {
+    EndBatch();
+    throw;
+  }
+  EndBatch();
+}
+
+std::uint32_t TFileList::FolderIndexOf(std::string_view folderText) {
+  // Paths of one batch mostly share their folder with the path before.
+  if (!folders_.empty() && folders_[lastFolder_].Text() == folderText) return lastFolder_;
+  const auto found = folderIndex_.find(std::string(folderText));
+  if (found != folderIndex_.end()) return lastFolder_ = found->second;
+  // Pinned now, before the first fact is read through it: the facts and a later run see the
+  // same folder, whatever happens to its path in between.
+  folders_.emplace_back(std::string(folderText));
+  lastFolder_ = Checked32(folders_.size() - 1);
+  folderIndex_.emplace(std::string(folderText), lastFolder_);
+  return lastFolder_;
+}
+
+void TFileList::AddToBatch(std::string_view path) {
+  const TPathParts parts = SplitPath(path);
+  const std::uint32_t folder = FolderIndexOf(parts.Folder);
+  AppendRow(parts.Name, folder, folders_[folder].ReadFacts(parts.Name));
+}
+
+void TFileList::AppendRow(std::string_view name, std::uint32_t folder,
+                          const platform::TEntryFacts& facts) {
+  static_assert(sizeof(TRow) <= 56, "rows stay small: a million of them is the use to plan for");
+  TRow row;
+  row.NameAt = Checked32(names_.size());
+  row.NameSize = Checked32(name.size());
+  Checked32(names_.size() + name.size());  // the name's end must be within reach too
+  names_.append(name);
+  row.Folder = folder;
+  row.Attributes = facts.Attributes;
+  row.Identity = facts.Identity;
+  if (facts.Access == kIoFileNotFound) row.Flags |= kNotFound;
+  if (facts.Access != kIoOk && facts.Access != kIoFileNotFound) row.Flags |= kNotOpen;
+  // Attributes that cannot be read (-1) have the directory bit too: such a path looks like a
+  // folder, with no size and no time.
+  if (facts.Attributes & kAttrDirectory) {
+    row.Flags |= kFolderIcon;
+  } else {
+    if (facts.HasTime) {
+      row.Flags |= kHasTime;
+      row.Stamp = facts.Stamp;
+    }
+    if (!facts.ReadError) {
+      row.Flags |= kSizeAndTime;
+      row.Size = facts.Size;
+    }
+  }
+  rows_.push_back(row);
+}
+
+const char* TFileList::KeyOf(const TRow& row) const { return keys_.data() + row.KeyAt; }
+
+void TFileList::MakeKeys(std::size_t from, std::size_t to) {
+  platform::TCollationKeys collation;
+  for (std::size_t i = from; i < to; ++i) {
+    TRow& row = rows_[i];
+    const std::size_t at = keys_.size();
+    collation.Append(std::string_view(names_).substr(row.NameAt, row.NameSize), keys_);
+    row.KeyAt = Checked32(at);
+  }
+}
+
+// The collation keys decide; names of equal weight are told apart by their bytes.
+bool TFileList::Before(const TRow& a, const TRow& b) const {
+  // Keys end in their only zero byte, so they compare as C strings (bytes unsigned).
+  const int byKey = std::strcmp(KeyOf(a), KeyOf(b));
+  if (byKey != 0) return byKey < 0;
+  return std::string_view(names_).substr(a.NameAt, a.NameSize) <
+         std::string_view(names_).substr(b.NameAt, b.NameSize);
+}
+
+// One sort for the whole batch, then one merge with the rows already there. Rows with equal
+// names keep the order in which they were added. The sort orders small records of a key prefix
+// and a row number; the rows then follow their cycles in place, so each row moves about once.
+void TFileList::EndBatch() {
+  const std::size_t total = rows_.size();
+  if (total == sorted_) return;
+  if (total >= 2) {
+    // A list of one row needs no key, so a single path never opens the collator.
+    if (!keysMade_) {
+      MakeKeys(0, total);
+      keysMade_ = true;
+    } else {
+      MakeKeys(sorted_, total);
+    }
+    // The key's first 12 bytes, big-endian (so they compare as the bytes do; a shorter key is
+    // padded with zeros, as its end compares), beside the row number: most comparisons end
+    // there, without a look at the keys themselves.
+    struct TSortItem {
+      std::uint64_t Prefix;
+      std::uint32_t More;
+      std::uint32_t Row;
+    };
+    std::vector<TSortItem> batch;
+    batch.reserve(total - sorted_);
+    for (std::size_t i = sorted_; i < total; ++i) {
+      const char* key = KeyOf(rows_[i]);
+      std::uint64_t prefix = 0;
+      std::uint32_t more = 0;
+      bool ended = false;
+      for (std::size_t k = 0; k < 12; ++k) {
+        const unsigned byte = ended ? 0u : static_cast<unsigned char>(key[k]);
+        ended = ended || byte == 0;
+        if (k < 8) prefix = (prefix << 8) | byte;
+        else more = (more << 8) | byte;
+      }
+      batch.push_back({prefix, more, static_cast<std::uint32_t>(i)});
+    }
+    std::sort(batch.begin(), batch.end(), [this](const TSortItem& a, const TSortItem& b) {
+      if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+      if (a.More != b.More) return a.More < b.More;
+      const TRow& rowA = rows_[a.Row];
+      const TRow& rowB = rows_[b.Row];
+      if (Before(rowA, rowB)) return true;
+      if (Before(rowB, rowA)) return false;
+      return a.Row < b.Row;
+    });
+    std::vector<std::uint32_t> order;
+    order.reserve(total);
+    std::uint32_t existing = 0;
+    for (const TSortItem& item : batch) {
+      // Existing rows go first among equal names: they were added earlier.
+      while (existing < sorted_ && !Before(rows_[item.Row], rows_[existing]))
+        order.push_back(existing++);
+      order.push_back(item.Row);
+    }
+    while (existing < sorted_) order.push_back(existing++);
+    ApplyOrder(order);
+  }
+  if (!problems_.empty()) problems_.resize(total);
+  sorted_ = total;
   WriteCount();
 }
 
-void TFileList::AddListItem(TFileItem item) {
-  std::vector<TFileRow> added;
-  added.push_back(MakeRow(std::move(item)));
-  InsertBatch(std::move(added));
-  WriteCount();
-}
-
-// One sort for the whole batch, then one merge with the rows already there. Both are stable, so
-// rows with equal names keep the order in which they were added. The sort orders indexes and the
-// rows then follow their cycles in place, so each row moves about once and no second array of
-// rows is made for a first batch.
-void TFileList::InsertBatch(std::vector<TFileRow> added) {
-  if (added.empty()) return;
-  std::vector<std::uint32_t> order(added.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return added[a].SortKey < added[b].SortKey;
-  });
-  // added[k] becomes the row at order[k]; a finished place is marked by order[k] == k.
+// rows_[k] becomes the row that was at order[k]; a finished place is marked by order[k] == k.
+void TFileList::ApplyOrder(std::vector<std::uint32_t>& order) {
+  if (!problems_.empty()) {
+    problems_.resize(order.size());
+    std::vector<TRowError> moved(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) moved[k] = problems_[order[k]];
+    problems_ = std::move(moved);
+  }
   for (std::uint32_t start = 0; start < order.size(); ++start) {
     if (order[start] == start) continue;
-    TFileRow carried = std::move(added[start]);
+    const TRow carried = rows_[start];
     std::uint32_t at = start;
     while (order[at] != start) {
       const std::uint32_t from = order[at];
-      added[at] = std::move(added[from]);
+      rows_[at] = rows_[from];
       order[at] = at;
       at = from;
     }
-    added[at] = std::move(carried);
+    rows_[at] = carried;
     order[at] = at;
   }
-
-  if (rows_.empty()) {
-    rows_ = std::move(added);
-    return;
-  }
-  std::vector<TFileRow> merged;
-  merged.reserve(rows_.size() + added.size());
-  auto existing = rows_.begin();
-  for (TFileRow& row : added) {
-    // Existing rows go first among equal names: they were added earlier.
-    while (existing != rows_.end() && !BySortKey(row, *existing)) merged.push_back(std::move(*existing++));
-    merged.push_back(std::move(row));
-  }
-  while (existing != rows_.end()) merged.push_back(std::move(*existing++));
-  rows_ = std::move(merged);
 }
 
-void TFileList::WriteCount() { Options.Count = std::to_string(rows_.size()); }
+void TFileList::WriteCount() { Options.Count = std::to_string(sorted_); }
 
 std::string TFileList::ComposeNewName(std::size_t index) const {
-  return TComposer(Options, static_cast<std::int32_t>(rows_.size()))
-      .Compose(static_cast<std::int32_t>(index), rows_[index].OldName);
+  return TComposer(Options, static_cast<std::int32_t>(sorted_))
+      .Compose(static_cast<std::int32_t>(index), OldName(index));
 }
 
 std::vector<std::string> TFileList::ComposeAllNames() const {
-  const TComposer composer(Options, static_cast<std::int32_t>(rows_.size()));
+  const TNewNames composed = ComposeNames();
   std::vector<std::string> names;
-  names.reserve(rows_.size());
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    names.push_back(composer.Compose(static_cast<std::int32_t>(i), rows_[i].OldName));
+  names.reserve(composed.size());
+  for (std::size_t i = 0; i < composed.size(); ++i) names.emplace_back(composed[i]);
+  return names;
+}
+
+TNewNames TFileList::ComposeNames() const {
+  const TComposer composer(Options, static_cast<std::int32_t>(sorted_));
+  TNewNames names;
+  names.Reserve(sorted_, names_.size() + sorted_ * 8);
+  for (std::size_t i = 0; i < sorted_; ++i) {
+    composer.AppendTo(names.Text(), static_cast<std::int32_t>(i), OldName(i));
+    names.EndName();
   }
   return names;
 }
 
 void TFileList::Delete(const std::vector<std::size_t>& indexes) {
-  std::vector<bool> keep(rows_.size(), true);
+  std::vector<bool> keep(sorted_, true);
   for (std::size_t index : indexes) {
     if (index < keep.size()) keep[index] = false;
   }
   Retain(keep);
 }
 
-void TFileList::KeepFailedRows(const std::vector<TRowOutcome>& outcomes) {
-  std::vector<bool> keep(rows_.size(), false);
-  for (std::size_t i = 0; i < rows_.size() && i < outcomes.size(); ++i) {
-    if (outcomes[i].Result != TRenameResult::Failed) continue;
+void TFileList::KeepFailedRows(const TRunOutcomes& outcomes) {
+  std::vector<bool> keep(sorted_, false);
+  std::vector<TRowError> problems(sorted_);
+  for (std::size_t i = 0; i < sorted_ && i < outcomes.size(); ++i) {
+    if (outcomes.Result(i) != TRenameResult::Failed) continue;
     keep[i] = true;
-    rows_[i].Problem = outcomes[i].Error;
+    problems[i] = outcomes.Error(i);
   }
+  problems_ = std::move(problems);
   Retain(keep);
 }
 
 void TFileList::Retain(const std::vector<bool>& keep) {
   std::size_t out = 0;
   problemCount_ = 0;
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
+  for (std::size_t i = 0; i < sorted_; ++i) {
     if (i < keep.size() && !keep[i]) continue;
-    if (!rows_[i].Problem.empty()) ++problemCount_;
-    if (out != i) rows_[out] = std::move(rows_[i]);
+    if (HasProblem(i)) ++problemCount_;
+    rows_[out] = rows_[i];
+    if (!problems_.empty()) problems_[out] = problems_[i];
     ++out;
   }
   rows_.resize(out);
+  if (!problems_.empty()) problems_.resize(out);
+  if (problemCount_ == 0) problems_.clear();
+  sorted_ = out;
+  if (out == 0) keysMade_ = false;
+  Compact();
+}
+
+// Folders no row names any more are let go (their pins closed); the buffers are rebuilt once
+// the text of deleted rows outweighs the rest.
+void TFileList::Compact() {
+  std::vector<std::uint32_t> newIndex(folders_.size(), kNoKey);
+  for (const TRow& row : rows_) newIndex[row.Folder] = 0;
+  std::uint32_t next = 0;
+  for (std::uint32_t& index : newIndex) {
+    if (index == 0) index = next++;
+  }
+  if (next != folders_.size()) {
+    std::vector<TPinnedFolder> kept;
+    kept.reserve(next);
+    for (std::size_t f = 0; f < folders_.size(); ++f) {
+      if (newIndex[f] != kNoKey) kept.push_back(std::move(folders_[f]));
+    }
+    folders_ = std::move(kept);
+    for (TRow& row : rows_) row.Folder = newIndex[row.Folder];
+    folderIndex_.clear();
+    for (std::uint32_t f = 0; f < folders_.size(); ++f) folderIndex_.emplace(folders_[f].Text(), f);
+    lastFolder_ = 0;
+  }
+
+  std::size_t liveNames = 0, liveKeys = 0;
+  for (const TRow& row : rows_) {
+    liveNames += row.NameSize;
+    liveKeys += row.KeyAt == kNoKey ? 0 : std::strlen(KeyOf(row)) + 1;
+  }
+  if (liveNames * 2 + 64 >= names_.size() && liveKeys * 2 + 64 >= keys_.size()) return;
+  std::string names, keys;
+  names.reserve(liveNames);
+  keys.reserve(liveKeys);
+  for (TRow& row : rows_) {
+    const std::uint32_t nameAt = static_cast<std::uint32_t>(names.size());
+    names.append(names_, row.NameAt, row.NameSize);
+    row.NameAt = nameAt;
+    if (row.KeyAt != kNoKey) {
+      const std::uint32_t keyAt = static_cast<std::uint32_t>(keys.size());
+      keys.append(KeyOf(row), std::strlen(KeyOf(row)) + 1);
+      row.KeyAt = keyAt;
+    }
+  }
+  names_ = std::move(names);
+  keys_ = std::move(keys);
 }
 
 }  // namespace sequora

@@ -5,16 +5,25 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/FileItem.h"
 #include "core/NamingOptions.h"
-#include "core/RowOutcome.h"
+#include "core/NewNames.h"
+#include "core/RowError.h"
+#include "platform/PinnedFolder.h"
 
 namespace sequora {
 
-// One row of the list. Caption, folder, size, time, attributes and icon never change after the
-// add; the new name is not stored but composed when asked for (ComposeNewName).
+class TRunOutcomes;
+using platform::TFileIdentity;
+using platform::TPinnedFolder;
+
+// One row as the window and the tests see it, made when asked for (TFileList::Row). Caption,
+// folder, size, time, attributes and icon never change after the add; the new name is not
+// stored but composed when asked for (ComposeNewName).
 struct TFileRow {
   std::string OldName;
   std::string Folder;
@@ -23,19 +32,27 @@ struct TFileRow {
   bool ShowsSizeAndTime = false;  // false for a folder or a file that could not be read
   std::string AttributeText;      // the Attributes column
   std::int32_t ImageIndex = kImageDocument;
-  std::string Problem;            // why the last renaming run could not rename it; else empty
-  std::string SortKey;            // collation key of OldName
+  std::string Problem;  // why the last renaming run could not rename it; else empty
 
   // The Size and Time columns (the time in the user's formats); both empty when
-  // !ShowsSizeAndTime. Made when shown, not kept: a list of 100,000 rows shows a few of them.
+  // !ShowsSizeAndTime.
   std::string SizeText() const;
   std::string TimeText() const;
 };
 
 // The entry list, kept sorted ascending by old name in the user's locale collation; a row's
 // index is its place for numbering and renaming. Equal names keep the order they were added in.
+//
+// Rows are small records: each folder is stored (and pinned) once, the old names lie back to
+// back in one buffer, the collation keys in another, and every text a row shows is made when it
+// is shown. A list of a million rows takes about a hundred bytes per row.
 class TFileList {
  public:
+  TFileList();
+  ~TFileList();
+  TFileList(TFileList&&) noexcept;
+  TFileList& operator=(TFileList&&) noexcept;
+
   // The naming fields. The window writes a field's text here on every change of it.
   TNamingOptions Options;
 
@@ -48,33 +65,76 @@ class TFileList {
   // Count written once with the final row count. The window's adds of dropped or chosen files
   // and of the program's arguments both come here; only the first refreshes the status after.
   void AddFiles(const std::vector<std::string>& paths);
-  // Appends one row at its sorted place and writes the row count into Count.
-  void AddListItem(TFileItem item);
+  // The same batch, one path at a time (a list read in blocks needs no copy of every path):
+  // AddToBatch reads the facts, EndBatch sorts the rows in and writes Count.
+  void AddToBatch(std::string_view path);
+  void EndBatch();
 
-  std::size_t Count() const { return rows_.size(); }
-  const TFileRow& Row(std::size_t index) const { return rows_[index]; }
+  std::size_t Count() const { return sorted_; }
+  // Everything the row shows, made now.
+  TFileRow Row(std::size_t index) const;
+
+  // A row's parts without copies, for passes over many rows.
+  std::string_view OldName(std::size_t index) const;
+  const std::string& FolderText(std::size_t index) const;
+  const TPinnedFolder& Folder(std::size_t index) const;
+  // The distinct folders of the rows, each pinned once.
+  std::size_t FolderCount() const { return folders_.size(); }
+  const TPinnedFolder& FolderAt(std::size_t folder) const { return folders_[folder]; }
+  std::size_t FolderIndex(std::size_t index) const;
+  bool ShowsSizeAndTime(std::size_t index) const;
+  std::int64_t Size(std::size_t index) const;
+  std::optional<TLocalTime> Time(std::size_t index) const;
+  // The last-write time as the file system's stamp (LocalTimeOfStamp), for rows that have one.
+  bool HasTime(std::size_t index) const;
+  std::int64_t Stamp(std::size_t index) const;
+  std::int32_t Attributes(std::size_t index) const;
+  // What the access check said when the row was read (kIoOk, kIoFileNotFound, kIoFileNotOpen).
+  std::int32_t AccessAtAdd(std::size_t index) const;
+  TFileIdentity Identity(std::size_t index) const;
+  bool HasProblem(std::size_t index) const;
+  const TRowError& Problem(std::size_t index) const;
 
   // The New Name column of a row, composed now from Options, its index and the row count.
   std::string ComposeNewName(std::size_t index) const;
   // Every row's new name, in list order.
   std::vector<std::string> ComposeAllNames() const;
+  // The same, composed once into one buffer.
+  TNewNames ComposeNames() const;
 
   // Removes the rows at the given indexes (any order, duplicates allowed); never re-sorts.
   void Delete(const std::vector<std::size_t>& indexes);
   // After a renaming run, given its outcomes (one per row, in list order): the rows it could not
   // rename stay, their Problem set to the reason; every other row leaves the list.
-  void KeepFailedRows(const std::vector<TRowOutcome>& outcomes);
+  void KeepFailedRows(const TRunOutcomes& outcomes);
 
   // Rows whose Problem is set, as of the last KeepFailedRows or Delete.
   std::size_t ProblemCount() const { return problemCount_; }
 
  private:
-  void InsertBatch(std::vector<TFileRow> added);
+  struct TRow;
+
+  const TRow& At(std::size_t index) const;
+  std::uint32_t FolderIndexOf(std::string_view folderText);
+  void AppendRow(std::string_view name, std::uint32_t folder, const platform::TEntryFacts& facts);
+  void MakeKeys(std::size_t from, std::size_t to);
+  const char* KeyOf(const TRow& row) const;
+  bool Before(const TRow& a, const TRow& b) const;
+  void ApplyOrder(std::vector<std::uint32_t>& order);
   void WriteCount();
   // Removes the rows for which keep[i] is false; keep has Count() entries.
   void Retain(const std::vector<bool>& keep);
+  void Compact();
 
-  std::vector<TFileRow> rows_;
+  std::vector<TRow> rows_;  // [0, sorted_) the list; after it a batch being read
+  std::size_t sorted_ = 0;
+  std::vector<TRowError> problems_;  // empty, or one per row after a run kept failed rows
+  std::vector<TPinnedFolder> folders_;
+  std::unordered_map<std::string, std::uint32_t> folderIndex_;  // folder text -> folders_ index
+  std::uint32_t lastFolder_ = 0;
+  std::string names_;      // every old name, back to back
+  std::string keys_;       // every collation key, back to back
+  bool keysMade_ = false;  // a list of one row needs none
   std::size_t problemCount_ = 0;
 };
 

@@ -1,7 +1,8 @@
-// RenameRun: the checked, in-order, never-replacing rename of every row.
+// RenameRun: the checked, in-order, never-replacing rename of every row inside its pinned folder.
 #include "core/RenameRun.h"
 
-#include <cstdint>
+#include <algorithm>
+#include <stdexcept>
 
 #include "components/kcConst.h"
 #include "components/kcUtils.h"
@@ -12,43 +13,52 @@ namespace sequora {
 
 namespace {
 
-// The rows this run has renamed, found by folder and new name. Rows are added and looked up once
-// each, so an open-addressing table of row indexes sized for every row does it without
-// allocating per row.
+// The rows this run has renamed, found by folder and new name. Every row asks once whether its
+// own name was filled, and almost never was: a bit per hash in a table small enough to stay in
+// the cache answers that, and only a hit looks further, in an open-addressing table of row
+// indexes that takes the rows added since the last hit first. Folders are told apart by
+// identity: two texts of one folder are one.
 class TFilledNames {
  public:
-  TFilledNames(const TFileList& list, const std::vector<std::string>& newNames)
-      : list_(list), newNames_(newNames) {
+  TFilledNames(const TNewNames& newNames, const std::vector<TFileIdentity>& folderOfRow)
+      : newNames_(newNames), folderOfRow_(folderOfRow) {
     std::size_t size = 16;
     while (size < newNames.size() * 2) size *= 2;
     slots_.assign(size, kEmpty);
+    bits_.assign(std::min<std::size_t>(size * 8, std::size_t{1} << 21) / 64, 0);
   }
   void Add(std::size_t row) {
-    std::size_t slot = Hash(newNames_[row]);
-    while (slots_[slot] != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
-    slots_[slot] = static_cast<std::uint32_t>(row);
-    ++count_;
+    const std::size_t hash = platform::FileNameHash(newNames_[row]);
+    bits_[(hash / 64) % bits_.size()] |= std::uint64_t{1} << (hash % 64);
+    pending_.push_back(static_cast<std::uint32_t>(row));
   }
   // Whether some added row now holds `name` in `folder`.
-  bool Contains(std::string_view folder, std::string_view name) const {
-    if (count_ == 0) return false;
-    for (std::size_t slot = Hash(name); slots_[slot] != kEmpty; slot = (slot + 1) & (slots_.size() - 1)) {
+  bool Contains(const TFileIdentity& folder, std::string_view name) {
+    const std::size_t hash = platform::FileNameHash(name);
+    if (!(bits_[(hash / 64) % bits_.size()] & (std::uint64_t{1} << (hash % 64)))) return false;
+    for (const std::uint32_t row : pending_) Insert(row);
+    pending_.clear();
+    for (std::size_t slot = hash & (slots_.size() - 1); slots_[slot] != kEmpty;
+         slot = (slot + 1) & (slots_.size() - 1)) {
       const std::uint32_t row = slots_[slot];
-      if (platform::SameFileName(newNames_[row], name) && platform::SameFileName(list_.Row(row).Folder, folder)) {
-        return true;
-      }
+      if (platform::SameFileName(newNames_[row], name) && folderOfRow_[row] == folder) return true;
     }
     return false;
   }
 
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
-  std::size_t Hash(std::string_view name) const { return platform::FileNameHash(name) & (slots_.size() - 1); }
+  void Insert(std::uint32_t row) {
+    std::size_t slot = platform::FileNameHash(newNames_[row]) & (slots_.size() - 1);
+    while (slots_[slot] != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
+    slots_[slot] = row;
+  }
 
-  const TFileList& list_;
-  const std::vector<std::string>& newNames_;
+  const TNewNames& newNames_;
+  const std::vector<TFileIdentity>& folderOfRow_;
   std::vector<std::uint32_t> slots_;
-  std::size_t count_ = 0;
+  std::vector<std::uint64_t> bits_;
+  std::vector<std::uint32_t> pending_;
 };
 
 }  // namespace
@@ -61,48 +71,110 @@ bool IsValidNewName(std::string_view name) {
   return platform::KeepsNameAsGiven(name);
 }
 
-std::optional<std::string> RenameBlocker(const TFileRow& row, const std::string& newName) {
+std::optional<TRowError> RenameBlocker(std::string_view oldName, std::string_view newName) {
   // A row made from a path that ended in a separator names a folder by its own path; giving
   // "it" a name inside itself would be meaningless, so such a row is never renamed.
-  if (row.OldName.empty() || !IsValidNewName(newName)) return IOErrorText(kIoInvalidFilename);
+  if (oldName.empty() || !IsValidNewName(newName)) return IoRowError(kIoInvalidFilename);
   return std::nullopt;
 }
 
-std::vector<TRowOutcome> RunRenames(const TFileList& list) {
-  const std::vector<std::string> newNames = list.ComposeAllNames();
-  std::vector<TRowOutcome> outcomes;
-  outcomes.reserve(newNames.size());
+std::size_t TRunOutcomes::CountOf(TRenameResult result) const {
+  std::size_t n = 0;
+  for (const TRowRecord& row : rows_) n += row.Result == result ? 1 : 0;
+  return n;
+}
+
+TRowOutcome TRunOutcomes::operator[](std::size_t index) const {
+  return TRowOutcome{std::string(OldName(index)), std::string(NewName(index)), Result(index),
+                     RowErrorText(Error(index))};
+}
+
+TRowOutcome TRunOutcomes::at(std::size_t index) const {
+  if (index >= size()) throw std::out_of_range("TRunOutcomes::at");
+  return (*this)[index];
+}
+
+TRunOutcomes RunRenames(const TFileList& list) { return RunRenames(list, list.ComposeNames()); }
+
+TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames) {
+  const std::size_t n = list.Count();
+  if (newNames.size() != n) throw std::invalid_argument("RunRenames: one new name per row");
+  TRunOutcomes outcomes;
+  outcomes.rows_.resize(n);
+  outcomes.newNames_ = std::move(newNames);
+  const TNewNames& names = outcomes.newNames_;
+
+  // Every folder is checked once, before the first rename: one whose path leads elsewhere now
+  // (renamed away, or replaced by another folder or a link to one) is not the folder the user
+  // saw listed, and none of its rows is touched. Once the run has begun, renames go on inside
+  // the pinned folders whatever happens to their paths, the run's own folder renames included.
+  std::vector<TRowError> folderErrors(list.FolderCount());
+  for (std::size_t f = 0; f < folderErrors.size(); ++f) {
+    const TPinnedFolder& folder = list.FolderAt(f);
+    if (folder.IsOpen() && !folder.StillAtItsPath()) {
+      folderErrors[f] = TRowError{TRowErrorKind::FolderChanged, kIoFileNotFound, 0};
+    }
+  }
+  std::vector<TFileIdentity> folderOfRow(n);
+  outcomes.oldNames_.Reserve(n, n * 16);
+  for (std::size_t i = 0; i < n; ++i) {
+    const TPinnedFolder& folder = list.Folder(i);
+    folderOfRow[i] = folder.Identity();
+    outcomes.oldNames_.Text().append(list.OldName(i));
+    outcomes.oldNames_.EndName();
+    outcomes.rows_[i].Facts = {folder.Identity(), list.Identity(i), list.Size(i)};
+  }
   // Paths this run has renamed a file into. Nothing was there at that moment, so a later row
   // whose source is such a path lost its own file after the plan (another program deleted or
   // moved it); renaming the newcomer would move a file the row was never made from.
-  TFilledNames filled(list, newNames);
+  TFilledNames filled(names, folderOfRow);
 
-  for (std::size_t i = 0; i < newNames.size(); ++i) {
-    const TFileRow& row = list.Row(i);
-    TRowOutcome outcome{row.OldName, newNames[i], TRenameResult::Renamed, {}};
-    if (newNames[i] == row.OldName) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view oldName = list.OldName(i);
+    const std::string_view newName = names[i];
+    const TPinnedFolder& folder = list.Folder(i);
+    const TRowError& folderError = folderErrors[list.FolderIndex(i)];
+    TRunOutcomes::TRowRecord& outcome = outcomes.rows_[i];
+    outcome.Result = TRenameResult::Renamed;
+    if (folderError) {
+      outcome.Result = TRenameResult::Failed;
+      outcome.Error = folderError;
+    } else if (newName == oldName) {
       // Unchanged means the file is still there: an earlier row may have moved it away (the same
       // file listed twice) or filled its name with another file.
-      const bool gone = filled.Contains(row.Folder, row.OldName) ||
-                        !platform::NameExists(JoinPath(row.Folder, row.OldName));
+      const bool gone = filled.Contains(folderOfRow[i], oldName) || !folder.NameExists(oldName);
       outcome.Result = gone ? TRenameResult::Failed : TRenameResult::Unchanged;
-      if (gone) outcome.Error = IOErrorText(kIoFileNotFound);
-    } else if (auto blocker = RenameBlocker(row, newNames[i])) {
+      if (gone) outcome.Error = IoRowError(kIoFileNotFound);
+    } else if (auto blocker = RenameBlocker(oldName, newName)) {
       outcome.Result = TRenameResult::Failed;
-      outcome.Error = std::move(*blocker);
-    } else if (filled.Contains(row.Folder, row.OldName)) {
+      outcome.Error = *blocker;
+    } else if (filled.Contains(folderOfRow[i], oldName)) {
       outcome.Result = TRenameResult::Failed;
-      outcome.Error = IOErrorText(kIoFileNotFound);
-    } else if (const platform::TSysError error = platform::RenameNoReplace(
-                   JoinPath(row.Folder, row.OldName), JoinPath(row.Folder, newNames[i]))) {
+      outcome.Error = IoRowError(kIoFileNotFound);
+    } else if (const platform::TSysError error =
+                   folder.RenameNoReplace(oldName, newName, list.Identity(i))) {
       outcome.Result = TRenameResult::Failed;
-      outcome.Error = error.Message.empty() ? IOErrorText(error.IoResult) : error.Message;
+      outcome.Error = error.FolderChanged
+                          ? TRowError{TRowErrorKind::FolderChanged, kIoFileNotFound, 0}
+                          : SystemRowError(error);
     } else {
       filled.Add(i);
     }
-    outcomes.push_back(std::move(outcome));
   }
   return outcomes;
+}
+
+std::string RowErrorText(const TRowError& error) {
+  switch (error.Kind) {
+    case TRowErrorKind::None: return {};
+    case TRowErrorKind::Io: return IOErrorText(error.IoResult);
+    case TRowErrorKind::System: {
+      std::string text = platform::SystemMessage(error.Code);
+      return text.empty() ? IOErrorText(error.IoResult) : text;
+    }
+    case TRowErrorKind::FolderChanged: return "Folder moved or replaced since it was listed";
+  }
+  return {};
 }
 
 }  // namespace sequora

@@ -1,29 +1,98 @@
-// RenameRun: gives every row its new name inside its own folder, in list order, never replacing.
+// RenameRun: gives every row its new name inside the folder its facts were read in, in list
+// order, never replacing; the outcomes as codes, with what a record of the run needs per row.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/FileList.h"
+#include "core/NewNames.h"
+#include "core/RowError.h"
 #include "core/RowOutcome.h"
 
 namespace sequora {
 
 // True when `name` can be given to a file of this platform exactly as it stands and stays in
-// its folder: not empty, ".", ".." or holding a separator; on Windows also none of < > : " / \ | ? *
-// or a control character, no trailing dot or blank, no reserved device name, at most 255 UTF-16
+// its folder: not empty, ".", ".." or holding a separator; on Windows also none of < > : " / \ | ?
+// * or a control character, no trailing dot or blank, no reserved device name, at most 255 UTF-16
 // units; on POSIX at most 255 bytes.
 bool IsValidNewName(std::string_view name);
 
-// Why the row cannot be renamed to `newName`, known before trying: "Invalid filename" for a new
-// name that IsValidNewName refuses or a row without an old name; nullopt otherwise.
-std::optional<std::string> RenameBlocker(const TFileRow& row, const std::string& newName);
+// Why a row of this old name cannot be renamed to `newName`, known before trying: "Invalid
+// filename" for a new name that IsValidNewName refuses or a row without an old name.
+std::optional<TRowError> RenameBlocker(std::string_view oldName, std::string_view newName);
 
-// Renames every row in index order and returns one outcome per row, in list order. A row whose
-// new name is its old one is unchanged when its file is still there, else it fails as not found.
-// The list itself is not changed: TFileList::KeepFailedRows takes the outcomes back to it.
-std::vector<TRowOutcome> RunRenames(const TFileList& list);
+// What a record of the run needs of a row: which folder it was renamed in, which file it was
+// (as the plan read it) and its size then.
+struct TRunRowFacts {
+  TFileIdentity Folder;
+  TFileIdentity File;
+  std::int64_t Size = 0;
+};
+
+// One outcome per row, in list order. The names and the row facts are the run's own copies, so
+// the outcomes stay valid when the list changes (KeepFailedRows).
+class TRunOutcomes {
+ public:
+  std::size_t size() const { return rows_.size(); }
+  TRenameResult Result(std::size_t index) const { return rows_[index].Result; }
+  const TRowError& Error(std::size_t index) const { return rows_[index].Error; }
+  std::string_view OldName(std::size_t index) const { return oldNames_[index]; }
+  std::string_view NewName(std::size_t index) const { return newNames_[index]; }
+  const TRunRowFacts& Facts(std::size_t index) const { return rows_[index].Facts; }
+  // How many rows have this result.
+  std::size_t CountOf(TRenameResult result) const;
+
+  // An outcome with its texts, made now.
+  TRowOutcome operator[](std::size_t index) const;
+  TRowOutcome at(std::size_t index) const;
+
+  class TIterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = TRowOutcome;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = TRowOutcome;
+    TIterator(const TRunOutcomes* outcomes, std::size_t index)
+        : outcomes_(outcomes), index_(index) {}
+    TRowOutcome operator*() const { return (*outcomes_)[index_]; }
+    TIterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    bool operator==(const TIterator& other) const { return index_ == other.index_; }
+
+   private:
+    const TRunOutcomes* outcomes_;
+    std::size_t index_;
+  };
+  TIterator begin() const { return {this, 0}; }
+  TIterator end() const { return {this, size()}; }
+
+ private:
+  friend TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames);
+  struct TRowRecord {
+    TRenameResult Result = TRenameResult::Failed;
+    TRowError Error;
+    TRunRowFacts Facts;
+  };
+  TNewNames oldNames_;
+  TNewNames newNames_;
+  std::vector<TRowRecord> rows_;
+};
+
+// Renames every row in index order to the names composed now (or to `newNames`, composed for
+// the plan just shown). A row whose new name is its old one is unchanged when its file is still
+// there, else it fails as not found. Every rename happens by name inside the folder the row was
+// read in; a folder whose path no longer leads to it (renamed away, replaced by another folder or
+// a link) fails all its rows. The list itself is not changed: TFileList::KeepFailedRows takes
+// the outcomes back to it.
+TRunOutcomes RunRenames(const TFileList& list);
+TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames);
 
 }  // namespace sequora

@@ -4,7 +4,6 @@
 #include "components/kcConst.h"
 #include "components/kcUtils.h"
 #include "core/RenameRun.h"
-#include "platform/FileOps.h"
 
 namespace sequora {
 
@@ -17,8 +16,7 @@ std::string Objects(std::size_t n, const char* what) {
 }  // namespace
 
 std::int32_t CheckAccess(const TFileList& list, std::size_t index) {
-  const TFileRow& row = list.Row(index);
-  return platform::CheckOpen(JoinPath(row.Folder, row.OldName));
+  return list.Folder(index).CheckOpen(list.OldName(index));
 }
 
 std::string AccessProblemText(std::int32_t code) {
@@ -27,12 +25,12 @@ std::string AccessProblemText(std::int32_t code) {
   return IOErrorText(code == kIoFileNotOpen ? kIoAccessDenied : code);
 }
 
-std::string PlanProblem(const TFileList& list, std::size_t index, const std::string& newName) {
-  const TFileRow& row = list.Row(index);
-  if (newName != row.OldName) {
-    if (auto blocker = RenameBlocker(row, newName)) return *blocker;
+std::string PlanProblem(const TFileList& list, std::size_t index, std::string_view newName) {
+  const std::string_view oldName = list.OldName(index);
+  if (newName != oldName) {
+    if (auto blocker = RenameBlocker(oldName, newName)) return RowErrorText(*blocker);
   }
-  return AccessProblemText(CheckAccess(list, index));
+  return AccessProblemText(list.AccessAtAdd(index));
 }
 
 TStatusView ComputeStatus(const TFileList& list, std::optional<std::size_t> firstSelected) {
@@ -41,9 +39,8 @@ TStatusView ComputeStatus(const TFileList& list, std::optional<std::size_t> firs
   view.OkEnabled = n > 0;
   view.Panel0 = n == 0 ? "no objects entered" : Objects(n, "entered");
   if (firstSelected && *firstSelected < n) {
-    const TFileRow& row = list.Row(*firstSelected);
-    view.Panel1 = !row.Problem.empty() ? row.Problem
-                                       : AccessProblemText(CheckAccess(list, *firstSelected));
+    view.Panel1 = list.HasProblem(*firstSelected) ? RowErrorText(list.Problem(*firstSelected))
+                                                  : AccessProblemText(CheckAccess(list, *firstSelected));
   }
   if (view.Panel1.empty() && list.ProblemCount() > 0) {
     view.Panel1 = Objects(list.ProblemCount(), "could not be renamed");
@@ -52,7 +49,7 @@ TStatusView ComputeStatus(const TFileList& list, std::optional<std::size_t> firs
 }
 
 bool RowHighlighted(const TFileList& list, std::size_t index) {
-  return !list.Row(index).Problem.empty() || CheckAccess(list, index) > 0;
+  return list.HasProblem(index) || CheckAccess(list, index) > 0;
 }
 
 }  // namespace sequora

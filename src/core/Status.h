@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/FileList.h"
 
@@ -20,9 +21,10 @@ std::int32_t CheckAccess(const TFileList& list, std::size_t index);
 std::string AccessProblemText(std::int32_t code);
 
 // Why the row cannot be renamed to `newName` as planned: "Invalid filename" for a name the
-// platform would refuse or change, else the access check's words; empty when nothing stands in
-// the way that can be known before the run.
-std::string PlanProblem(const TFileList& list, std::size_t index, const std::string& newName);
+// platform would refuse or change, else the words of the access check made when the row was
+// read (no file is opened again); empty when nothing stands in the way that can be known
+// before the run.
+std::string PlanProblem(const TFileList& list, std::size_t index, std::string_view newName);
 
 struct TStatusView {
   bool OkEnabled = false;

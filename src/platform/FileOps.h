@@ -12,6 +12,7 @@ struct TSysError {
   int Code = 0;                   // 0 for success; errno or GetLastError otherwise
   std::int32_t IoResult = kIoOk;  // the same failure as an I/O result code
   std::string Message;            // the system's own message for Code; empty for success
+  bool FolderChanged = false;     // a pinned folder's path no longer leads to it (Windows)
   explicit operator bool() const { return Code != 0; }
 };
 

@@ -37,9 +37,15 @@ TApplication::TApplication() {
   if (gInstance) throw std::logic_error("a second application object");
   gInstance = this;
   RegisterAppWindowClass();
-  // A popup that is never shown: it has no taskbar button, the main window has that.
-  handle_.Reset(CreateWindowExW(WS_EX_TOOLWINDOW, kAppWindowClass, L"", WS_POPUP, 0, 0, 0, 0,
-                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+  // A popup that is never shown: it has no taskbar button, the main window has that. It has a
+  // window menu all the same, for the components that add entries to the application's menu.
+  handle_.Reset(CreateWindowExW(WS_EX_TOOLWINDOW, kAppWindowClass, L"", WS_POPUP | WS_SYSMENU, 0, 0,
+                                0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+  // The application's menu offers what fits a program that is not one sizeable window: Restore,
+  // Minimize, a separator and Close.
+  if (HMENU menu = GetSystemMenu(handle_.Get(), FALSE)) {
+    for (UINT command : {SC_MAXIMIZE, SC_SIZE, SC_MOVE}) DeleteMenu(menu, command, MF_BYCOMMAND);
+  }
 }
 
 TApplication::~TApplication() { gInstance = nullptr; }

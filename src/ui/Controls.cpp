@@ -147,7 +147,13 @@ void TButton::Create(HWND parent, int id, const std::wstring& caption, HFONT fon
 }
 
 void TButton::Click() {
-  if (Enabled() && OnClick) OnClick();
+  if (Enabled()) Pressed();
+}
+
+void TButton::Pressed() {
+  if (OnClick) OnClick();
+  if (ModalResult == 0) return;
+  if (TForm* form = TForm::OfWindow(Handle())) form->SetModalResult(ModalResult);
 }
 
 void TButton::SetGlyphs(HIMAGELIST glyphs, int leftMargin) {
@@ -157,7 +163,7 @@ void TButton::SetGlyphs(HIMAGELIST glyphs, int leftMargin) {
 }
 
 void TButton::HandleCommand(int code) {
-  if (code == BN_CLICKED && OnClick) OnClick();
+  if (code == BN_CLICKED) Pressed();
 }
 
 // ---- TCheckBox ----

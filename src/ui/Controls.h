@@ -84,6 +84,8 @@ class TControl {
 class TButton : public TControl {
  public:
   std::function<void()> OnClick;
+  // Set on the button's form after OnClick whenever the button is pressed; none when 0.
+  int ModalResult = 0;
 
   void Create(HWND parent, int id, const std::wstring& caption, HFONT font);
   // Presses the button as Enter or a click does: runs OnClick when it is enabled.
@@ -92,6 +94,9 @@ class TButton : public TControl {
   void SetGlyphs(HIMAGELIST glyphs, int leftMargin);
 
   void HandleCommand(int code) override;
+
+ private:
+  void Pressed();
 };
 
 enum class TCheckState { Unchecked, Checked, Grayed };

@@ -3,6 +3,12 @@
 // the control that had it whenever the window is activated again.
 #include "ui/Form.h"
 
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+#include "ui/Application.h"
+
 namespace sequora::ui {
 
 namespace {
@@ -20,7 +26,42 @@ bool IsPushButton(HWND window) {
   return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
 }
 
+// The visible, enabled top-level windows of this thread but `except`, disabled; enabled again
+// when the object goes (those that still exist).
+class TDisabledWindows {
+ public:
+  explicit TDisabledWindows(HWND except) : except_(except) {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+          auto& self = *reinterpret_cast<TDisabledWindows*>(data);
+          if (window != self.except_ && IsWindowVisible(window) && IsWindowEnabled(window))
+            self.windows_.push_back(window);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(this));
+    for (HWND window : windows_) EnableWindow(window, FALSE);
+  }
+  ~TDisabledWindows() {
+    for (HWND window : windows_) {
+      if (IsWindow(window)) EnableWindow(window, TRUE);
+    }
+  }
+  TDisabledWindows(const TDisabledWindows&) = delete;
+  TDisabledWindows& operator=(const TDisabledWindows&) = delete;
+
+ private:
+  HWND except_;
+  std::vector<HWND> windows_;
+};
+
 }  // namespace
+
+POINT CentreIn(const RECT& area, SIZE size) {
+  const LONG left = area.left + (area.right - area.left - size.cx) / 2;
+  const LONG top = area.top + (area.bottom - area.top - size.cy) / 2;
+  return POINT{std::max(left, area.left), std::max(top, area.top)};
+}
 
 TForm* TForm::OfWindow(HWND window) {
   if (!window) return nullptr;
@@ -44,10 +85,12 @@ bool TForm::PreTranslateMessage(MSG& msg) {
         DLGC_WANTALLKEYS)
       return false;
     if (IsPushButton(focus)) {
-      if (auto* button = dynamic_cast<TButton*>(TControl::FromHandle(focus))) button->Click();
+      // The click runs here, in the loop, not in a window procedure: it needs its own boundary.
+      if (auto* button = dynamic_cast<TButton*>(TControl::FromHandle(focus)))
+        Guarded([button] { button->Click(); });
       return true;
     }
-    if (defaultButton_) defaultButton_->Click();
+    if (defaultButton_) Guarded([this] { defaultButton_->Click(); });
     return true;
   }
   if (!IsDialogMessageW(form, &msg)) return false;
@@ -94,8 +137,86 @@ void TForm::RestoreFocus() {
   if (target) SetFocus(target);
 }
 
+int TForm::ShowModal() {
+  HWND form = Handle();
+  if (!form) throw std::logic_error("a form without a window shown modally");
+  if (modal_) throw std::runtime_error("The window is shown modally already");
+  HWND active = GetActiveWindow();
+  if (position_ == TPosition::ScreenCenter) {
+    PlaceOnScreenCentre(active);
+    position_ = TPosition::Designed;  // later showings find the form where it was closed
+  }
+  modalResult_ = kMrNone;
+  int result = kMrCancel;
+  bool quit = false;
+  WPARAM quitCode = 0;
+  {
+    const TDisabledWindows others(form);
+    modal_ = true;
+    ShowWindow(form, SW_SHOW);
+    SetActiveWindow(form);
+    MSG msg;
+    while (modalResult_ == kMrNone && IsWindow(form)) {
+      const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+      if (got <= 0) {
+        // The program is ending: the box closes as by Cancel and the loop below sees the quit.
+        quit = got == 0;
+        quitCode = msg.wParam;
+        break;
+      }
+      Application().DispatchOne(msg);
+    }
+    modal_ = false;
+    if (modalResult_ != kMrNone) result = modalResult_;
+    // The other windows come back before the form hides, so the activation returns to them.
+  }
+  if (IsWindow(form)) ShowWindow(form, SW_HIDE);
+  if (active && active != form && IsWindow(active)) SetActiveWindow(active);
+  if (quit) PostQuitMessage(static_cast<int>(quitCode));
+  return result;
+}
+
+void TForm::PlaceOnScreenCentre(HWND activeWindow) {
+  RECT frame{};
+  GetWindowRect(Handle(), &frame);
+  const SIZE size{frame.right - frame.left, frame.bottom - frame.top};
+  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  POINT at = CentreIn(area, size);
+  if (activeWindow) {
+    HMONITOR activeMonitor = MonitorFromWindow(activeWindow, MONITOR_DEFAULTTONEAREST);
+    const RECT placed{at.x, at.y, at.x + size.cx, at.y + size.cy};
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (MonitorFromRect(&placed, MONITOR_DEFAULTTONEAREST) != activeMonitor &&
+        GetMonitorInfoW(activeMonitor, &info)) {
+      at = CentreIn(info.rcMonitor, size);
+    }
+  }
+  SetWindowPos(Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::KeepMoveAndCloseOnly() {
+  HMENU menu = GetSystemMenu(Handle(), FALSE);
+  if (!menu) return;
+  for (int position = GetMenuItemCount(menu) - 1; position >= 0; --position) {
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof(item);
+    item.fMask = MIIM_FTYPE | MIIM_ID;
+    if (!GetMenuItemInfoW(menu, static_cast<UINT>(position), TRUE, &item)) continue;
+    const bool drop = (item.fType & MFT_SEPARATOR) || item.wID == SC_RESTORE ||
+                      item.wID == SC_SIZE || item.wID == SC_MINIMIZE || item.wID == SC_MAXIMIZE ||
+                      item.wID == SC_TASKLIST;
+    if (drop) DeleteMenu(menu, static_cast<UINT>(position), MF_BYPOSITION);
+  }
+}
+
 LRESULT TForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
+    case WM_CLOSE:
+      // A modal form closes as by Cancel and lives on; any other goes the default way.
+      if (!modal_) return TWindow::HandleMessage(msg, wParam, lParam);
+      modalResult_ = kMrCancel;
+      return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         HWND focus = GetFocus();

@@ -10,6 +10,23 @@
 
 namespace sequora::ui {
 
+// What ends a modal showing of a form: none yet, OK or Cancel.
+inline constexpr int kMrNone = 0;
+inline constexpr int kMrOk = IDOK;
+inline constexpr int kMrCancel = IDCANCEL;
+
+// Where a form goes when it is shown: where it stands, or (the first time only) centred on the
+// screen.
+enum class TPosition { Designed, ScreenCenter };
+
+// The frame of a fixed-size dialog: a title bar with only the close box.
+inline constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+inline constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+
+// The top-left corner of a box of `size` centred in `area`, never above or left of the area's
+// own corner (a box larger than the area starts at that corner).
+POINT CentreIn(const RECT& area, SIZE size);
+
 class TForm : public TWindow {
  public:
   // The form a window belongs to (the window itself or its top-level ancestor); null when that
@@ -27,18 +44,35 @@ class TForm : public TWindow {
   // Told by every control of ours when it gains the focus.
   void ControlFocused(HWND control);
 
+  // Shows the form and waits, handling messages, until its modal result is set (by a button
+  // with a modal result, or Cancel by the close box and Alt+F4); meanwhile every other window
+  // of the program is disabled. Hides the form again and gives the result. The form is not
+  // destroyed, so the next showing finds it where it was closed.
+  int ShowModal();
+  int ModalResult() const { return modalResult_; }
+  void SetModalResult(int result) { modalResult_ = result; }
+  bool Modal() const { return modal_; }
+
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   // The smallest outer size the user can drag the window to; none when zero.
   void SetMinimumSize(SIZE size) { minimumSize_ = size; }
+  void SetPosition(TPosition position) { position_ = position; }
+  // A dialog's window menu: only Move and Close stay.
+  void KeepMoveAndCloseOnly();
 
  private:
   void ShowDefaultButtonFor(HWND focus);
   void RestoreFocus();
+  // Centres the form on the screen; on the active window's monitor when that is another one.
+  void PlaceOnScreenCentre(HWND activeWindow);
 
   TButton* defaultButton_ = nullptr;
   HWND lastFocus_ = nullptr;
   SIZE minimumSize_{};
+  TPosition position_ = TPosition::Designed;
+  int modalResult_ = kMrNone;
+  bool modal_ = false;
 };
 
 }  // namespace sequora::ui

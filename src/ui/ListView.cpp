@@ -43,6 +43,13 @@ std::size_t TListView::RowCount() const {
 
 void TListView::Repaint() { InvalidateRect(Handle(), nullptr, FALSE); }
 
+void TListView::SetSmallImages(HIMAGELIST images) {
+  ListView_SetImageList(Handle(), images, LVSIL_SMALL);
+  Repaint();
+}
+
+HIMAGELIST TListView::SmallImages() const { return ListView_GetImageList(Handle(), LVSIL_SMALL); }
+
 std::optional<std::size_t> TListView::FirstSelected() const {
   const int index = ListView_GetNextItem(Handle(), -1, LVNI_SELECTED);
   if (index < 0) return std::nullopt;

@@ -49,6 +49,10 @@ class TListView : public TControl {
   // Every row is asked for its texts again at the next paint.
   void Repaint();
 
+  // The pictures OnGetImage picks from; the list only borrows them (shared image lists).
+  void SetSmallImages(HIMAGELIST images);
+  HIMAGELIST SmallImages() const;
+
   std::optional<std::size_t> FirstSelected() const;
   std::vector<std::size_t> SelectedRows() const;
 

@@ -4,7 +4,8 @@
 
 namespace sequora::ui {
 
-void TPanel::Create(HWND parent) {
+void TPanel::Create(HWND parent, bool etched) {
+  etched_ = etched;
   TCreateParams params;
   params.ClassName = L"SequoraPanel";
   // No WS_CLIPCHILDREN: the panel paints its face under the group boxes, which draw only
@@ -27,9 +28,19 @@ LRESULT TPanel::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
-    default:
-      return TWindow::HandleMessage(msg, wParam, lParam);
+    case WM_PAINT: {
+      if (!etched_) break;
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(Handle(), &paint);
+      RECT edge{};
+      GetClientRect(Handle(), &edge);
+      DrawEdge(dc, &edge, BDR_SUNKENOUTER | BDR_RAISEDINNER, BF_RECT);
+      EndPaint(Handle(), &paint);
+      return 0;
+    }
+    default: break;
   }
+  return TWindow::HandleMessage(msg, wParam, lParam);
 }
 
 }  // namespace sequora::ui

@@ -8,10 +8,14 @@ namespace sequora::ui {
 
 class TPanel : public TWindow {
  public:
-  void Create(HWND parent);
+  // With `etched`, a frame of a lowered outer and a raised inner bevel runs round its edge.
+  void Create(HWND parent, bool etched = false);
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  bool etched_ = false;
 };
 
 }  // namespace sequora::ui

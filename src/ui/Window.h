@@ -39,8 +39,11 @@ class TWindow {
   };
   // Registers the class (once) and creates the window bound to this object.
   void CreateHandle(const TCreateParams& params);
-  // Destroys the window early (the destructor does it otherwise).
-  void DestroyHandle() { handle_.Reset(); }
+  // Destroys the window early (the destructor does it otherwise). Handle() still answers while
+  // the window's destruction messages run; the trampoline lets go of it at WM_NCDESTROY.
+  void DestroyHandle() {
+    if (handle_) DestroyWindow(handle_.Get());
+  }
 
   virtual LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT DefaultMessage(UINT msg, WPARAM wParam, LPARAM lParam);

@@ -118,8 +118,11 @@ void Start(const TChildRun& run, const fs::path& inPath, const fs::path& errPath
   if (outRead) {
     char block[4096];
     DWORD got = 0;
+    bool first = true;
     while (ReadFile(outRead.Get(), block, sizeof block, &got, nullptr) && got > 0) {
       result.Out.append(block, got);
+      if (first && run.AfterFirstOutput) run.AfterFirstOutput();
+      first = false;
     }
   }
   WaitForSingleObject(processHandle.Get(), INFINITE);
@@ -185,11 +188,14 @@ void Start(const TChildRun& run, const fs::path& inPath, const fs::path& errPath
   outWrite.Reset();  // the child holds the only write end now, so its exit ends the reads
   if (outRead) {
     char block[4096];
+    bool first = true;
     for (;;) {
       const ssize_t got = ::read(outRead.Get(), block, sizeof block);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       result.Out.append(block, static_cast<std::size_t>(got));
+      if (first && run.AfterFirstOutput) run.AfterFirstOutput();
+      first = false;
     }
   }
   int status = 0;

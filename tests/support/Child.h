@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct TChildRun {
   // POSIX: the largest file the child may write (RLIMIT_FSIZE), with SIGXFSZ ignored in it so
   // that a write past the limit fails instead of ending the child.
   std::optional<std::uint64_t> FileSizeLimit;
+  // For Captured output: called once the first block of output has been read, before the rest
+  // is. A child whose output outgrows the pipe waits in its write until then.
+  std::function<void()> AfterFirstOutput;
 };
 
 struct TChildResult {

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "base/Utf16.h"
+#include "settings/StoredSettings.h"
 #include "ui/Menu.h"
 
 namespace sequora::testing {
@@ -175,6 +176,26 @@ IDataObject* NewTextData(const std::wstring& text) {
   return new TSingleFormatData(CF_UNICODETEXT, std::move(bytes));
 }
 
+void ClearSettings() {
+  TkcRegistry reg;
+  reg.DeleteKey(kSettingsKey);
+  ASSERT_FALSE(reg.KeyExists(kSettingsKey));
+}
+
+void StoreDesignSettings() {
+  ClearSettings();
+  TkcRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+  reg.WriteString("StartAt", "0");
+  reg.WriteString("Count", "0");
+  reg.WriteString("ZeroPad", "1");
+  reg.WriteString("BaseName", "EditBase");
+  reg.WriteString("OfText", "");
+  reg.WriteString("SeperatorText", "");
+  reg.WriteBool("LowerCase", false);
+  reg.WriteString("Spaces", "Yes");
+}
+
 void MainWindowTest::SetUpTestSuite() { TestApplication(); }
 
 void MainWindowTest::SetUp() {
@@ -189,6 +210,7 @@ void MainWindowTest::SetUp() {
 }
 
 void MainWindowTest::TearDown() {
+  aboutBox_.reset();
   form_.reset();
   PumpPending();
   auto& app = TestApplication();
@@ -199,8 +221,11 @@ void MainWindowTest::TearDown() {
 }
 
 TMainForm& MainWindowTest::Open(const std::vector<std::string>& args) {
+  if (!openWithStoredSettings_) StoreDesignSettings();
   form_ = std::make_unique<TMainForm>(args);
   MainForm = form_.get();
+  aboutBox_ = std::make_unique<TAboutBox>();
+  AboutBox = aboutBox_.get();
   form_->Show(SW_SHOWNORMAL);
   HWND window = form_->Handle();
   EXPECT_TRUE(PumpUntil([window] { return IsWindowVisible(window) != FALSE; }));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AboutUnit.h"
 #include "app/MainUnit.h"
 #include "support/TempDir.h"
 #include "ui/Application.h"
@@ -43,6 +44,14 @@ void TypeChars(HWND target, const std::wstring& text);
 IDataObject* NewFileListData(const std::vector<std::wstring>& paths);
 IDataObject* NewTextData(const std::wstring& text);
 
+// The program's settings key, as the tests set it up (the registry outlives each test program).
+// Nothing stored: what a first start finds.
+void ClearSettings();
+// The values the window's fields are built with, and nothing else: Start at "0", Count "0",
+// Zero pad "1", Base name "EditBase", both texts empty, lower case off, spaces kept; the design
+// place, size and column widths.
+void StoreDesignSettings();
+
 // The fixture: one application object for the whole program, a fresh window and a fresh
 // temporary folder per test, error boxes and beeps captured.
 class MainWindowTest : public ::testing::Test {
@@ -51,7 +60,9 @@ class MainWindowTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Opens the window with these program arguments and waits until it is shown.
+  // Opens the window with these program arguments and waits until it is shown; the About box
+  // is made, hidden, right after it. Unless `openWithStoredSettings_` says otherwise, the window
+  // first finds the design values stored (StoreDesignSettings), so it opens as it is built.
   TMainForm& Open(const std::vector<std::string>& args = {});
   // Makes files (empty unless given content) in the temporary folder; returns their full paths.
   std::vector<std::string> MakeFiles(const std::vector<std::string>& names);
@@ -61,8 +72,11 @@ class MainWindowTest : public ::testing::Test {
   std::optional<test::TempDir> temp_;
   std::filesystem::path dir_;  // the temporary folder's path
   std::unique_ptr<TMainForm> form_;
+  std::unique_ptr<TAboutBox> aboutBox_;  // made right after the window, as the program does
   std::vector<std::string> errorBoxes_;
   int beeps_ = 0;
+  // Whether Open leaves the settings key as the test set it up.
+  bool openWithStoredSettings_ = false;
 };
 
 }  // namespace sequora::testing

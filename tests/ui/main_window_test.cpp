@@ -20,7 +20,9 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-TEST_F(MainWindowTest, FirstStartShowsEmptyListAndDesignValues) {
+// The fixture stores the design values before it opens the window (a first start, with nothing
+// stored, is a settings test).
+TEST_F(MainWindowTest, StartShowsEmptyListAndTheStoredDesignValues) {
   TMainForm& form = Open();
   EXPECT_EQ(ui::GetText(form.Handle()), "Sequora");
   EXPECT_EQ(RowCount(form.ListView()), 0);

@@ -67,6 +67,37 @@ TEST_F(MainWindowTest, ExceptionsInHandlersGoToTheErrorBox) {
   EXPECT_EQ(SendMessageW(window.Handle(), WM_APP + 1, 0, 0), 42);
 }
 
+// A form whose buttons fail: Enter runs their clicks from the message loop, not from a window
+// procedure, and the failure still reaches the error box.
+class TFailingForm : public ui::TForm {
+ public:
+  void Create() {
+    TCreateParams params;
+    params.ClassName = L"SequoraFailingTestForm";
+    params.Style = WS_OVERLAPPED | WS_VISIBLE;
+    params.ExStyle = WS_EX_CONTROLPARENT;
+    params.Place = RECT{0, 0, 200, 100};
+    CreateHandle(params);
+    ok.Create(Handle(), IDOK, L"OK", nullptr);
+    ok.OnClick = [] { throw std::runtime_error("Disk not ready"); };
+    SetDefaultButton(&ok);
+  }
+  ui::TButton ok;
+};
+
+TEST_F(MainWindowTest, ErrorsOfEnterGoToTheErrorBox) {
+  TFailingForm form;
+  form.Create();
+  for (HWND focus : {form.ok.Handle(), form.Handle()}) {
+    errorBoxes_.clear();
+    SetFocus(focus);
+    bool quit = false;
+    PressKey(GetFocus(), VK_RETURN, &quit);
+    EXPECT_FALSE(quit);
+    EXPECT_EQ(errorBoxes_, (std::vector<std::string>{"Disk not ready."}));
+  }
+}
+
 TEST(OpenDialogPaths, JoinsTheFolderToEachSelectedName) {
   struct Case {
     std::wstring buffer;  // NUL-separated as the dialog fills it, ending with an empty string

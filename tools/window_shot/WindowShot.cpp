@@ -1,18 +1,24 @@
 // WindowShot: opens the main window with the given files and walks it through the states of a
 // scenario, telling a screenshot script where the window is at each state and waiting for it
-// to take its picture.
+// to take its picture. Unless a scenario says otherwise it starts as a first run does, with no
+// settings kept, at the screen's top left corner; its settings are kept when it ends.
 //   window_shot.exe SCENARIO FILE...
 // For each state it prints "shot NAME LEFT TOP RIGHT BOTTOM" (the window's screen rectangle)
 // and waits for one line on standard input before it goes on.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/AboutUnit.h"
 #include "app/MainUnit.h"
 #include "base/Utf16.h"
+#include "components/kcBase.h"
+#include "settings/StoredSettings.h"
 #include "ui/Application.h"
 
 namespace {
@@ -27,26 +33,83 @@ void Settle() {
   }
 }
 
-void Shot(TMainForm& form, const char* name) {
-  Settle();
-  RECT r{};
-  GetWindowRect(form.Handle(), &r);
+void ShotRect(const char* name, const RECT& r) {
   std::printf("shot %s %ld %ld %ld %ld\n", name, r.left, r.top, r.right, r.bottom);
   std::fflush(stdout);
   char line[64];
   if (!std::fgets(line, sizeof line, stdin)) std::exit(0);
 }
 
+void Shot(TMainForm& form, const char* name) {
+  Settle();
+  RECT r{};
+  GetWindowRect(form.Handle(), &r);
+  ShotRect(name, r);
+}
+
+// Runs `open`, which shows something that waits in a loop of its own (a menu, a modal box), and
+// `whileOpen` from inside that loop once what it shows has had time to paint.
+void WhileOpen(const std::function<void()>& open, std::function<void()> whileOpen) {
+  static std::function<void()> pending;
+  pending = std::move(whileOpen);
+  SetTimer(nullptr, 0, 500, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    if (pending) std::exchange(pending, nullptr)();
+  });
+  open();
+}
+
 void Resize(TMainForm& form, int width, int height) {
   SetWindowPos(form.Handle(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
 }
 
+// What a scenario's window starts from.
+enum class TStart {
+  Corner,    // no settings kept, moved to the screen's top left corner
+  FirstRun,  // no settings kept, where a first run opens
+  Kept,      // the settings the last run kept, where they put it
+};
+
 struct TScenario {
   const char* Name;
   std::function<void(TMainForm&, const sequora::ui::TScaler&)> Run;
+  TStart Start = TStart::Corner;
 };
 
 const TScenario kScenarios[] = {
+    // Rows of files and a folder, each with its picture.
+    {"icons", [](TMainForm& form, const sequora::ui::TScaler&) { Shot(form, "rows"); }},
+    // The window menu open over the window: the standard entries, a separator and About.
+    {"sysmenu",
+     [](TMainForm& form, const sequora::ui::TScaler&) {
+       Settle();
+       WhileOpen([&] { SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_KEYMENU, ' '); },
+                 [&] {
+                   RECT r{}, menu{};
+                   GetWindowRect(form.Handle(), &r);
+                   if (HWND popup = FindWindowW(L"#32768", nullptr)) {
+                     UpdateWindow(popup);
+                     GetWindowRect(popup, &menu);
+                     UnionRect(&r, &r, &menu);
+                   }
+                   ShotRect("open", r);
+                   EndMenu();
+                 });
+     }},
+    // The About box, chosen from the window menu.
+    {"about",
+     [](TMainForm& form, const sequora::ui::TScaler&) {
+       Settle();
+       WhileOpen(
+           [&] { SendMessageW(form.Handle(), WM_SYSCOMMAND, form.About1().Command(), 0); },
+           [] {
+             Settle();
+             RECT r{};
+             GetWindowRect(sequora::AboutBox->Handle(), &r);
+             ShotRect("box", r);
+             sequora::AboutBox->SetModalResult(sequora::ui::kMrOk);
+           });
+     }},
     // The window at its design size, grown, and back again.
     {"resize",
      [](TMainForm& form, const sequora::ui::TScaler& scale) {
@@ -56,6 +119,28 @@ const TScenario kScenarios[] = {
        Resize(form, scale(sequora::kDesignWidth), scale(sequora::kDesignHeight));
        Shot(form, "back");
      }},
+    // A first run, and what the user then makes of it: moved, sized, columns dragged, fields
+    // filled and boxes clicked. Its end keeps all of it for "second-start".
+    {"first-start",
+     [](TMainForm& form, const sequora::ui::TScaler& scale) {
+       Shot(form, "first");
+       SetWindowPos(form.Handle(), nullptr, scale(180), scale(120), scale(760), scale(520),
+                    SWP_NOZORDER);
+       const int widths[] = {150, 190, 150, 45, 120, 70};
+       for (int n = 0; n < 6; ++n) ListView_SetColumnWidth(form.ListView(), n, scale(widths[n]));
+       SetWindowTextW(form.EditBase(), L"Holiday");
+       SetWindowTextW(form.EditStart(), L"7");
+       SetWindowTextW(form.EditZero(), L"3");
+       SetWindowTextW(form.EditOfT(), L" / ");
+       SetWindowTextW(form.EditSeperator(), L" ");
+       SendMessageW(form.CbCase(), BM_CLICK, 0, 0);    // lower case off
+       SendMessageW(form.cbSpaces(), BM_CLICK, 0, 0);  // grayed -> checked: blanks kept
+       Shot(form, "changed");
+     },
+     TStart::FirstRun},
+    // The next run: everything as the last one left it.
+    {"second-start", [](TMainForm& form, const sequora::ui::TScaler&) { Shot(form, "restored"); },
+     TStart::Kept},
 };
 
 }  // namespace
@@ -72,9 +157,17 @@ int wmain(int argc, wchar_t** argv) {
   sequora::ui::TUiSession session("Sequora");
   for (const TScenario& s : kScenarios) {
     if (scenario != s.Name) continue;
+    if (s.Start != TStart::Kept) {
+      sequora::TkcRegistry reg;
+      reg.DeleteKey(sequora::kSettingsKey);
+    }
     TMainForm form(files);
     sequora::MainForm = &form;
-    SetWindowPos(form.Handle(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    sequora::TAboutBox aboutBox;
+    sequora::AboutBox = &aboutBox;
+    if (s.Start == TStart::Corner) {
+      SetWindowPos(form.Handle(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
     form.Show(SW_SHOWNORMAL);
     s.Run(form, sequora::ui::TScaler{sequora::ui::DpiOf(form.Handle())});
     return 0;

@@ -4,6 +4,7 @@
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <memory>
@@ -74,36 +75,37 @@ bool IsLightMark(char16_t c) {
   return c == u'-' || c == u'\'' || c == u'\u2010' || c == u'\u2011' || c == u'\u2019';
 }
 
-// The text that is collated. Invalid UTF-8 (possible in Linux file names) becomes U+FFFD.
-std::u16string CollatedText(std::string_view utf8) {
-  std::u16string text(utf8.size(), u'\0');  // UTF-16 never needs more units than UTF-8 bytes
+// The collator's key of `utf8`, appended to `out`. The text is widened on the stack (a name
+// longer than the stack buffer goes to the heap); invalid UTF-8 (possible in Linux file names)
+// becomes U+FFFD; the light marks are left out.
+void AppendSortKey(const UCollator* collator, std::string_view utf8, std::string& out) {
+  UChar stack[512];
+  std::u16string heap;
+  UChar* text = stack;
+  if (utf8.size() > std::size(stack)) {
+    heap.resize(utf8.size());  // UTF-16 never needs more units than UTF-8 bytes
+    text = reinterpret_cast<UChar*>(heap.data());
+  }
   UErrorCode status = U_ZERO_ERROR;
   int32_t length = 0;
-  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(text.data()), static_cast<int32_t>(text.size()),
-                       &length, utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr,
-                       &status);
-  text.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
-  std::erase_if(text, IsLightMark);
-  return text;
-}
+  u_strFromUTF8WithSub(text, static_cast<int32_t>(std::max<std::size_t>(utf8.size(), 1)), &length,
+                       utf8.data(), static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &status);
+  if (U_FAILURE(status)) length = 0;
+  const UChar* end = std::remove_if(text, text + length, [](UChar c) { return IsLightMark(c); });
+  length = static_cast<int32_t>(end - text);
 
-// The collator's key for `text` with room for `extra` more bytes. ICU sort keys end in one zero
-// byte and hold no other, so bytes appended after a key only decide between texts whose keys
-// are equal.
-std::string SortKey(const UCollator* collator, const std::u16string& text, std::size_t extra) {
-  const auto* chars = reinterpret_cast<const UChar*>(text.data());
-  const auto length = static_cast<int32_t>(text.size());
-  uint8_t buffer[512];
-  const int32_t needed = ucol_getSortKey(collator, chars, length, buffer, sizeof buffer);
-  std::string key;
-  key.reserve(static_cast<std::size_t>(needed) + extra);
-  if (needed <= static_cast<int32_t>(sizeof buffer)) {
-    key.assign(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(needed));
-  } else {
-    key.resize(static_cast<std::size_t>(needed));
-    ucol_getSortKey(collator, chars, length, reinterpret_cast<uint8_t*>(key.data()), needed);
+  const std::size_t at = out.size();
+  std::size_t room = static_cast<std::size_t>(length) * 3 + 16;
+  out.resize(at + room);
+  int32_t needed = ucol_getSortKey(collator, text, length, reinterpret_cast<uint8_t*>(out.data() + at),
+                                   static_cast<int32_t>(room));
+  if (needed > static_cast<int32_t>(room)) {
+    room = static_cast<std::size_t>(needed);
+    out.resize(at + room);
+    needed = ucol_getSortKey(collator, text, length, reinterpret_cast<uint8_t*>(out.data() + at),
+                             static_cast<int32_t>(room));
   }
-  return key;
+  out.resize(at + static_cast<std::size_t>(std::max(needed, 0)));
 }
 
 }  // namespace
@@ -120,9 +122,25 @@ void SetCollationLocale(std::string icuLocale) {
   cache.overrideLocale = std::move(icuLocale);
 }
 
+struct TCollationKeys::TCollator {
+  CollatorPtr Collator;
+};
+
+TCollationKeys::TCollationKeys() : collator_(std::make_shared<TCollator>(TCollator{CurrentCollator()})) {}
+
+TCollationKeys::~TCollationKeys() = default;
+
+void TCollationKeys::Append(std::string_view utf8, std::string& out) {
+  if (collator_->Collator) {
+    AppendSortKey(collator_->Collator.get(), utf8, out);
+  } else {
+    out.push_back('\0');
+  }
+}
+
 std::string CollationKey(std::string_view utf8) {
-  const CollatorPtr collator = CurrentCollator();
-  std::string key = collator ? SortKey(collator.get(), CollatedText(utf8), utf8.size()) : std::string();
+  std::string key;
+  TCollationKeys().Append(utf8, key);
   key.append(utf8);
   return key;
 }

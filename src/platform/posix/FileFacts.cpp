@@ -1,83 +1,132 @@
-// FileFacts (POSIX): stat and access checks mapped onto the Windows attribute bits.
+// FileFacts (POSIX): one statx per entry, relative to its folder, mapped onto the Windows
+// attribute bits; the system's access check only where owner and mode cannot settle it.
 #include "platform/FileFacts.h"
 
 #include <cerrno>
 #include <ctime>
-#include <string_view>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "platform/posix/FactsAt.h"
 #include "platform/posix/OpenForReading.h"
 
 namespace sequora::platform {
 namespace {
 
+constexpr unsigned kFactsMask =
+    STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_SIZE | STATX_MTIME;
+
 // A dot name is hidden; "." and ".." name folders by their place, not their own name, so they
 // are not. Trailing separators ("photos/.cache/") do not hide the name.
-bool NameIsHidden(const std::string& path) {
+bool NameIsHidden(std::string_view path) {
   const std::size_t nameEnd = path.find_last_not_of('/');
-  if (nameEnd == std::string::npos) return false;
+  if (nameEnd == std::string_view::npos) return false;
   const std::size_t slash = path.find_last_of('/', nameEnd);
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::string_view name = std::string_view(path).substr(nameStart, nameEnd + 1 - nameStart);
+  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::string_view name = path.substr(nameStart, nameEnd + 1 - nameStart);
   return name[0] == '.' && name != "." && name != "..";
 }
 
-// R means the current user may not write it. Only a refusal counts: a dangling link, whose
-// target is missing, is not thereby read-only.
-bool IsReadOnly(const std::string& path) {
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return false;
-  return errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY;
-}
+// The name as the access calls take it: an empty name is the folder `dirfd` itself.
+const char* AccessName(const char* name) { return name[0] == '\0' ? "." : name; }
 
-std::optional<TLocalTime> LocalTimeOf(std::time_t t) {
-  std::tm tm{};
-  if (::localtime_r(&t, &tm) == nullptr) return std::nullopt;
-  return TLocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+// R means the current user may not write it. An immutable file and a file on a read-only mount
+// are read-only for everyone; the owner (not root) writes by the owner's write bit, access
+// lists included; root writes anything else. Whatever those do not settle (another owner's
+// file, a file on another mount than its folder) the system's access check decides, where only
+// a refusal counts: a dangling link, whose target is missing, is not thereby read-only.
+bool IsReadOnly(int dirfd, const char* name, const struct statx& st, const TFolderMount& mount) {
+  if ((st.stx_attributes_mask & STATX_ATTR_IMMUTABLE) &&
+      (st.stx_attributes & STATX_ATTR_IMMUTABLE)) {
+    return true;
+  }
+  const bool sameMount = mount.Known && makedev(st.stx_dev_major, st.stx_dev_minor) == mount.Device;
+  if (sameMount) {
+    const bool mountMatters = S_ISREG(st.stx_mode) || S_ISDIR(st.stx_mode) || S_ISLNK(st.stx_mode);
+    if (mount.ReadOnly && mountMatters) return true;
+    if (st.stx_uid == mount.User && mount.User != 0) return (st.stx_mode & S_IWUSR) == 0;
+    if (mount.User == 0) return false;
+  }
+  if (::faccessat(dirfd, AccessName(name), W_OK, AT_EACCESS) == 0) return false;
+  return errno == EACCES || errno == EROFS || errno == EPERM || errno == ETXTBSY;
 }
 
 // Whether the current user may open a regular file for reading, decided from its owner and mode
 // where they settle it: only the owner's bits count for the owner (access lists included), and a
 // privileged user reads any file that has a read bit. Everything else asks the system's own
-// access check. Listing 100,000 files then costs one stat and one access call per file, and no
-// file is opened just to list it.
-bool MayReadRegular(const struct stat& st, const std::string& path) {
-  static const uid_t effectiveUser = ::geteuid();
-  if (st.st_uid == effectiveUser && effectiveUser != 0) return (st.st_mode & S_IRUSR) != 0;
-  if (effectiveUser == 0 && (st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) != 0) return true;
-  return MayRead(path);
+// access check. No file is opened just to list it.
+bool MayReadRegular(int dirfd, const char* name, const struct statx& st,
+                    const TFolderMount& mount) {
+  if (mount.Known) {
+    if (st.stx_uid == mount.User && mount.User != 0) return (st.stx_mode & S_IRUSR) != 0;
+    if (mount.User == 0 && (st.stx_mode & (S_IRUSR | S_IRGRP | S_IROTH)) != 0) return true;
+  }
+  return MayRead(dirfd, name);
 }
 
 }  // namespace
 
-TFileFacts ReadFileFacts(const std::string& path) {
-  TFileFacts facts;
-  struct stat st {};
+std::optional<TLocalTime> LocalTimeOfStamp(std::int64_t stamp) {
+  const std::time_t t = static_cast<std::time_t>(stamp);
+  std::tm tm{};
+  if (::localtime_r(&t, &tm) == nullptr) return std::nullopt;
+  return TLocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+TEntryFacts EntryFactsAt(int dirfd, const char* name, std::string_view hiddenText,
+                         const TFolderMount& mount) {
+  TEntryFacts facts;
+  // An empty name is the folder itself only when there is a folder to mean; an empty path is
+  // nothing.
+  const int empty = name[0] == '\0' && dirfd != AT_FDCWD ? AT_EMPTY_PATH : 0;
+  struct statx own {};
+  if (::statx(dirfd, name, AT_SYMLINK_NOFOLLOW | empty, kFactsMask, &own) != 0) {
+    facts.Access = errno == ENOENT || errno == ENOTDIR ? kIoFileNotFound : kIoFileNotOpen;
+    return facts;
+  }
+  facts.Identity = {makedev(own.stx_dev_major, own.stx_dev_minor), own.stx_ino};
   // Follow links, as a file manager shows a link by its target. A dangling link still exists
   // as a name that can be renamed, so it is described by the link itself and marked unreadable.
+  struct statx st = own;
   bool dangling = false;
-  if (::stat(path.c_str(), &st) != 0) {
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return facts;
+  if (S_ISLNK(own.stx_mode) && ::statx(dirfd, name, empty, kFactsMask, &st) != 0) {
+    st = own;
     dangling = true;
   }
 
   std::int32_t attributes = 0;
-  if (S_ISDIR(st.st_mode)) attributes |= kAttrDirectory;
-  if (IsReadOnly(path)) attributes |= kAttrReadOnly;
-  if (NameIsHidden(path)) attributes |= kAttrHidden;
+  const bool isFolder = S_ISDIR(st.stx_mode);
+  if (isFolder) attributes |= kAttrDirectory;
+  if (!dangling && IsReadOnly(dirfd, name, st, mount)) attributes |= kAttrReadOnly;
+  if (NameIsHidden(hiddenText)) attributes |= kAttrHidden;
   facts.Attributes = attributes;
-  if (S_ISDIR(st.st_mode)) return facts;
+  if (isFolder) return facts;
 
-  facts.Time = LocalTimeOf(st.st_mtime);
+  facts.Stamp = st.stx_mtime.tv_sec;
+  facts.HasTime = true;
   if (dangling) {
     facts.ReadError = true;
-  } else if (S_ISREG(st.st_mode)) {
-    facts.ReadError = !MayReadRegular(st, path);
-    if (!facts.ReadError) facts.Size = static_cast<std::int64_t>(st.st_size);
+    facts.Access = kIoFileNotFound;  // the open check follows the link and finds nothing
+  } else if (S_ISREG(st.stx_mode)) {
+    facts.ReadError = !MayReadRegular(dirfd, name, st, mount);
+    if (!facts.ReadError) facts.Size = static_cast<std::int64_t>(st.stx_size);
   } else {
-    facts.ReadError = !MayRead(path);
+    facts.ReadError = !MayRead(dirfd, name);
   }
+  if (facts.ReadError && !dangling) facts.Access = kIoFileNotOpen;
+  return facts;
+}
+
+TFileFacts ReadFileFacts(const std::string& path) {
+  const TEntryFacts entry = EntryFactsAt(AT_FDCWD, path.c_str(), path, TFolderMount{});
+  TFileFacts facts;
+  facts.Attributes = entry.Attributes;
+  facts.Size = entry.Size;
+  if (entry.HasTime) facts.Time = LocalTimeOfStamp(entry.Stamp);
+  facts.ReadError = entry.ReadError;
   return facts;
 }
 

@@ -1,8 +1,11 @@
-// FileOps (POSIX): renaming without replacing, the non-blocking open check and errno texts.
+// FileOps (POSIX): renaming without replacing, the non-blocking open check and errno texts, by
+// path or relative to an open folder.
 #include "platform/FileOps.h"
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -12,6 +15,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include "platform/posix/FactsAt.h"
 #include "platform/posix/IoResult.h"
 #include "platform/posix/LinkRename.h"
 #include "platform/posix/OpenForReading.h"
@@ -25,9 +29,9 @@ namespace {
 
 TSysError ErrorOf(int code) { return TSysError{code, IoResultOfErrno(code), SystemMessage(code)}; }
 
-int RenameAt2NoReplace(const char* from, const char* to) {
+int RenameAt2NoReplace(int dirfd, const char* from, const char* to) {
 #ifdef SYS_renameat2
-  return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE));
+  return static_cast<int>(::syscall(SYS_renameat2, dirfd, from, dirfd, to, RENAME_NOREPLACE));
 #else
   errno = ENOSYS;
   return -1;
@@ -41,9 +45,9 @@ int RenameAt2NoReplace(const char* from, const char* to) {
   return result == 0 ? buffer : "";
 }
 
-bool DifferOnlyInCase(const std::string& a, const std::string& b) {
+bool DifferOnlyInCase(std::string_view a, std::string_view b) {
   if (a == b) return false;
-  auto widen = [](const std::string& text) {
+  auto widen = [](std::string_view text) {
     std::u16string wide(text.size(), u'\0');
     int32_t length = 0;
     UErrorCode error = U_ZERO_ERROR;
@@ -61,10 +65,11 @@ bool DifferOnlyInCase(const std::string& a, const std::string& b) {
          U_SUCCESS(status);
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
+bool SameFile(int dirfd, const char* a, const char* b) {
   struct stat sa {};
   struct stat sb {};
-  return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+  return ::fstatat(dirfd, a, &sa, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::fstatat(dirfd, b, &sb, AT_SYMLINK_NOFOLLOW) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
 }
 
@@ -72,60 +77,73 @@ bool SameFile(const std::string& a, const std::string& b) {
 // case-only rename ("photo.JPG" -> "photo.jpg") is the source itself, so the kernel refuses it
 // as existing. The name then goes through a temporary one; each step refuses to replace, and
 // the file gets its old name back if the last step fails.
-TSysError RenameThroughTemporaryName(const std::string& from, const std::string& to) {
-  const std::string temporary = to + ".sequora-" + std::to_string(::getpid());
-  if (RenameAt2NoReplace(from.c_str(), temporary.c_str()) != 0) return ErrorOf(errno);
-  if (RenameAt2NoReplace(temporary.c_str(), to.c_str()) == 0) return {};
+TSysError RenameThroughTemporaryName(int dirfd, const char* from, const char* to) {
+  const std::string temporary = std::string(to) + ".sequora-" + std::to_string(::getpid());
+  if (RenameAt2NoReplace(dirfd, from, temporary.c_str()) != 0) return ErrorOf(errno);
+  if (RenameAt2NoReplace(dirfd, temporary.c_str(), to) == 0) return {};
   const TSysError error = ErrorOf(errno);
-  RenameAt2NoReplace(temporary.c_str(), from.c_str());
+  RenameAt2NoReplace(dirfd, temporary.c_str(), from);
   return error;
 }
 
-}  // namespace
-
-TSysError LinkRename(const std::string& from, const std::string& to) {
-  if (::link(from.c_str(), to.c_str()) != 0) return ErrorOf(errno);
-  if (::unlink(from.c_str()) != 0) {
+TSysError LinkRenameAt(int dirfd, const char* from, const char* to) {
+  if (::linkat(dirfd, from, dirfd, to, 0) != 0) return ErrorOf(errno);
+  if (::unlinkat(dirfd, from, 0) != 0) {
     const int code = errno;
-    ::unlink(to.c_str());
+    ::unlinkat(dirfd, to, 0);
     return ErrorOf(code);
   }
   return {};
 }
 
-TSysError RenameNoReplace(const std::string& from, const std::string& to) {
-  if (RenameAt2NoReplace(from.c_str(), to.c_str()) == 0) return {};
+}  // namespace
+
+TSysError LinkRename(const std::string& from, const std::string& to) {
+  return LinkRenameAt(AT_FDCWD, from.c_str(), to.c_str());
+}
+
+TSysError RenameNoReplaceAt(int dirfd, const char* from, const char* to) {
+  if (RenameAt2NoReplace(dirfd, from, to) == 0) return {};
   const int code = errno;
-  if (code == EEXIST && DifferOnlyInCase(from, to) && SameFile(from, to)) {
-    return RenameThroughTemporaryName(from, to);
+  if (code == EEXIST && DifferOnlyInCase(from, to) && SameFile(dirfd, from, to)) {
+    return RenameThroughTemporaryName(dirfd, from, to);
   }
   if (code != EINVAL && code != ENOSYS) return ErrorOf(code);
   // The file system (or kernel) cannot rename without replacing. A plain rename would replace,
   // so a file moves by link + unlink and a directory is refused with the original error.
   struct stat st {};
-  if (::lstat(from.c_str(), &st) != 0) return ErrorOf(errno);
+  if (::fstatat(dirfd, from, &st, AT_SYMLINK_NOFOLLOW) != 0) return ErrorOf(errno);
   if (S_ISDIR(st.st_mode)) return ErrorOf(code);
-  return LinkRename(from, to);
+  return LinkRenameAt(dirfd, from, to);
 }
 
-std::int32_t CheckOpen(const std::string& path) {
+TSysError RenameNoReplace(const std::string& from, const std::string& to) {
+  return RenameNoReplaceAt(AT_FDCWD, from.c_str(), to.c_str());
+}
+
+std::int32_t CheckOpenAt(int dirfd, const char* name) {
+  const int empty = name[0] == '\0' && dirfd != AT_FDCWD ? AT_EMPTY_PATH : 0;
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
+  if (::fstatat(dirfd, name, &st, empty) != 0) {
     return errno == ENOENT || errno == ENOTDIR ? kIoFileNotFound : kIoFileNotOpen;
   }
   if (S_ISDIR(st.st_mode)) return kIoOk;
-  if (!IsOpenedForProbe(st)) return MayRead(path) ? kIoOk : kIoFileNotOpen;
-  const TUniqueFd fd = OpenRegularForReading(path);
+  if (!IsOpenedForProbe(st)) return MayRead(dirfd, name) ? kIoOk : kIoFileNotOpen;
+  const TUniqueFd fd = OpenRegularForReading(dirfd, name);
   if (!fd) return kIoFileNotOpen;
   struct stat opened {};
   if (::fstat(fd.Get(), &opened) != 0) return IoResultOfErrno(errno);
   return kIoOk;
 }
 
-bool NameExists(const std::string& path) {
+std::int32_t CheckOpen(const std::string& path) { return CheckOpenAt(AT_FDCWD, path.c_str()); }
+
+bool NameExistsAt(int dirfd, const char* name) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+  return ::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
+
+bool NameExists(const std::string& path) { return NameExistsAt(AT_FDCWD, path.c_str()); }
 
 std::string SystemMessage(int code) {
   char buffer[256] = {};

@@ -8,19 +8,19 @@
 
 namespace sequora::platform {
 
-TUniqueFd OpenRegularForReading(const std::string& path) {
+TUniqueFd OpenRegularForReading(int dirfd, const char* name) {
   constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 #ifdef O_NOATIME
   // O_NOATIME is refused with EPERM for files the caller does not own (unless privileged);
   // the plain open then still answers the question.
-  int fd = ::open(path.c_str(), kFlags | O_NOATIME);
+  int fd = ::openat(dirfd, name, kFlags | O_NOATIME);
   if (fd >= 0 || errno != EPERM) return TUniqueFd(fd);
 #endif
-  return TUniqueFd(::open(path.c_str(), kFlags));
+  return TUniqueFd(::openat(dirfd, name, kFlags));
 }
 
-bool MayRead(const std::string& path) {
-  return ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
+bool MayRead(int dirfd, const char* name) {
+  return ::faccessat(dirfd, name[0] == '\0' ? "." : name, R_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace sequora::platform

@@ -3,28 +3,54 @@
 
 #include <windows.h>
 
-#include "base/Utf16.h"
+#include <algorithm>
 
 namespace sequora::platform {
 
-std::string CollationKey(std::string_view utf8) {
-  const std::wstring text = Widen(utf8);
-  const int textLength = static_cast<int>(text.size());
-  std::string key;
-  // Flags 0: the word sort, in which hyphens and apostrophes weigh less than other signs. The
-  // key ends in a zero byte and holds no other, so the raw UTF-8 bytes appended after it only
-  // decide between texts of equal weight. The bytes, not the UTF-16 text, break the tie: bytes
-  // that are not UTF-8 all widen to U+FFFD, yet distinct names need distinct keys.
-  const int needed = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, text.c_str(), textLength,
-                                   nullptr, 0, nullptr, nullptr, 0);
-  if (needed > 0) {
-    key.resize(static_cast<std::size_t>(needed));
-    const int length =
-        LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, text.c_str(), textLength,
-                      reinterpret_cast<LPWSTR>(key.data()), needed, nullptr, nullptr, 0);
-    key.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+// LCMapStringEx needs no collator of ours: the locale is the user's default at every call.
+struct TCollationKeys::TCollator {};
+
+TCollationKeys::TCollationKeys() = default;
+TCollationKeys::~TCollationKeys() = default;
+
+void TCollationKeys::Append(std::string_view utf8, std::string& out) {
+  // Widened on the stack for every name a folder can hold; invalid UTF-8 becomes U+FFFD.
+  wchar_t stack[512];
+  std::wstring heap;
+  wchar_t* text = stack;
+  int capacity = static_cast<int>(std::size(stack));
+  if (utf8.size() > std::size(stack)) {
+    heap.resize(utf8.size());
+    text = heap.data();
+    capacity = static_cast<int>(heap.size());
   }
-  if (key.empty() || key.back() != '\0') key.push_back('\0');
+  const int length = utf8.empty()
+                         ? 0
+                         : MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
+                                               static_cast<int>(utf8.size()), text, capacity);
+  // Flags 0: the word sort, in which hyphens and apostrophes weigh less than other signs. The
+  // key ends in a zero byte and holds no other.
+  const std::size_t at = out.size();
+  int room = length * 4 + 16;
+  out.resize(at + static_cast<std::size_t>(room));
+  int written = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, text, length,
+                              reinterpret_cast<LPWSTR>(out.data() + at), room, nullptr, nullptr, 0);
+  if (written == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    room = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, text, length, nullptr, 0, nullptr,
+                         nullptr, 0);
+    out.resize(at + static_cast<std::size_t>(std::max(room, 0)));
+    written = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_SORTKEY, text, length,
+                            reinterpret_cast<LPWSTR>(out.data() + at), room, nullptr, nullptr, 0);
+  }
+  out.resize(at + static_cast<std::size_t>(std::max(written, 0)));
+  if (out.size() == at || out.back() != '\0') out.push_back('\0');
+}
+
+std::string CollationKey(std::string_view utf8) {
+  std::string key;
+  TCollationKeys().Append(utf8, key);
+  // The bytes, not the UTF-16 text, break the tie: bytes that are not UTF-8 all widen to
+  // U+FFFD, yet distinct names need distinct keys.
   key.append(utf8);
   return key;
 }

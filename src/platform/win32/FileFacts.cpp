@@ -1,5 +1,6 @@
 // FileFacts (Win32): attributes, last-write time and length of one path, without a search.
 #include "platform/FileFacts.h"
+#include "platform/PinnedFolder.h"
 
 #include <windows.h>
 
@@ -20,6 +21,13 @@ std::optional<TLocalTime> LocalTimeOf(const FILETIME& fileTime) {
 }
 
 }  // namespace
+
+std::optional<TLocalTime> LocalTimeOfStamp(std::int64_t stamp) {
+  FILETIME time{};
+  time.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(stamp) & 0xFFFFFFFFu);
+  time.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(stamp) >> 32);
+  return LocalTimeOf(time);
+}
 
 TFileFacts ReadFileFacts(const std::string& path) {
   TFileFacts facts;

@@ -1,0 +1,37 @@
+# Packaging: what cpack (or the `package` target) makes from a build. From the Windows build a
+# ZIP of Sequora.exe, sequora-cli.exe, the README and the license; from a Linux build a .deb and
+# a .tar.gz of sequora-cli with its man page. They land in <build>/packages.
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Sequora developers")
+set(CPACK_PACKAGE_CONTACT "The Sequora developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Numbered new names for files and folders")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+
+if(WIN32)
+  set(CPACK_PACKAGE_NAME Sequora)
+  set(CPACK_GENERATOR ZIP)
+  install(TARGETS Sequora sequora-cli RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+else()
+  set(CPACK_PACKAGE_NAME sequora-cli)
+  set(CPACK_GENERATOR DEB TGZ)
+  set(CPACK_STRIP_FILES ON)
+  set(docs share/doc/sequora-cli)
+  install(TARGETS sequora-cli RUNTIME DESTINATION bin)
+  install(FILES ${SEQUORA_MANPAGE}.gz DESTINATION share/man/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${docs})
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${docs} RENAME copyright)
+
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # the ICU and C++ libraries it was linked with
+  # The summary above is the first line; this the text under it.
+  set(CPACK_PACKAGE_DESCRIPTION "sequora-cli shows the numbered new name of every file and \
+folder given, sorted by name, and with --apply renames them inside their folders, never \
+replacing anything.")
+endif()
+
+include(CPack)

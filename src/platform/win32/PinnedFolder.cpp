@@ -1,0 +1,304 @@
+// PinnedFolder (Win32): a folder held as a directory handle; facts, checks and renames by name
+// relative to it, through the native open and rename calls, which take a folder handle as the
+// root of a name.
+#include "platform/PinnedFolder.h"
+
+#include <windows.h>
+#include <winternl.h>
+
+#include <vector>
+
+#include "base/Utf16.h"
+#include "base/WinHandles.h"
+#include "platform/win32/WinPath.h"
+
+namespace sequora::platform {
+namespace {
+
+constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// What an attribute query of the Win32 calls opens: the name itself, a link not followed.
+constexpr ULONG kLookOptions = FILE_OPEN_FOR_BACKUP_INTENT | FILE_OPEN_REPARSE_POINT;
+
+DWORD ErrorOfStatus(NTSTATUS status) { return RtlNtStatusToDosError(status); }
+
+TSysError ErrorOf(DWORD code) {
+  // Windows numbers its errors as the I/O result codes are numbered.
+  return TSysError{static_cast<int>(code), static_cast<std::int32_t>(code),
+                   SystemMessage(static_cast<int>(code))};
+}
+
+// The errors that say nothing has the name.
+bool IsNotFound(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME: return true;
+    default: return false;
+  }
+}
+
+// Opens `name` inside `folder`, as CreateFileW would open the joined path (names compared
+// without case), synchronously.
+NTSTATUS OpenAt(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share,
+                ULONG options, TKernelHandle& out) {
+  UNICODE_STRING text;
+  text.Buffer = const_cast<PWSTR>(name.c_str());
+  text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  text.MaximumLength = text.Length;
+  OBJECT_ATTRIBUTES attributes{};
+  attributes.Length = sizeof attributes;
+  attributes.RootDirectory = folder;
+  attributes.ObjectName = &text;
+  attributes.Attributes = OBJ_CASE_INSENSITIVE;
+  IO_STATUS_BLOCK io{};
+  HANDLE handle = nullptr;
+  if (name.size() > 32767) return static_cast<NTSTATUS>(0xC0000033L);  // STATUS_OBJECT_NAME_INVALID
+  const NTSTATUS status = NtOpenFile(&handle, access | SYNCHRONIZE, &attributes, &io, share,
+                                     options | FILE_SYNCHRONOUS_IO_NONALERT);
+  out.Reset(NT_SUCCESS(status) ? handle : nullptr);
+  return status;
+}
+
+// Gives the open file `file` the name `name` inside `folder`; never replaces.
+NTSTATUS RenameAt(HANDLE file, HANDLE folder, const std::wstring& name) {
+  const std::size_t bytes = name.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFORMATION) + bytes);
+  auto* info = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = folder;
+  info->FileNameLength = static_cast<ULONG>(bytes);
+  std::copy(name.begin(), name.end(), info->FileName);
+  IO_STATUS_BLOCK io{};
+  return NtSetInformationFile(file, &io, info, static_cast<ULONG>(buffer.size()),
+                              FileRenameInformation);
+}
+
+bool DifferOnlyInCase(const std::wstring& a, const std::wstring& b) {
+  return a != b && CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                        static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The name an open file has on disk now.
+std::wstring NameOnDisk(HANDLE file) {
+  wchar_t path[MAX_PATH];
+  std::wstring full;
+  DWORD length = GetFinalPathNameByHandleW(file, path, MAX_PATH, FILE_NAME_NORMALIZED);
+  if (length >= MAX_PATH) {
+    full.resize(length);
+    length = GetFinalPathNameByHandleW(file, full.data(), length, FILE_NAME_NORMALIZED);
+    full.resize(length < full.size() ? length : 0);
+  } else {
+    full.assign(path, length);
+  }
+  const std::size_t cut = full.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? full : full.substr(cut + 1);
+}
+
+TFileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// The text CreateFileW opens for a folder part: the working folder for "", the drive's current
+// folder for "C:", long paths in \\?\ form.
+std::wstring FolderPath(const std::string& text) {
+  if (text.empty()) return L".";
+  if (text.back() == ':') return Widen(text) + L".";
+  return ToWinPath(text);
+}
+
+HANDLE OpenFolder(const std::string& text, DWORD access) {
+  return CreateFileW(FolderPath(text).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+}  // namespace
+
+TFolderHandleTraits::Type TFolderHandleTraits::Adopt(Type handle) {
+  return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
+}
+
+void TFolderHandleTraits::Close(Type handle) { CloseHandle(handle); }
+
+TPinnedFolder::TPinnedFolder(std::string text) : text_(std::move(text)) {
+  // Shared for deleting too, so that holding a listed folder never keeps anyone from renaming
+  // or removing it.
+  handle_.Reset(
+      OpenFolder(text_, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE));
+  if (!handle_) {
+    openError_ = static_cast<int>(GetLastError());
+    return;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle_.Get(), &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    // A file given with a trailing separator is no folder to look in.
+    handle_.Reset();
+    openError_ = ERROR_DIRECTORY;
+    return;
+  }
+  identity_ = IdentityOf(info);
+}
+
+bool TPinnedFolder::StillAtItsPath() const {
+  if (!handle_) return false;
+  // The file ID alone: asked before every rename, and the volume's serial number costs more to
+  // learn than the whole check (a folder of another volume at the same path with the same ID
+  // is not worth that).
+  const TKernelHandle now(OpenFolder(text_, FILE_READ_ATTRIBUTES));
+  FILE_INTERNAL_INFORMATION internal{};
+  IO_STATUS_BLOCK io{};
+  return now &&
+         NT_SUCCESS(NtQueryInformationFile(now.Get(), &io, &internal, sizeof internal,
+                                           FileInternalInformation)) &&
+         static_cast<std::uint64_t>(internal.IndexNumber.QuadPart) == identity_.Index;
+}
+
+TEntryFacts TPinnedFolder::ReadFacts(std::string_view name) const {
+  TEntryFacts facts;
+  if (!handle_ || (name.empty() && text_.empty())) {
+    facts.Access =
+        !handle_ && !IsNotFound(static_cast<DWORD>(openError_)) && openError_ != ERROR_DIRECTORY
+            ? kIoFileNotOpen
+            : kIoFileNotFound;
+    return facts;
+  }
+  const std::wstring wide = Widen(name);
+  // One open answers everything for the usual file: it opens for reading with reading and
+  // writing shared, so it is readable. The name itself is opened, a link not followed, so the
+  // attributes are the name's own, as the system's attribute query gives them.
+  TKernelHandle own;
+  HANDLE subject = handle_.Get();
+  bool readable = true;
+  if (!name.empty()) {
+    NTSTATUS status = OpenAt(handle_.Get(), wide, FILE_GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, kLookOptions, own);
+    if (!NT_SUCCESS(status) && !IsNotFound(ErrorOfStatus(status))) {
+      // Held without sharing, or not readable: the attributes can still be read.
+      readable = false;
+      status = OpenAt(handle_.Get(), wide, FILE_READ_ATTRIBUTES, kShareAll, kLookOptions, own);
+    }
+    if (!NT_SUCCESS(status)) {
+      facts.Access = IsNotFound(ErrorOfStatus(status)) ? kIoFileNotFound : kIoFileNotOpen;
+      return facts;
+    }
+    subject = own.Get();
+  }
+  FILE_NETWORK_OPEN_INFORMATION info{};
+  FILE_INTERNAL_INFORMATION internal{};
+  IO_STATUS_BLOCK io{};
+  if (!NT_SUCCESS(
+          NtQueryInformationFile(subject, &io, &info, sizeof info, FileNetworkOpenInformation))) {
+    facts.Access = kIoFileNotOpen;
+    return facts;
+  }
+  if (NT_SUCCESS(NtQueryInformationFile(subject, &io, &internal, sizeof internal,
+                                        FileInternalInformation))) {
+    facts.Identity = {identity_.Device, static_cast<std::uint64_t>(internal.IndexNumber.QuadPart)};
+  }
+  facts.Attributes = static_cast<std::int32_t>(info.FileAttributes);
+  if (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) return facts;
+  facts.Stamp = info.LastWriteTime.QuadPart;
+  facts.HasTime = true;
+  std::int64_t size = info.EndOfFile.QuadPart;
+  if (readable && (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    // A link: readable and sized as what it leads to.
+    TKernelHandle reading;
+    LARGE_INTEGER target{};
+    readable =
+        NT_SUCCESS(OpenAt(handle_.Get(), wide, FILE_GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_NON_DIRECTORY_FILE, reading)) &&
+        GetFileSizeEx(reading.Get(), &target);
+    size = target.QuadPart;
+  }
+  if (!readable) {
+    facts.ReadError = true;
+    facts.Access = kIoFileNotOpen;
+    return facts;
+  }
+  facts.Size = size;
+  return facts;
+}
+
+std::int32_t TPinnedFolder::CheckOpen(std::string_view name) const {
+  if (!handle_) {
+    return !IsNotFound(static_cast<DWORD>(openError_)) && openError_ != ERROR_DIRECTORY
+               ? kIoFileNotOpen
+               : kIoFileNotFound;
+  }
+  if (name.empty()) return text_.empty() ? kIoFileNotFound : kIoOk;
+  const std::wstring wide = Widen(name);
+  TKernelHandle look;
+  const NTSTATUS status =
+      OpenAt(handle_.Get(), wide, FILE_READ_ATTRIBUTES, kShareAll, kLookOptions, look);
+  if (!NT_SUCCESS(status))
+    return IsNotFound(ErrorOfStatus(status)) ? kIoFileNotFound : kIoFileNotOpen;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileInformationByHandle(look.Get(), &info) &&
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return kIoOk;
+  }
+  TKernelHandle reading;
+  if (!NT_SUCCESS(OpenAt(handle_.Get(), wide, FILE_GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         FILE_NON_DIRECTORY_FILE, reading))) {
+    return kIoFileNotOpen;
+  }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(reading.Get(), &size)) return static_cast<std::int32_t>(GetLastError());
+  return kIoOk;
+}
+
+bool TPinnedFolder::NameExists(std::string_view name) const {
+  if (!handle_) return !IsNotFound(static_cast<DWORD>(openError_)) && openError_ != ERROR_DIRECTORY;
+  if (name.empty()) return !text_.empty();
+  TKernelHandle look;
+  const NTSTATUS status =
+      OpenAt(handle_.Get(), Widen(name), FILE_READ_ATTRIBUTES, kShareAll, kLookOptions, look);
+  return NT_SUCCESS(status) || !IsNotFound(ErrorOfStatus(status));
+}
+
+TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view to,
+                                         const TFileIdentity& expected) const {
+  if (!handle_) return ErrorOf(static_cast<DWORD>(openError_));
+  if (!StillAtItsPath()) {
+    TSysError error = ErrorOf(ERROR_PATH_NOT_FOUND);
+    error.FolderChanged = true;
+    return error;
+  }
+  const std::wstring source = Widen(from);
+  const std::wstring target = Widen(to);
+  TKernelHandle file;
+  NTSTATUS status =
+      OpenAt(handle_.Get(), source, DELETE | FILE_READ_ATTRIBUTES, kShareAll, kLookOptions, file);
+  if (!NT_SUCCESS(status)) return ErrorOf(ErrorOfStatus(status));
+  if (expected.Known()) {
+    FILE_INTERNAL_INFORMATION internal{};
+    IO_STATUS_BLOCK io{};
+    if (!NT_SUCCESS(NtQueryInformationFile(file.Get(), &io, &internal, sizeof internal,
+                                           FileInternalInformation)) ||
+        static_cast<std::uint64_t>(internal.IndexNumber.QuadPart) != expected.Index) {
+      return ErrorOf(ERROR_FILE_NOT_FOUND);
+    }
+  }
+  status = RenameAt(file.Get(), handle_.Get(), target);
+  if (!NT_SUCCESS(status)) return ErrorOf(ErrorOfStatus(status));
+  if (!DifferOnlyInCase(source, target)) return {};
+  // A rename that changes only the case of the name ("photo.JPG" -> "photo.jpg") can be reported
+  // as done while the name stays as it was (some file systems see the same file and do
+  // nothing). Then the name goes through a temporary one; every step refuses to replace, and
+  // the file gets its old name back if the last step fails.
+  if (NameOnDisk(file.Get()) == target) return {};
+  const std::wstring temporary = target + L".sequora-" + std::to_wstring(GetCurrentProcessId());
+  status = RenameAt(file.Get(), handle_.Get(), temporary);
+  if (!NT_SUCCESS(status)) return ErrorOf(ErrorOfStatus(status));
+  status = RenameAt(file.Get(), handle_.Get(), target);
+  if (NT_SUCCESS(status)) return {};
+  const TSysError error = ErrorOf(ErrorOfStatus(status));
+  RenameAt(file.Get(), handle_.Get(), source);
+  return error;
+}
+
+}  // namespace sequora::platform

@@ -1,0 +1,164 @@
+// platform_pinned_test: a folder pinned when it is read: facts, checks and renames by name inside
+// it agree with the path-based ones, and follow the folder itself, not its path.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/FileFacts.h"
+#include "platform/FileOps.h"
+#include "platform/PinnedFolder.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace sequora::platform {
+namespace {
+
+using test::FsPath;
+using test::ReadAll;
+using test::TempDir;
+namespace fs = std::filesystem;
+constexpr char kSep = test::kSeparator;
+
+class PinnedFolderTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+};
+
+TEST_F(PinnedFolderTest, FactsAndChecksAgreeWithThePathOnes) {
+  dir_.Write("a.txt", "hello");
+  dir_.Write("empty.txt");
+  dir_.MakeDir("sub");
+  std::vector<std::string> names = {"a.txt", "empty.txt", "sub", "missing.txt", "a?c.txt"};
+#ifndef _WIN32
+  dir_.Write(".hidden", "h");
+  ASSERT_EQ(::symlink("a.txt", (dir_ / "link").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", (dir_ / "dangling").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0644), 0);
+  names.insert(names.end(), {".hidden", "link", "dangling", "pipe"});
+#endif
+  const TPinnedFolder folder(dir_.FolderText());
+  ASSERT_TRUE(folder.IsOpen());
+  EXPECT_TRUE(folder.Identity().Known());
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string path = dir_ / name;
+    const TFileFacts byPath = ReadFileFacts(path);
+    const TEntryFacts pinned = folder.ReadFacts(name);
+    EXPECT_EQ(pinned.Attributes, byPath.Attributes);
+    EXPECT_EQ(pinned.Size, byPath.Size);
+    EXPECT_EQ(pinned.ReadError, byPath.ReadError);
+    EXPECT_EQ(pinned.HasTime, byPath.Time.has_value());
+    if (pinned.HasTime && byPath.Time) {
+      EXPECT_EQ(LocalTimeOfStamp(pinned.Stamp), byPath.Time);
+    }
+    EXPECT_EQ(pinned.Access, CheckOpen(path)) << "the check's answer, taken from the same look";
+    EXPECT_EQ(folder.CheckOpen(name), CheckOpen(path));
+    EXPECT_EQ(folder.NameExists(name), NameExists(path));
+    EXPECT_EQ(pinned.Identity.Known(), byPath.Attributes != -1);
+  }
+  // The folder itself, as a path that ends in a separator names it.
+  EXPECT_EQ(folder.ReadFacts("").Attributes & kAttrDirectory, kAttrDirectory);
+  EXPECT_EQ(folder.CheckOpen(""), 0);
+}
+
+TEST_F(PinnedFolderTest, OperationsFollowTheFolderNotItsPath) {
+  dir_.Write("d/a.txt", "listed");
+  const TPinnedFolder folder(dir_.Path().string() + kSep + "d" + kSep);
+  ASSERT_TRUE(folder.IsOpen());
+  EXPECT_TRUE(folder.StillAtItsPath());
+
+  const TFileIdentity listed = folder.ReadFacts("a.txt").Identity;
+  ASSERT_TRUE(listed.Known());
+
+  fs::rename(dir_.Path() / "d", dir_.Path() / "moved");
+  dir_.Write("d/a.txt", "newcomer");
+  EXPECT_FALSE(folder.StillAtItsPath()) << "another folder has the path now";
+  EXPECT_TRUE(TPinnedFolder(folder.Text()).StillAtItsPath());
+
+  // The newcomer is never renamed. POSIX renames inside the folder that was pinned; Windows
+  // (where Wine looks names up by the folder's path) refuses the rename.
+  const TSysError moved = folder.RenameNoReplace("a.txt", "b.txt", listed);
+  EXPECT_EQ(ReadAll(dir_.Path() / "d" / "a.txt"), "newcomer");
+  EXPECT_FALSE(test::Exists(dir_.Path() / "d" / "b.txt"));
+#ifdef _WIN32
+  EXPECT_TRUE(moved.FolderChanged);
+  EXPECT_EQ(ReadAll(dir_.Path() / "moved" / "a.txt"), "listed");
+  return;
+#endif
+  ASSERT_FALSE(moved) << moved.Message;
+  EXPECT_EQ(ReadAll(dir_.Path() / "moved" / "b.txt"), "listed");
+  EXPECT_TRUE(folder.NameExists("b.txt"));
+  EXPECT_FALSE(folder.NameExists("a.txt"));
+  EXPECT_EQ(folder.ReadFacts("b.txt").Size, 6);
+
+  // Never replacing, inside the pinned folder too.
+  test::WriteBytes(dir_.Path() / "moved" / "c.txt", "kept");
+  const TSysError error = folder.RenameNoReplace("b.txt", "c.txt");
+  EXPECT_EQ(error.IoResult, kIoAlreadyExists);
+  EXPECT_EQ(ReadAll(dir_.Path() / "moved" / "c.txt"), "kept");
+}
+
+TEST_F(PinnedFolderTest, ExpectedFileIsTheOneRenamed) {
+  dir_.Write("a.txt", "first");
+  const TPinnedFolder folder(dir_.FolderText());
+  const TFileIdentity first = folder.ReadFacts("a.txt").Identity;
+  fs::remove(dir_.Path() / "a.txt");
+  dir_.Write("other.txt", "keeps its inode busy");
+  dir_.Write("a.txt", "second");
+  const TFileIdentity second = folder.ReadFacts("a.txt").Identity;
+  ASSERT_NE(first, second);
+  ASSERT_FALSE(folder.RenameNoReplace("a.txt", "b.txt", second));
+  EXPECT_EQ(ReadAll(dir_.Path() / "b.txt"), "second");
+#ifdef _WIN32
+  // Windows checks the file it opened against the one expected.
+  EXPECT_EQ(folder.RenameNoReplace("b.txt", "c.txt", first).IoResult, kIoFileNotFound);
+  EXPECT_EQ(ReadAll(dir_.Path() / "b.txt"), "second");
+#endif
+}
+
+TEST_F(PinnedFolderTest, FolderThatCannotBeOpenedFailsEverything) {
+  dir_.Write("file.txt", "f");
+  for (const std::string& text : {dir_ / "none" + kSep, dir_ / "file.txt" + kSep}) {
+    SCOPED_TRACE(text);
+    const TPinnedFolder folder(text);
+    EXPECT_FALSE(folder.IsOpen());
+    EXPECT_FALSE(folder.StillAtItsPath());
+    const TEntryFacts facts = folder.ReadFacts("x.txt");
+    EXPECT_EQ(facts.Attributes, -1);
+    EXPECT_EQ(facts.Access, 2);
+    EXPECT_EQ(folder.CheckOpen("x.txt"), 2);
+    EXPECT_FALSE(folder.NameExists("x.txt"));
+    EXPECT_NE(folder.RenameNoReplace("x.txt", "y.txt").Code, 0);
+  }
+}
+
+// The working folder is pinned as it is when the text "" is read.
+TEST_F(PinnedFolderTest, EmptyTextIsTheWorkingFolderOfTheMoment) {
+  dir_.Write("here.txt", "h");
+  std::optional<TPinnedFolder> folder;
+  {
+    const test::ScopedWorkingFolder inside(dir_.Path());
+    folder.emplace("");
+  }
+  EXPECT_EQ(folder->ReadFacts("here.txt").Size, 1);
+#ifdef _WIN32
+  // Windows renames only while the text still leads to the folder, and the working folder is
+  // another one now.
+  EXPECT_TRUE(folder->RenameNoReplace("here.txt", "there.txt").FolderChanged);
+  EXPECT_EQ(ReadAll(dir_.Path() / "here.txt"), "h");
+#else
+  ASSERT_FALSE(folder->RenameNoReplace("here.txt", "there.txt"));
+  EXPECT_EQ(ReadAll(dir_.Path() / "there.txt"), "h");
+#endif
+  EXPECT_EQ(folder->ReadFacts("").Attributes, -1) << "an empty path names nothing";
+}
+
+}  // namespace
+}  // namespace sequora::platform
