@@ -7,8 +7,9 @@
 #include "core/FileItem.h"
 #include "core/Journal.h"
 #include "core/Undo.h"
-#include "platform/FileIdentity.h"
+
 #include "platform/FileOps.h"
+#include "platform/PinnedFolder.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -46,7 +47,12 @@ class JournalTest : public ::testing::Test {
       row.OldName = renames[i].first;
       row.NewName = renames[i].second;
       if (i < temporaries.size()) row.Temporary = temporaries[i];
-      row.Identity = platform::IdentityOf(PathOf(row.OldName)).value_or(platform::TFileIdentity{});
+      const platform::TPinnedFolder folder(Folder());
+      row.FolderIdentity = folder.Identity();
+      if (const auto found = folder.Identify(row.OldName)) {
+        row.Identity = found->Identity;
+        row.Size = found->Size;
+      }
       rows.push_back(row);
     }
     return rows;
@@ -102,6 +108,8 @@ TEST_F(JournalTest, RowsOutcomesAndUndosReadBackExactly) {
     EXPECT_EQ(journal.Rows[i].NewName, rows[i].NewName);
     EXPECT_EQ(journal.Rows[i].Temporary, rows[i].Temporary);
     EXPECT_EQ(journal.Rows[i].Identity, rows[i].Identity);
+    EXPECT_EQ(journal.Rows[i].FolderIdentity, rows[i].FolderIdentity);
+    EXPECT_EQ(journal.Rows[i].Size, rows[i].Size);
   }
   ASSERT_EQ(journal.Results.size(), rows.size());
   EXPECT_EQ(journal.Results[1].Error, "File exists");

@@ -190,12 +190,18 @@ std::optional<TJournalWriter> TJournalWriter::Begin(const std::string& folder, s
     AppendName(text, "old", row.OldName);
     AppendName(text, "new", row.NewName);
     if (!row.Temporary.empty()) AppendName(text, "temp", row.Temporary);
+    AppendKey(text, "folder_device");
+    AppendNumber(text, row.FolderIdentity.Device);
+    AppendKey(text, "folder_id");
+    AppendNumber(text, row.FolderIdentity.Index);
     AppendKey(text, "device");
     AppendNumber(text, row.Identity.Device);
-    AppendKey(text, "inode");
-    AppendNumber(text, row.Identity.Inode);
-    AppendKey(text, "size");
-    AppendNumber(text, row.Identity.Size);
+    AppendKey(text, "file_id");
+    AppendNumber(text, row.Identity.Index);
+    if (row.Size) {
+      AppendKey(text, "size");
+      AppendNumber(text, *row.Size);
+    }
     text += "}\n";
   }
   if (!file->Append(text, error) || !file->Sync(error)) {
@@ -260,14 +266,15 @@ std::optional<TJournal> ReadJournal(const std::string& path, std::string& error)
       const auto oldName = ReadName(*line, "old");
       const auto newName = ReadName(*line, "new");
       const auto device = line->Unsigned("device");
-      const auto inode = line->Unsigned("inode");
-      const auto size = line->Signed("size");
-      if (!folder || !oldName || !newName || !device || !inode || !size) continue;
+      const auto fileId = line->Unsigned("file_id");
+      if (!folder || !oldName || !newName || !device || !fileId) continue;
       row.Folder = *folder;
       row.OldName = *oldName;
       row.NewName = *newName;
       row.Temporary = ReadName(*line, "temp").value_or("");
-      row.Identity = platform::TFileIdentity{*device, *inode, *size};
+      row.FolderIdentity = {line->Unsigned("folder_device").value_or(0), line->Unsigned("folder_id").value_or(0)};
+      row.Identity = {*device, *fileId};
+      row.Size = line->Signed("size");
       journal.Rows.push_back(std::move(row));
     } else if (auto result = ResultOf(*line, "outcome")) {
       journal.Results.push_back(std::move(*result));

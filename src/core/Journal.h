@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/RowOutcome.h"
-#include "platform/FileIdentity.h"
+#include "platform/PinnedFolder.h"
 #include "platform/StateFiles.h"
 
 namespace sequora {
@@ -20,15 +20,18 @@ inline constexpr int kJournalVersion = 1;
 // How many runs' journals are kept; older ones go when a new run starts.
 inline constexpr std::size_t kJournalsKept = 100;
 
-// A row the run will try: the file with that identity is to go from the old name to the new one
-// in that folder, passing through a temporary name when one is given.
+// A row the run will try: the file with that identity (and length, when the run knew it) is to
+// go from the old name to the new one in that folder, passing through a temporary name when one
+// is given.
 struct TJournalRow {
   std::size_t Index = 0;  // the row's place in the list
   std::string Folder;     // as the row shows it
   std::string OldName;
   std::string NewName;
   std::string Temporary;
+  platform::TFileIdentity FolderIdentity;
   platform::TFileIdentity Identity;
+  std::optional<std::int64_t> Size;
 };
 
 // What became of a row (of the run, or of an undo of it).

@@ -1,22 +1,25 @@
 // Undo: takes a run back from its journal alone.
 #include "core/Undo.h"
 
+#include <map>
 #include <set>
 #include <unordered_map>
 
-#include "core/FileItem.h"
 #include "core/SafeOrder.h"
-#include "platform/FileIdentity.h"
 #include "platform/FileNames.h"
-#include "platform/FileOps.h"
+#include "platform/PinnedFolder.h"
 
 namespace sequora {
 
 namespace {
 
-bool Holds(const std::string& path, const platform::TFileIdentity& identity) {
-  const auto found = platform::IdentityOf(path);
-  return found && *found == identity;
+constexpr std::string_view kFolderChanged = "Folder moved or replaced since the run";
+
+// Whether `name` in `folder` holds the row's file: the same identity, and the same length where
+// the run knew it.
+bool Holds(const platform::TPinnedFolder& folder, const std::string& name, const TJournalRow& row) {
+  const auto found = folder.Identify(name);
+  return found && found->Identity == row.Identity && (!row.Size || *row.Size == found->Size);
 }
 
 std::string Reason(const platform::TSysError& error) {
@@ -30,6 +33,13 @@ std::vector<TUndoOutcome> UndoRun(const TJournal& journal) {
   outcomes.reserve(journal.Rows.size());
   std::unordered_map<std::size_t, TRenameResult> runResult;
   for (const TJournalResult& r : journal.Results) runResult[r.Index] = r.Result;
+  // Each folder is pinned once and must still be the folder the run worked in.
+  std::map<std::string, platform::TPinnedFolder> folders;
+  auto folderOf = [&](const TJournalRow& row) -> const platform::TPinnedFolder& {
+    auto it = folders.find(row.Folder);
+    if (it == folders.end()) it = folders.emplace(row.Folder, platform::TPinnedFolder(row.Folder)).first;
+    return it->second;
+  };
 
   // First every row is looked at: where is its file now?
   std::vector<TWantedRename> wanted;
@@ -42,31 +52,37 @@ std::vector<TUndoOutcome> UndoRun(const TJournal& journal) {
       outcomes.push_back(std::move(outcome));
       continue;
     }
-    const std::string oldPath = JoinPath(row.Folder, row.OldName);
-    const std::string newPath = JoinPath(row.Folder, row.NewName);
-    const bool atOld = Holds(oldPath, row.Identity);
-    const bool atNew = Holds(newPath, row.Identity);
+    const platform::TPinnedFolder& folder = folderOf(row);
+    if (!folder.IsOpen() || (row.FolderIdentity.Known() && folder.Identity() != row.FolderIdentity)) {
+      outcome.Result = TRenameResult::Failed;
+      outcome.Error = kFolderChanged;
+      outcomes.push_back(std::move(outcome));
+      continue;
+    }
+    const bool atOld = Holds(folder, row.OldName, row);
+    const bool atNew = Holds(folder, row.NewName, row);
     std::string from;
-    if (atOld && atNew && platform::NameCount(newPath) >= 2) {
+    if (atOld && atNew && folder.Identify(row.NewName)->Names >= 2 &&
+        !platform::SameFileName(row.OldName, row.NewName)) {
       // A rename by link and unlink stopped between the two: one file under both names. The
       // new name goes; the file keeps its old one.
-      if (platform::RemoveFile(newPath)) {
-        outcome.Result = TRenameResult::Renamed;
-      } else {
+      if (const auto error = folder.RemoveSecondName(row.NewName)) {
         outcome.Result = TRenameResult::Failed;
-        outcome.Error = "cannot remove the second name " + row.NewName;
+        outcome.Error = Reason(error);
+      } else {
+        outcome.Result = TRenameResult::Renamed;
       }
     } else if (atOld && !atNew) {
       // Still (or again) under its old name.
     } else if (atNew) {
       // Under its new name; a change of case only sees the same entry under both names.
       from = row.NewName;
-    } else if (!row.Temporary.empty() && Holds(JoinPath(row.Folder, row.Temporary), row.Identity)) {
+    } else if (!row.Temporary.empty() && Holds(folder, row.Temporary, row)) {
       from = row.Temporary;
     } else {
       outcome.Result = TRenameResult::Failed;
-      outcome.Error = platform::NameExists(newPath) ? "another file has its new name now"
-                                                    : "not found under its new name (renamed again or removed)";
+      outcome.Error = folder.NameExists(row.NewName) ? "another file has its new name now"
+                                                     : "not found under its new name (renamed again or removed)";
     }
     if (!from.empty()) {
       outcomeOf.push_back(outcomes.size());
@@ -83,10 +99,8 @@ std::vector<TUndoOutcome> UndoRun(const TJournal& journal) {
   std::vector<std::size_t> possibleOutcome;
   for (std::size_t k = 0; k < wanted.size(); ++k) {
     TWantedRename w = wanted[k];
-    const bool taken = !platform::SameFileName(w.OldName, w.NewName) &&
-                       platform::NameExists(JoinPath(w.Folder, w.NewName)) &&
-                       !leaving.contains({w.Folder, w.NewName});
-    if (taken) {
+    const bool caseOnly = platform::SameFileName(w.OldName, w.NewName);
+    if (!caseOnly && folders.at(w.Folder).NameExists(w.NewName) && !leaving.contains({w.Folder, w.NewName})) {
       outcomes[outcomeOf[k]].Result = TRenameResult::Failed;
       outcomes[outcomeOf[k]].Error = "its old name is taken now";
       continue;
@@ -95,31 +109,26 @@ std::vector<TUndoOutcome> UndoRun(const TJournal& journal) {
     possible.push_back(std::move(w));
     possibleOutcome.push_back(outcomeOf[k]);
   }
-  wanted = std::move(possible);
-  outcomeOf = std::move(possibleOutcome);
 
   // Then the renames back, each name freed before it is taken.
-  const auto steps = PlanSafeOrder(wanted, [](const std::string& folder, const std::string& name) {
-    return !platform::NameExists(JoinPath(folder, name));
+  const auto steps = PlanSafeOrder(possible, [&](const std::string& folder, const std::string& name) {
+    return !folders.at(folder).NameExists(name);
   });
-  std::vector<std::string> parkedAt(wanted.size());
   for (const TRenameStep& step : steps) {
-    TUndoOutcome& outcome = outcomes[outcomeOf[step.Row]];
-    const TWantedRename& w = wanted[step.Row];
+    TUndoOutcome& outcome = outcomes[possibleOutcome[step.Row]];
+    const TWantedRename& w = possible[step.Row];
     if (outcome.Result == TRenameResult::Failed) continue;  // its earlier step failed
-    const auto error = platform::RenameNoReplace(JoinPath(w.Folder, step.From), JoinPath(w.Folder, step.To));
+    const platform::TPinnedFolder& folder = folders.at(w.Folder);
+    const auto error = folder.RenameNoReplace(step.From, step.To);
     if (!error) {
-      if (step.Kind == TRenameStep::TKind::ToTemporary) parkedAt[step.Row] = step.To;
-      else outcome.Result = TRenameResult::Renamed;
+      if (step.Kind != TRenameStep::TKind::ToTemporary) outcome.Result = TRenameResult::Renamed;
       continue;
     }
     outcome.Result = TRenameResult::Failed;
-    outcome.Error = Reason(error);
-    if (step.Kind == TRenameStep::TKind::FromTemporary) {
-      // Back where it came from, if it can; else say where it is.
-      if (platform::RenameNoReplace(JoinPath(w.Folder, step.From), JoinPath(w.Folder, w.OldName))) {
-        outcome.Error += " (the file is now named " + step.From + ")";
-      }
+    outcome.Error = error.FolderChanged ? std::string(kFolderChanged) : Reason(error);
+    if (step.Kind == TRenameStep::TKind::FromTemporary && folder.RenameNoReplace(step.From, w.OldName)) {
+      // It could go neither on nor back: say where it is.
+      outcome.Error += " (the file is now named " + step.From + ")";
     }
   }
   return outcomes;

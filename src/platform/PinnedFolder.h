@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,16 @@ struct TEntryFacts {
   bool ReadError = false;        // a file that cannot be opened for reading or sized
   std::int32_t Access = 0;       // what CheckOpen would say: kIoOk, kIoFileNotFound, kIoFileNotOpen
   TFileIdentity Identity;        // of the name itself (a link, not its target)
+};
+
+// Which file a name holds now, as far as a record of a run needs to tell whether it is still
+// the file the run renamed: its identity (of the name itself, a link not followed), its length
+// (0 for a folder) and how many names (hard links) it has.
+struct TNameIdentity {
+  TFileIdentity Identity;
+  std::int64_t Size = 0;
+  std::uint32_t Names = 1;
+  bool IsFolder = false;
 };
 
 // The local time of a stamp of TEntryFacts; none when the system cannot express it.
@@ -77,6 +88,10 @@ class TPinnedFolder {
   std::int32_t CheckOpen(std::string_view name) const;
   // NameExists of `name` inside the folder (a dangling link exists).
   bool NameExists(std::string_view name) const;
+  // What `name` holds now; nullopt when nothing has that name (or it cannot be looked at).
+  std::optional<TNameIdentity> Identify(std::string_view name) const;
+  // Removes `name`, one of two or more names of one file; never a folder or a file's last name.
+  TSysError RemoveSecondName(std::string_view name) const;
   // RenameNoReplace from one name of the folder to another of the same folder. On POSIX the
   // descriptor itself keeps both names inside the folder. On Windows the handle does too, but
   // Wine looks names under a folder handle up by the folder's path: there each rename first

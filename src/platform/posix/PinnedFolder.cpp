@@ -111,6 +111,27 @@ bool TPinnedFolder::NameExists(std::string_view name) const {
   return NameExistsAt(handle_.Get(), TCName(name).Get());
 }
 
+std::optional<TNameIdentity> TPinnedFolder::Identify(std::string_view name) const {
+  if (!handle_ || name.empty()) return std::nullopt;
+  struct stat st {};
+  if (::fstatat(handle_.Get(), TCName(name).Get(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  TNameIdentity found;
+  found.Identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  found.IsFolder = S_ISDIR(st.st_mode);
+  found.Size = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
+  found.Names = static_cast<std::uint32_t>(st.st_nlink);
+  return found;
+}
+
+TSysError TPinnedFolder::RemoveSecondName(std::string_view name) const {
+  if (!handle_) return ErrorOfOpen(openError_);
+  const auto found = Identify(name);
+  if (!found) return ErrorOfOpen(ENOENT);
+  if (found->IsFolder || found->Names < 2) return ErrorOfOpen(EPERM);
+  if (::unlinkat(handle_.Get(), TCName(name).Get(), 0) != 0) return ErrorOfOpen(errno);
+  return {};
+}
+
 TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view to,
                                          const TFileIdentity&) const {
   if (!handle_) return ErrorOfOpen(openError_);

@@ -260,6 +260,44 @@ bool TPinnedFolder::NameExists(std::string_view name) const {
   return NT_SUCCESS(status) || !IsNotFound(ErrorOfStatus(status));
 }
 
+std::optional<TNameIdentity> TPinnedFolder::Identify(std::string_view name) const {
+  if (!handle_ || name.empty()) return std::nullopt;
+  TKernelHandle look;
+  if (!NT_SUCCESS(OpenAt(handle_.Get(), Widen(name), FILE_READ_ATTRIBUTES, kShareAll, kLookOptions, look)))
+    return std::nullopt;
+  FILE_STANDARD_INFORMATION standard{};
+  FILE_INTERNAL_INFORMATION internal{};
+  IO_STATUS_BLOCK io{};
+  if (!NT_SUCCESS(NtQueryInformationFile(look.Get(), &io, &standard, sizeof standard,
+                                         FileStandardInformation)) ||
+      !NT_SUCCESS(NtQueryInformationFile(look.Get(), &io, &internal, sizeof internal,
+                                         FileInternalInformation))) {
+    return std::nullopt;
+  }
+  TNameIdentity found;
+  found.Identity = {identity_.Device, static_cast<std::uint64_t>(internal.IndexNumber.QuadPart)};
+  found.IsFolder = standard.Directory != FALSE;
+  found.Size = found.IsFolder ? 0 : standard.EndOfFile.QuadPart;
+  found.Names = standard.NumberOfLinks;
+  return found;
+}
+
+TSysError TPinnedFolder::RemoveSecondName(std::string_view name) const {
+  if (!handle_) return ErrorOf(static_cast<DWORD>(openError_));
+  const auto found = Identify(name);
+  if (!found) return ErrorOf(ERROR_FILE_NOT_FOUND);
+  if (found->IsFolder || found->Names < 2) return ErrorOf(ERROR_ACCESS_DENIED);
+  TKernelHandle file;
+  NTSTATUS status = OpenAt(handle_.Get(), Widen(name), DELETE, kShareAll, kLookOptions | FILE_NON_DIRECTORY_FILE, file);
+  if (!NT_SUCCESS(status)) return ErrorOf(ErrorOfStatus(status));
+  FILE_DISPOSITION_INFORMATION disposition{};
+  disposition.DeleteFile = TRUE;
+  IO_STATUS_BLOCK io{};
+  status = NtSetInformationFile(file.Get(), &io, &disposition, sizeof disposition, FileDispositionInformation);
+  if (!NT_SUCCESS(status)) return ErrorOf(ErrorOfStatus(status));
+  return {};
+}
+
 TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view to,
                                          const TFileIdentity& expected) const {
   if (!handle_) return ErrorOf(static_cast<DWORD>(openError_));
