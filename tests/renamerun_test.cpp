@@ -3,6 +3,7 @@
 
 #include "support/Files.h"
 #include "support/TempDir.h"
+#include "core/Journal.h"
 #include "core/RenameRun.h"
 
 #ifdef _WIN32
@@ -217,6 +218,115 @@ TEST_F(RenameRunTest, FileHeldOpenWithoutSharingIsNotRenamed) {
   EXPECT_EQ(Content("held.txt"), "h");
 }
 #endif
+
+// Renumbering a set in place: the safe order frees every name before it is taken; a name held
+// by a file outside the set still fails its row, and nothing is ever replaced.
+TEST_F(RenameRunTest, SafeOrderRenumbersInPlace) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;    // each holds its own name
+    std::vector<std::string> outside;  // files that are not listed
+    const char* start;
+    std::vector<std::string> after;    // "name=content" afterwards
+    std::vector<TRenameResult> results;
+  };
+  using R = TRenameResult;
+  const Case cases[] = {
+      {"a chain: 1, 2 -> 2, 3", {"1", "2"}, {}, "2", {"2=1", "3=2"}, {R::Renamed, R::Renamed}},
+      {"a longer chain", {"1", "2", "3"}, {}, "2", {"2=1", "3=2", "4=3"}, {R::Renamed, R::Renamed, R::Renamed}},
+      {"a chain that meets a file outside the set", {"1", "2"}, {"3"}, "2", {"1=1", "2=2", "3=3"},
+       {R::Failed, R::Failed}},
+      {"a temporary name that exists", {"1", "2"}, {".sequora-0.tmp"}, "2", {"2=1", "3=2", ".sequora-0.tmp=.sequora-0.tmp"},
+       {R::Renamed, R::Renamed}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : test::EntriesOf(dir_.Path())) fs::remove_all(dir_.Path() / entry.Name);
+    list_ = TFileList();
+    std::vector<std::string> paths;
+    for (const std::string& name : c.files) paths.push_back(dir_.Write(name, name));
+    for (const std::string& name : c.outside) dir_.Write(name, name);
+    list_.AddFiles(paths);
+    NumbersOnly(c.start);
+    TRunOptions options;
+    options.Order = TRunOrder::Safe;
+    const auto outcomes = RunRenames(list_, list_.ComposeNames(), options);
+    ASSERT_EQ(outcomes.size(), c.results.size());
+    for (std::size_t i = 0; i < outcomes.size(); ++i) EXPECT_EQ(outcomes.Result(i), c.results[i]) << i;
+    for (const std::string& expected : c.after) {
+      const std::string name = expected.substr(0, expected.find('='));
+      EXPECT_EQ(Content(name), expected.substr(expected.find('=') + 1)) << name;
+    }
+  }
+}
+
+// Cycles need a name that no file holds: a <-> b, and a -> b -> c -> a.
+TEST_F(RenameRunTest, SafeOrderTurnsCyclesThroughATemporaryName) {
+  for (std::size_t length : {2u, 3u}) {
+    SCOPED_TRACE(length);
+    for (const auto& entry : test::EntriesOf(dir_.Path())) fs::remove_all(dir_.Path() / entry.Name);
+    list_ = TFileList();
+    // Files 1..length renamed to 2..length, then 1: the names "N.txt" composed with a base of
+    // blanks and Start at 2 make 1 -> 2, 2 -> 3, ..., and the last row's new name is taken
+    // back to 1 by hand below.
+    std::vector<std::string> paths;
+    for (std::size_t k = 1; k <= length; ++k) paths.push_back(dir_.Write(std::to_string(k), std::to_string(k)));
+    list_.AddFiles(paths);
+    NumbersOnly("2");
+    TNewNames names;
+    for (std::size_t k = 0; k < length; ++k) {
+      names.Text() += std::to_string(k + 1 == length ? 1 : k + 2);
+      names.EndName();
+    }
+    TRunOptions options;
+    options.Order = TRunOrder::Safe;
+    const auto outcomes = RunRenames(list_, std::move(names), options);
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+      EXPECT_EQ(outcomes.Result(i), TRenameResult::Renamed) << i << ": " << outcomes[i].Error;
+    }
+    for (std::size_t k = 1; k <= length; ++k) {
+      const std::size_t from = k == 1 ? length : k - 1;
+      EXPECT_EQ(Content(std::to_string(k)), std::to_string(from));
+    }
+    EXPECT_EQ(test::EntriesOf(dir_.Path()).size(), length);  // no temporary name left behind
+  }
+}
+
+// The journal is on the disk before the first rename; one that cannot be written stops the run
+// before anything is renamed.
+TEST_F(RenameRunTest, TheJournalComesFirst) {
+  const std::vector<std::string> paths = {dir_.Write("a.txt", "A"), dir_.Write("b.txt", "B")};
+  list_.AddFiles(paths);
+  NumbersOnly("1");
+  TempDir state;
+  const std::string notAFolder = state.Write("runs", "a file where the folder should be");
+  TRunOptions options;
+  options.JournalFolder = notAFolder;
+  EXPECT_THROW(RunRenames(list_, list_.ComposeNames(), options), TJournalError);
+  EXPECT_TRUE(Exists("a.txt") && Exists("b.txt"));
+
+  options.JournalFolder = state.MakeDir("journals");
+  std::vector<std::size_t> progress;
+  options.Progress = [&](std::size_t done, std::size_t total) {
+    EXPECT_EQ(total, 2u);
+    progress.push_back(done);
+  };
+  const auto outcomes = RunRenames(list_, list_.ComposeNames(), options);
+  EXPECT_EQ(outcomes.CountOf(TRenameResult::Renamed), 2u);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), 2u);
+  std::string error;
+  const auto journal = ReadJournal(outcomes.JournalPath(), error);
+  ASSERT_TRUE(journal) << error;
+  EXPECT_TRUE(journal->Ended);
+  ASSERT_EQ(journal->Rows.size(), 2u);
+  EXPECT_EQ(journal->Rows[0].OldName, "a.txt");
+  EXPECT_EQ(journal->Rows[0].NewName, "1.txt");
+  EXPECT_EQ(journal->Rows[0].Identity, list_.Identity(0));
+  EXPECT_EQ(journal->Rows[0].Size, 1);
+  EXPECT_EQ(journal->Results.size(), 2u);
+  EXPECT_TRUE(outcomes.JournalEndError().empty());
+}
 
 TEST(IsValidNewName, RefusesNamesThePlatformWouldMoveOrChange) {
   struct Case {

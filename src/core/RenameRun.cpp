@@ -6,6 +6,8 @@
 
 #include "components/kcConst.h"
 #include "components/kcUtils.h"
+#include "core/Journal.h"
+#include "core/SafeOrder.h"
 #include "platform/FileNames.h"
 #include "platform/FileOps.h"
 
@@ -85,8 +87,12 @@ std::size_t TRunOutcomes::CountOf(TRenameResult result) const {
 }
 
 TRowOutcome TRunOutcomes::operator[](std::size_t index) const {
-  return TRowOutcome{std::string(OldName(index)), std::string(NewName(index)), Result(index),
-                     RowErrorText(Error(index))};
+  TRowOutcome outcome{std::string(OldName(index)), std::string(NewName(index)), Result(index),
+                      RowErrorText(Error(index))};
+  if (const auto stranded = strandedAt_.find(index); stranded != strandedAt_.end()) {
+    outcome.Error += " (the file is now named " + stranded->second + ")";
+  }
+  return outcome;
 }
 
 TRowOutcome TRunOutcomes::at(std::size_t index) const {
@@ -96,13 +102,16 @@ TRowOutcome TRunOutcomes::at(std::size_t index) const {
 
 TRunOutcomes RunRenames(const TFileList& list) { return RunRenames(list, list.ComposeNames()); }
 
-TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames) {
+TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames, const TRunOptions& options) {
   const std::size_t n = list.Count();
   if (newNames.size() != n) throw std::invalid_argument("RunRenames: one new name per row");
   TRunOutcomes outcomes;
   outcomes.rows_.resize(n);
   outcomes.newNames_ = std::move(newNames);
   const TNewNames& names = outcomes.newNames_;
+  auto report = [&](std::size_t done) {
+    if (options.Progress) options.Progress(done, n);
+  };
 
   // Every folder is checked once, before the first rename: one whose path leads elsewhere now
   // (renamed away, or replaced by another folder or a link to one) is not the folder the user
@@ -124,42 +133,151 @@ TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames) {
     outcomes.oldNames_.EndName();
     outcomes.rows_[i].Facts = {folder.Identity(), list.Identity(i), list.Size(i)};
   }
+
+  // What is known before any rename: rows of a replaced folder, rows whose name does not change
+  // and rows whose new name cannot be given fail or stay; the rest are tried.
+  std::vector<std::uint32_t> tried;
+  tried.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    TRunOutcomes::TRowRecord& outcome = outcomes.rows_[i];
+    if (const TRowError& folderError = folderErrors[list.FolderIndex(i)]) {
+      outcome.Error = folderError;
+    } else if (names[i] == list.OldName(i)) {
+      outcome.Result = TRenameResult::Unchanged;  // checked at its turn
+    } else if (auto blocker = RenameBlocker(list.OldName(i), names[i])) {
+      outcome.Error = *blocker;
+    } else {
+      outcome.Result = TRenameResult::Renamed;  // until a step says otherwise
+      tried.push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+
+  // In safe order the steps come from the plan; in list order each tried row is one step.
+  std::vector<TRenameStep> steps;
+  std::vector<std::string> temporary;  // by row, for safe order
+  if (options.Order == TRunOrder::Safe) {
+    std::vector<TWantedRename> wanted;
+    wanted.reserve(tried.size());
+    for (const std::uint32_t i : tried) {
+      wanted.push_back({i, std::to_string(list.FolderIndex(i)), std::string(list.OldName(i)),
+                        std::string(names[i])});
+    }
+    steps = PlanSafeOrder(wanted, [&](const std::string& folder, const std::string& name) {
+      return !list.FolderAt(std::stoul(folder)).NameExists(name);
+    });
+    temporary.resize(n);
+    for (const TRenameStep& step : steps) {
+      if (step.Kind == TRenameStep::TKind::ToTemporary) temporary[step.Row] = step.To;
+    }
+  }
+
+  // The journal, on the disk before the first rename.
+  std::optional<TJournalWriter> journal;
+  if (!options.JournalFolder.empty()) {
+    std::vector<TJournalRow> rows;
+    rows.reserve(tried.size());
+    for (const std::uint32_t i : tried) {
+      TJournalRow row;
+      row.Index = i;
+      row.Folder = list.FolderText(i);
+      row.OldName = list.OldName(i);
+      row.NewName = names[i];
+      if (!temporary.empty()) row.Temporary = temporary[i];
+      row.FolderIdentity = folderOfRow[i];
+      row.Identity = list.Identity(i);
+      if (list.ShowsSizeAndTime(i)) row.Size = list.Size(i);
+      rows.push_back(std::move(row));
+    }
+    std::string error;
+    journal = TJournalWriter::Begin(options.JournalFolder,
+                                    options.Order == TRunOrder::Safe ? "safe" : "list", rows, error);
+    if (!journal) throw TJournalError("The run's record cannot be written, so nothing was renamed: " + error);
+    outcomes.journalPath_ = journal->Path();
+  }
+
   // Paths this run has renamed a file into. Nothing was there at that moment, so a later row
   // whose source is such a path lost its own file after the plan (another program deleted or
   // moved it); renaming the newcomer would move a file the row was never made from.
   TFilledNames filled(names, folderOfRow);
-
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::string_view oldName = list.OldName(i);
-    const std::string_view newName = names[i];
-    const TPinnedFolder& folder = list.Folder(i);
-    const TRowError& folderError = folderErrors[list.FolderIndex(i)];
+  // One rename of row i from `from` to `to`; false when it failed (the outcome says why).
+  auto rename = [&](std::size_t i, std::string_view from, std::string_view to, bool checkSource) {
     TRunOutcomes::TRowRecord& outcome = outcomes.rows_[i];
-    outcome.Result = TRenameResult::Renamed;
-    if (folderError) {
-      outcome.Result = TRenameResult::Failed;
-      outcome.Error = folderError;
-    } else if (newName == oldName) {
-      // Unchanged means the file is still there: an earlier row may have moved it away (the same
-      // file listed twice) or filled its name with another file.
-      const bool gone = filled.Contains(folderOfRow[i], oldName) || !folder.NameExists(oldName);
-      outcome.Result = gone ? TRenameResult::Failed : TRenameResult::Unchanged;
-      if (gone) outcome.Error = IoRowError(kIoFileNotFound);
-    } else if (auto blocker = RenameBlocker(oldName, newName)) {
-      outcome.Result = TRenameResult::Failed;
-      outcome.Error = *blocker;
-    } else if (filled.Contains(folderOfRow[i], oldName)) {
+    if (checkSource && filled.Contains(folderOfRow[i], from)) {
       outcome.Result = TRenameResult::Failed;
       outcome.Error = IoRowError(kIoFileNotFound);
-    } else if (const platform::TSysError error =
-                   folder.RenameNoReplace(oldName, newName, list.Identity(i))) {
-      outcome.Result = TRenameResult::Failed;
-      outcome.Error = error.FolderChanged
-                          ? TRowError{TRowErrorKind::FolderChanged, kIoFileNotFound, 0}
-                          : SystemRowError(error);
-    } else {
-      filled.Add(i);
+      return false;
     }
+    if (const platform::TSysError error = list.Folder(i).RenameNoReplace(from, to, list.Identity(i))) {
+      outcome.Result = TRenameResult::Failed;
+      outcome.Error = error.FolderChanged ? TRowError{TRowErrorKind::FolderChanged, kIoFileNotFound, 0}
+                                          : SystemRowError(error);
+      return false;
+    }
+    return true;
+  };
+
+  constexpr std::size_t kReportEvery = 256;
+  if (options.Order == TRunOrder::List) {
+    std::size_t next = 0;  // the next tried row
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i % kReportEvery == 0) report(i);
+      TRunOutcomes::TRowRecord& outcome = outcomes.rows_[i];
+      if (next < tried.size() && tried[next] == i) {
+        ++next;
+        if (rename(i, list.OldName(i), names[i], true)) filled.Add(i);
+      } else if (outcome.Result == TRenameResult::Unchanged) {
+        // Unchanged means the file is still there: an earlier row may have moved it away (the
+        // same file listed twice) or filled its name with another file.
+        const bool gone = filled.Contains(folderOfRow[i], list.OldName(i)) ||
+                          !list.Folder(i).NameExists(list.OldName(i));
+        if (gone) {
+          outcome.Result = TRenameResult::Failed;
+          outcome.Error = IoRowError(kIoFileNotFound);
+        }
+      }
+    }
+  } else {
+    // Rows that stay are looked at first: the steps never take their names.
+    for (std::size_t i = 0; i < n; ++i) {
+      TRunOutcomes::TRowRecord& outcome = outcomes.rows_[i];
+      if (outcome.Result == TRenameResult::Unchanged && !list.Folder(i).NameExists(list.OldName(i))) {
+        outcome.Result = TRenameResult::Failed;
+        outcome.Error = IoRowError(kIoFileNotFound);
+      }
+    }
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      if (k % kReportEvery == 0) report(k * n / std::max<std::size_t>(steps.size(), 1));
+      const TRenameStep& step = steps[k];
+      const std::size_t i = step.Row;
+      if (outcomes.rows_[i].Result == TRenameResult::Failed) continue;  // its first step failed
+      switch (step.Kind) {
+        case TRenameStep::TKind::Final:
+          if (rename(i, step.From, step.To, true)) filled.Add(i);
+          break;
+        case TRenameStep::TKind::ToTemporary:
+          rename(i, step.From, step.To, true);
+          break;
+        case TRenameStep::TKind::FromTemporary:
+          if (rename(i, step.From, step.To, false)) {
+            filled.Add(i);
+          } else if (list.Folder(i).RenameNoReplace(step.From, list.OldName(i), list.Identity(i))) {
+            // It could go neither on nor back: the journal and the outcome say where it is.
+            outcomes.strandedAt_[i] = step.From;
+          }
+          break;
+      }
+    }
+  }
+  report(n);
+
+  if (journal) {
+    std::vector<TJournalResult> results;
+    results.reserve(tried.size());
+    for (const std::uint32_t i : tried) {
+      results.push_back({i, outcomes.Result(i), outcomes[i].Error});
+    }
+    std::string error;
+    if (!journal->Finish(results, error)) outcomes.journalEndError_ = error;
   }
   return outcomes;
 }

@@ -4,10 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "components/kcTypes.h"
 
 #include "core/FileList.h"
 #include "core/NewNames.h"
@@ -34,6 +39,24 @@ struct TRunRowFacts {
   std::int64_t Size = 0;
 };
 
+// In which order the rows are renamed: the list's, or one that frees every name before it is
+// taken (renumbering a set in place: 1, 2, 3 -> 2, 3, 4; cycles through a temporary name).
+enum class TRunOrder { List, Safe };
+
+struct TRunOptions {
+  TRunOrder Order = TRunOrder::List;
+  // The folder the run's journal goes into (the user's runs folder); empty for no journal.
+  std::string JournalFolder;
+  // Told how many of the rows are done, every few hundred rows and at the end.
+  std::function<void(std::size_t done, std::size_t total)> Progress;
+};
+
+// The journal could not be written: the run stopped before its first rename.
+class TJournalError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // One outcome per row, in list order. The names and the row facts are the run's own copies, so
 // the outcomes stay valid when the list changes (KeepFailedRows).
 class TRunOutcomes {
@@ -44,6 +67,10 @@ class TRunOutcomes {
   std::string_view OldName(std::size_t index) const { return oldNames_[index]; }
   std::string_view NewName(std::size_t index) const { return newNames_[index]; }
   const TRunRowFacts& Facts(std::size_t index) const { return rows_[index].Facts; }
+  // The run's journal, and why its end could not be written (the renames stand; an undo then
+  // finds the files by looking).
+  const std::string& JournalPath() const { return journalPath_; }
+  const std::string& JournalEndError() const { return journalEndError_; }
   // How many rows have this result.
   std::size_t CountOf(TRenameResult result) const;
 
@@ -75,7 +102,8 @@ class TRunOutcomes {
   TIterator end() const { return {this, size()}; }
 
  private:
-  friend TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames);
+  friend TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames,
+                                 const TRunOptions& options);
   struct TRowRecord {
     TRenameResult Result = TRenameResult::Failed;
     TRowError Error;
@@ -84,6 +112,10 @@ class TRunOutcomes {
   TNewNames oldNames_;
   TNewNames newNames_;
   std::vector<TRowRecord> rows_;
+  // Rows that could go neither on to their new name nor back from a temporary one: its name.
+  std::unordered_map<std::size_t, std::string> strandedAt_;
+  std::string journalPath_;
+  std::string journalEndError_;
 };
 
 // Renames every row in index order to the names composed now (or to `newNames`, composed for
@@ -92,7 +124,9 @@ class TRunOutcomes {
 // read in; a folder whose path no longer leads to it (renamed away, replaced by another folder or
 // a link) fails all its rows. The list itself is not changed: TFileList::KeepFailedRows takes
 // the outcomes back to it.
+// With a journal folder in `options`, the journal is written and made durable before the first
+// rename (TJournalError when it cannot be: nothing is renamed) and finished after the last.
 TRunOutcomes RunRenames(const TFileList& list);
-TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames);
+TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames, const TRunOptions& options = {});
 
 }  // namespace sequora
