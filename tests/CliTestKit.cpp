@@ -7,22 +7,43 @@
 #include <optional>
 #include <sstream>
 
+#include "support/TempDir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace sequora::test {
 namespace {
 
-// The child sees a fixed locale and time zone, whatever the machine's.
+// The child sees a fixed locale and time zone, whatever the machine's, and keeps its runs'
+// journals in a folder of the tests' own, never in the user's.
 class CliEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    state_.emplace();
+    SetStateFolder(state_->Path());
 #ifndef _WIN32
     ::setenv("LC_ALL", "C.UTF-8", 1);
     ::setenv("TZ", "UTC", 1);
 #endif
   }
+  void TearDown() override { state_.reset(); }
+
+ private:
+  std::optional<TempDir> state_;
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CliEnvironment);
 
 }  // namespace
+
+void SetStateFolder(const fs::path& folder) {
+#ifdef _WIN32
+  SetEnvironmentVariableW(L"LOCALAPPDATA", folder.wstring().c_str());
+#else
+  ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
+#endif
+}
 
 TChildResult RunCli(const std::vector<std::string>& args, const std::string& input) {
   TChildRun run;
@@ -43,8 +64,13 @@ std::vector<TJson> JsonRows(const std::string& out, bool withOutcome) {
     ADD_FAILURE() << "not one JSON value: " << out;
     return {};
   }
-  if (document->Kind != TJson::TKind::Object || document->Keys() != std::vector<std::string>{"rows"} ||
-      (*document)["rows"].Kind != TJson::TKind::Array) {
+  // A run that was recorded says which run it was, after the rows.
+  const std::vector<std::string> topKeys = document->Keys();
+  const bool recorded = topKeys == std::vector<std::string>{"rows", "run"};
+  if (document->Kind != TJson::TKind::Object ||
+      (topKeys != std::vector<std::string>{"rows"} && !recorded) ||
+      (*document)["rows"].Kind != TJson::TKind::Array ||
+      (recorded && (*document)["run"].Kind != TJson::TKind::String)) {
     ADD_FAILURE() << "not {\"rows\":[...]}: " << out;
     return {};
   }

@@ -6,8 +6,12 @@
 
 #include "support/Child.h"
 #include "support/Json.h"
+#include "support/Paths.h"
 
 namespace sequora::test {
+
+// Where the children keep their runs' journals (the tests start them in a folder of their own).
+void SetStateFolder(const fs::path& folder);
 
 // Runs sequora-cli with these arguments and standard input, its output captured.
 TChildResult RunCli(const std::vector<std::string>& args, const std::string& input = "");

@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Once renaming has begun the run goes to its end, since a half-done run is worse than a lost
 // report; the exit still says the output was not written. The child may write a file only as
 // long as the output before the run (the plan, or the opening of the JSON document), so exactly
-// the report is refused.
+// the report is refused. The limit would hold the run's journal back too: the run keeps none.
 TEST(CliReportRefused, EveryFileIsRenamedAndTheExitIsOne) {
   for (const bool json : {false, true}) {
     SCOPED_TRACE(json ? "--json" : "table");
@@ -157,7 +157,7 @@ TEST(CliReportRefused, EveryFileIsRenamedAndTheExitIsOne) {
       ASSERT_EQ(RunCliWith(run).ExitCode, 0);
       before = ReadAll(FsPath(run.OutputFile)).size();
     }
-    run.Args.insert(run.Args.begin(), "--apply");
+    run.Args.insert(run.Args.begin(), {"--apply", "--no-journal"});
     run.OutputFile = dir / "apply.out";
     run.FileSizeLimit = before;
     const TChildResult result = RunCliWith(run);

@@ -21,6 +21,7 @@ TEST(ProgressTextTest, SaysDoneOfTotalTheRateAndTheTimeLeft) {
       {25000, 100000, 2.5, "Renaming 25,000 of 100,000  10,000/s  0:08 left"},
       {1000, 1000000, 1.0, "Renaming 1,000 of 1,000,000  1,000/s  16:39 left"},
       {100000, 100000, 10.0, "Renaming 100,000 of 100,000  10,000/s"},
+      {3000, 0, 1.5, "Renaming 3,000  2,000/s"},
   };
   for (const Case& c : cases) EXPECT_EQ(ProgressText("Renaming", c.done, c.total, c.seconds), c.text);
 }

@@ -31,7 +31,8 @@ constexpr TOptionSpec kOptions[] = {
     {"--spaces", TKind::Value},  {"--files-from", TKind::Value}, {"--lower-ext", TKind::Flag},
     {"--keep-ext", TKind::Flag}, {"--json", TKind::Flag},        {"--null", TKind::Flag},
     {"--apply", TKind::Flag},    {"--help", TKind::Flag},        {"--version", TKind::Flag},
-    {"--settings", TKind::Flag},
+    {"--settings", TKind::Flag}, {"--order", TKind::Value},      {"--no-journal", TKind::Flag},
+    {"--undo", TKind::Flag},     {"--history", TKind::Flag},
 };
 
 const TOptionSpec* FindOption(std::string_view name) {
@@ -58,6 +59,14 @@ std::string ApplyOption(TCliOptions& o, std::string_view name, const std::string
   else if (name == "--help") o.Help = true;
   else if (name == "--version") o.Version = true;
   else if (name == "--settings") o.Settings = true;
+  else if (name == "--no-journal") o.Journal = false;
+  else if (name == "--undo") o.Undo = true;
+  else if (name == "--history") o.History = true;
+  else if (name == "--order") {
+    if (value == "safe") o.SafeOrder = true;
+    else if (value == "list") o.SafeOrder = false;
+    else return "--order takes list or safe, not '" + value + "'";
+  }
   else if (name == "--spaces") {
     if (value == "keep") o.Naming.Spaces = TSpacesState::Checked;
     else if (value == "remove") o.Naming.Spaces = TSpacesState::Unchecked;
@@ -107,6 +116,14 @@ TCliParse ParseCliArgs(const std::vector<std::string>& args, const TNamingOption
     }
     result.Error = ApplyOption(result.Options, name, value);
     if (!result.Error.empty()) return result;
+  }
+  const TCliOptions& o = result.Options;
+  if (o.Undo && o.History) {
+    result.Error = "--undo and --history go alone";
+  } else if (o.Undo && (o.Paths.size() > 1 || !o.FilesFrom.empty() || o.Apply)) {
+    result.Error = "--undo takes one run at most (see --history), and no paths";
+  } else if (o.History && (!o.Paths.empty() || !o.FilesFrom.empty() || o.Apply)) {
+    result.Error = "--history takes no paths";
   }
   return result;
 }
@@ -183,7 +200,7 @@ bool ReadPathList(const std::string& name, bool nullSeparated,
 }
 
 std::string UsageText() {
-  return "Usage: sequora-cli [OPTIONS] PATH...\n"
+  return "Usage: sequora-cli [OPTIONS] PATH... | --undo [RUN] | --history\n"
          "Shows the numbered new name of every file and folder given, in list order;\n"
          "with --apply, renames them inside their folders, never replacing anything.\n"
          "\n"
@@ -208,11 +225,24 @@ std::string UsageText() {
          "                      names only problems of the new names; the outcomes give\n"
          "                      every other reason); nothing is renamed when the plan\n"
          "                      cannot be written\n"
+         "  --order MODE        list (default): rename in list order; safe: in an order\n"
+         "                      that frees every name before it is taken, so a set can be\n"
+         "                      renumbered in place (cycles go through a temporary name)\n"
+         "\n"
+         "Runs:\n"
+         "  --no-journal        keep no record of this --apply (by default each run is\n"
+         "                      recorded before its first rename, so it can be undone)\n"
+         "  --undo [RUN]        take back the latest run, or the one named: every file that\n"
+         "                      is still the file the run renamed goes back to its old name\n"
+         "  --history           the recorded runs, oldest first\n"
+         "\n"
          "  --help              this text\n"
          "  --version           the version\n"
          "Options take \"--opt VALUE\" or \"--opt=VALUE\"; \"--\" ends the options.\n"
          "In the table, control characters show as '?', C1 controls and bidirectional\n"
          "overrides as <U+XXXX> and bytes that are not UTF-8 as <0xXX>; --json keeps them.\n"
+         "Runs are recorded in $XDG_STATE_HOME/sequora/runs (~/.local/state/sequora/runs),\n"
+         "on Windows in %LOCALAPPDATA%\\Sequora\\runs; the last 100 are kept.\n"
          "Exit: 0 done, 1 a rename failed or output could not be written, 2 usage error.\n";
 }
 

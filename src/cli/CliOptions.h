@@ -22,6 +22,10 @@ struct TCliOptions {
   bool Help = false;
   bool Version = false;
   bool Settings = false;  // --settings: the window's stored naming values under the options
+  bool SafeOrder = false;  // --order safe: free every name before it is taken
+  bool Journal = true;     // --no-journal turns the run's record off
+  bool Undo = false;       // --undo [RUN]: Paths holds the run, when one is named
+  bool History = false;    // --history
 };
 
 struct TCliParse {

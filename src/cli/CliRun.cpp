@@ -1,21 +1,28 @@
 // CliRun: sequora-cli from parsed arguments to the printed plan, the run and the exit code.
 #include "cli/CliRun.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "base/Version.h"
 #include "cli/CliOptions.h"
+#include "cli/CliRuns.h"
+#include "cli/Progress.h"
+#include "cli/TerminalTable.h"
 #include "core/JsonText.h"
 #include "cli/OutputStream.h"
 #include "cli/TableText.h"
 #include "core/Compose.h"
 #include "core/FileList.h"
+#include "core/Journal.h"
 #include "core/RenameRun.h"
 #include "core/Status.h"
 #include "platform/DateTimeText.h"
 #include "platform/PinnedFolder.h"
+#include "platform/StateFiles.h"
 
 #ifdef _WIN32
 #include "settings/StoredSettings.h"
@@ -24,28 +31,12 @@
 namespace sequora {
 namespace {
 
-template <typename T>
-void AppendNumber(std::string& out, T value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
-}
-
 void AppendJsonOrNull(std::string& out, std::string_view text) {
   if (text.empty()) {
     out += "null";
   } else {
     AppendJsonString(out, text);
   }
-}
-
-const char* ResultWord(TRenameResult result) {
-  switch (result) {
-    case TRenameResult::Renamed: return "renamed";
-    case TRenameResult::Unchanged: return "unchanged";
-    case TRenameResult::Failed: break;
-  }
-  return "failed";
 }
 
 // The Problem column: before a run (`forRun`) only what the names decide is shown, since the run
@@ -166,6 +157,39 @@ void WriteOutcomeTable(TOutputStream& out, const TRunOutcomes& outcomes) {
   }
 }
 
+// The plan and the outcomes for a person at a terminal: lined up, problems marked.
+void WritePlanForPeople(TOutputStream& out, const TFileList& list, TPlanNames& names, bool forRun) {
+  std::size_t oldWidth = 0;
+  for (std::size_t i = 0; i < list.Count() && i < 10000; ++i) oldWidth = std::max(oldWidth, CellWidth(list.OldName(i)));
+  const TTerminalTable table(list.Count(), oldWidth, ColourWanted());
+  std::string& buffer = out.Buffer();
+  table.AppendHeading(buffer, "Problem");
+  for (std::size_t i = 0; i < list.Count(); ++i) {
+    const std::string_view newName = names[i];
+    const std::string problem = ProblemText(list, i, newName, forRun);
+    table.AppendRow(buffer, i, list.OldName(i), newName, problem, !problem.empty());
+    out.MaybeFlush();
+  }
+}
+
+void WriteOutcomesForPeople(TOutputStream& out, const TRunOutcomes& outcomes) {
+  std::size_t oldWidth = 0;
+  for (std::size_t i = 0; i < outcomes.size() && i < 10000; ++i) {
+    oldWidth = std::max(oldWidth, CellWidth(outcomes.OldName(i)));
+  }
+  const TTerminalTable table(outcomes.size(), oldWidth, ColourWanted());
+  std::string& buffer = out.Buffer();
+  buffer += '\n';
+  table.AppendHeading(buffer, "Result");
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    const bool failed = outcomes.Result(i) == TRenameResult::Failed;
+    std::string note = ResultWord(outcomes.Result(i));
+    if (failed) note += ": " + outcomes[i].Error;
+    table.AppendRow(buffer, i, outcomes.OldName(i), outcomes.NewName(i), note, failed);
+    out.MaybeFlush();
+  }
+}
+
 // The one JSON object is {"rows":[...]}; its opening and closing are written apart from the rows,
 // so that a run can find its output unwritable before it renames anything.
 constexpr std::string_view kJsonOpening = "{\"rows\":[";
@@ -223,13 +247,28 @@ void WriteJsonRows(TOutputStream& out, const TFileList& list, TPlanNames* names,
   }
 }
 
+}  // namespace
+
+const char* ResultWord(TRenameResult result) {
+  switch (result) {
+    case TRenameResult::Renamed: return "renamed";
+    case TRenameResult::Unchanged: return "unchanged";
+    case TRenameResult::Failed: break;
+  }
+  return "failed";
+}
+
 int UsageError(const std::string& message) {
   TOutputStream err(TOutputStream::TTarget::StdErr);
   err << "sequora-cli: " << message << "\n";
   return kExitUsage;
 }
 
-}  // namespace
+int Failure(const std::string& message) {
+  TOutputStream err(TOutputStream::TTarget::StdErr);
+  err << "sequora-cli: " << message << "\n";
+  return kExitRenameFailed;
+}
 
 int RunCli(const std::vector<std::string>& args) {
   TCliParse parse = ParseCliArgs(args);
@@ -250,6 +289,8 @@ int RunCli(const std::vector<std::string>& args) {
 #endif
   }
   const TCliOptions& options = parse.Options;
+  if (options.Undo) return RunUndo(options);
+  if (options.History) return RunHistory(options);
   if (options.Paths.empty() && options.FilesFrom.empty()) {
     return UsageError("no paths given (see --help)");
   }
@@ -257,16 +298,25 @@ int RunCli(const std::vector<std::string>& args) {
   // Every path joins one batch, the arguments first; the list sources are read in blocks and
   // added as they are read. Nothing is written before every source has been read, so a bad one
   // leaves stdout empty.
+  const bool forPeople = !options.Json && StandardOutputIsTerminal();
+  const bool showProgress = !options.Json && StandardErrorIsTerminal();
   TFileList list;
   list.Options = options.Naming;
-  for (const std::string& path : options.Paths) list.AddToBatch(path);
-  for (const std::string& source : options.FilesFrom) {
-    std::string error;
-    const bool read = ReadPathList(source, options.NullSeparated,
-                                   [&list](std::string_view path) { list.AddToBatch(path); }, error);
-    if (!read) return UsageError(error);
+  {
+    TProgressLine reading(showProgress, "Reading");
+    const std::size_t known = options.FilesFrom.empty() ? options.Paths.size() : 0;
+    std::size_t added = 0;
+    auto add = [&](std::string_view path) {
+      list.AddToBatch(path);
+      if ((++added & 1023) == 0) reading.Report(added, known);
+    };
+    for (const std::string& path : options.Paths) add(path);
+    for (const std::string& source : options.FilesFrom) {
+      std::string error;
+      if (!ReadPathList(source, options.NullSeparated, add, error)) return UsageError(error);
+    }
+    list.EndBatch();
   }
-  list.EndBatch();
   if (options.CountText) list.Options.Count = *options.CountText;
 
   TPlanNames names(list, options.Apply);
@@ -276,6 +326,8 @@ int RunCli(const std::vector<std::string>& args) {
       out << kJsonOpening;
       WriteJsonRows(out, list, &names, nullptr);
       out << kJsonClosing;
+    } else if (forPeople) {
+      WritePlanForPeople(out, list, names, false);
     } else {
       WritePlanTable(out, list, names, false);
     }
@@ -287,18 +339,52 @@ int RunCli(const std::vector<std::string>& args) {
   // renaming has begun the run goes to its end, since a half-done run is worse than a lost report.
   if (options.Json) {
     out << kJsonOpening;
+  } else if (forPeople) {
+    WritePlanForPeople(out, list, names, true);
   } else {
     WritePlanTable(out, list, names, true);
   }
   if (!out.Flush()) return kExitOutputFailed;
-  // The run renames to the very names the plan showed, composed once.
-  const TRunOutcomes outcomes = RunRenames(list, names.Take());
+
+  // The run's record goes on the disk before its first rename; without it nothing is renamed.
+  TRunOptions run;
+  run.Order = options.SafeOrder ? TRunOrder::Safe : TRunOrder::List;
+  if (options.Journal) {
+    std::string error;
+    const auto folder = platform::RunsFolder(error);
+    if (!folder) {
+      return Failure("the run cannot be recorded (" + error +
+                     "), so nothing was renamed; --no-journal runs without a record");
+    }
+    run.JournalFolder = *folder;
+  }
+  TProgressLine renaming(showProgress, "Renaming");
+  run.Progress = [&renaming](std::size_t done, std::size_t total) { renaming.Report(done, total); };
+  std::optional<TRunOutcomes> ran;
+  try {
+    // The run renames to the very names the plan showed, composed once.
+    ran = RunRenames(list, names.Take(), run);
+  } catch (const TJournalError& error) {
+    return Failure(std::string(error.what()) + "; --no-journal runs without a record");
+  }
+  renaming.Finish();
+  const TRunOutcomes& outcomes = *ran;
   const std::size_t failed = outcomes.CountOf(TRenameResult::Failed);
+  const std::string runId = RunIdOf(outcomes.JournalPath());
   if (options.Json) {
     WriteJsonRows(out, list, nullptr, &outcomes);
-    out << kJsonClosing;
+    out << "]";
+    if (!runId.empty()) {
+      out << ",\"run\":";
+      AppendJsonString(out.Buffer(), runId);
+    }
+    out << "}\n";
   } else {
-    WriteOutcomeTable(out, outcomes);
+    if (forPeople) {
+      WriteOutcomesForPeople(out, outcomes);
+    } else {
+      WriteOutcomeTable(out, outcomes);
+    }
     std::string& buffer = out.Buffer();
     AppendNumber(buffer, outcomes.CountOf(TRenameResult::Renamed));
     buffer += " renamed, ";
@@ -306,8 +392,13 @@ int RunCli(const std::vector<std::string>& args) {
     buffer += " unchanged, ";
     AppendNumber(buffer, failed);
     buffer += " failed\n";
+    if (forPeople && !runId.empty()) buffer += "Recorded as run " + runId + "; sequora-cli --undo takes it back.\n";
   }
   const bool reported = out.Flush();
+  if (!outcomes.JournalEndError().empty()) {
+    // The renames stand; an undo finds the files by looking, as after a crash.
+    return Failure("the run's record could not be finished: " + outcomes.JournalEndError());
+  }
   if (failed > 0) return kExitRenameFailed;
   return reported ? kExitOk : kExitOutputFailed;
 }

@@ -1,8 +1,11 @@
 // CliRun: sequora-cli from parsed arguments to the printed plan, the run and the exit code.
 #pragma once
 
+#include <charconv>
 #include <string>
 #include <vector>
+
+#include "core/RowOutcome.h"
 
 namespace sequora {
 
@@ -10,6 +13,23 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitRenameFailed = 1;
 inline constexpr int kExitOutputFailed = 1;  // standard output refused the text
 inline constexpr int kExitUsage = 2;
+
+// The word for a result in every output: "renamed", "unchanged" or "failed".
+const char* ResultWord(TRenameResult result);
+
+// A usage error's line on standard error; gives kExitUsage.
+int UsageError(const std::string& message);
+
+// A message that ends the program (the journal cannot be written, a run cannot be read): a line
+// on standard error; gives kExitRenameFailed.
+int Failure(const std::string& message);
+
+// The decimal digits of `value`.
+template <typename T>
+void AppendNumber(std::string& out, T value) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
 
 // Runs the program on its arguments (UTF-8, without the program's name); returns the exit code.
 int RunCli(const std::vector<std::string>& args);

@@ -57,11 +57,12 @@ bool StandardOutputIsTerminal() { return IsTerminal(1); }
 
 std::string ProgressText(std::string_view label, std::size_t done, std::size_t total, double seconds) {
   std::string text(label);
-  text += ' ' + Grouped(done) + " of " + Grouped(total);
+  text += ' ' + Grouped(done);
+  if (total > 0) text += " of " + Grouped(total);
   if (seconds > 0 && done > 0) {
     const double rate = static_cast<double>(done) / seconds;
     text += "  " + Grouped(static_cast<std::size_t>(rate)) + "/s";
-    if (total > done) {
+    if (total > done && total > 0) {
       const auto left = static_cast<long long>(static_cast<double>(total - done) / rate + 0.5);
       char clock[32];
       std::snprintf(clock, sizeof clock, "  %lld:%02lld left", left / 60, left % 60);

@@ -292,11 +292,15 @@ std::optional<TJournal> ReadJournal(const std::string& path, std::string& error)
     error = path + " is not a run journal";
     return std::nullopt;
   }
-  if (journal.Id.empty()) {
-    const std::string name = path.substr(path.find_last_of("/\\") + 1);
-    journal.Id = name.substr(0, name.size() - std::min(name.size(), kExtension.size()));
-  }
+  if (journal.Id.empty()) journal.Id = RunIdOf(path);
   return journal;
+}
+
+std::string RunIdOf(const std::string& journalPath) {
+  const std::size_t slash = journalPath.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? journalPath : journalPath.substr(slash + 1);
+  if (name.ends_with(kExtension)) name.resize(name.size() - kExtension.size());
+  return name;
 }
 
 std::vector<std::string> JournalPaths(const std::string& folder) {

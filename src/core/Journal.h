@@ -82,6 +82,9 @@ bool AppendUndo(const std::string& path, const std::vector<TJournalResult>& resu
 // Reads a journal; a torn last line (a crash while it was written) is left out.
 std::optional<TJournal> ReadJournal(const std::string& path, std::string& error);
 
+// A run's name: its journal's file name without the extension; empty for an empty path.
+std::string RunIdOf(const std::string& journalPath);
+
 // The journals in `folder`, oldest first.
 std::vector<std::string> JournalPaths(const std::string& folder);
 
