@@ -16,13 +16,16 @@
 namespace sequora::test {
 namespace {
 
+fs::path gStateFolder;
+
 // The child sees a fixed locale and time zone, whatever the machine's, and keeps its runs'
 // journals in a folder of the tests' own, never in the user's.
 class CliEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     state_.emplace();
-    SetStateFolder(state_->Path());
+    gStateFolder = state_->Path();
+    SetStateFolder(gStateFolder);
 #ifndef _WIN32
     ::setenv("LC_ALL", "C.UTF-8", 1);
     ::setenv("TZ", "UTC", 1);
@@ -36,6 +39,8 @@ class CliEnvironment : public ::testing::Environment {
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CliEnvironment);
 
 }  // namespace
+
+const fs::path& DefaultStateFolder() { return gStateFolder; }
 
 void SetStateFolder(const fs::path& folder) {
 #ifdef _WIN32

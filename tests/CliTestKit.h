@@ -12,6 +12,8 @@ namespace sequora::test {
 
 // Where the children keep their runs' journals (the tests start them in a folder of their own).
 void SetStateFolder(const fs::path& folder);
+// The folder the tests start them in.
+const fs::path& DefaultStateFolder();
 
 // Runs sequora-cli with these arguments and standard input, its output captured.
 TChildResult RunCli(const std::vector<std::string>& args, const std::string& input = "");

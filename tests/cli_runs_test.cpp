@@ -11,6 +11,7 @@ namespace {
 class CliRunsTest : public ::testing::Test {
  protected:
   void SetUp() override { SetStateFolder(state_.Path()); }
+  void TearDown() override { SetStateFolder(DefaultStateFolder()); }
 
   // Files that hold their own names.
   std::vector<std::string> Files(const std::vector<std::string>& names) {

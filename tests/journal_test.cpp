@@ -85,8 +85,9 @@ class JournalTest : public ::testing::Test {
 };
 
 TEST_F(JournalTest, RowsOutcomesAndUndosReadBackExactly) {
-  std::vector<std::string> odd = {"plain.txt", "quote\" and \\ back.txt", "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt"};
+  std::vector<std::string> odd = {"plain.txt", "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt", "with 'quotes' & {braces}.txt"};
 #ifndef _WIN32
+  odd.push_back("quote\" and \\ back.txt");
   odd.push_back("line\nend.txt");
   odd.push_back("not utf-8 \xFF\xFE.txt");  // Linux names are bytes
 #endif

@@ -3,11 +3,13 @@
 #include "app/MainUnit.h"
 
 #include <exception>
+#include <optional>
 
 #include "app/AboutUnit.h"
 #include "app/FileIcons.h"
 #include "app/Resource.h"
 #include "core/RenameRun.h"
+#include "platform/StateFiles.h"
 #include "core/Status.h"
 #include "settings/StoredSettings.h"
 #include "ui/Application.h"
@@ -224,7 +226,10 @@ void TMainForm::FormDestroy() {
   SaveSettings();
 }
 
-void TMainForm::DropFileTargetDrop(const std::vector<std::string>& paths) { AddFiles(paths); }
+void TMainForm::DropFileTargetDrop(const std::vector<std::string>& paths) {
+  // A drop that arrives while the window works on its rows waits for nobody: it is not taken.
+  if (!working_) AddFiles(paths);
+}
 
 void TMainForm::AddItems1Click() {
   if (auto paths = ui::RunOpenDialog(Handle())) AddFiles(*paths);
@@ -248,9 +253,25 @@ void TMainForm::Paste1Click() { SendMessageW(editBase_.Handle(), WM_PASTE, 0, 0)
 void TMainForm::CancelBtnClick() { PostMessageW(Handle(), WM_CLOSE, 0, 0); }
 
 void TMainForm::OkBtnClick() {
-  list_.KeepFailedRows(RunRenames(list_));
+  if (working_) return;
+  // The run's record goes on the disk before its first rename; without it nothing is renamed.
+  std::string error;
+  const auto folder = platform::RunsFolder(error);
+  if (!folder) throw Exception("The run cannot be recorded (" + error + "), so nothing was renamed");
+  TRunOptions options;
+  options.JournalFolder = *folder;
+  std::optional<TRunOutcomes> outcomes;
+  {
+    TWork work(*this);
+    options.Progress = [&](std::size_t done, std::size_t total) { work.Show("Renaming", done, total); };
+    outcomes = RunRenames(list_, list_.ComposeNames(), options);
+  }
+  list_.KeepFailedRows(*outcomes);
   listView_.SetRowCount(list_.Count());
   UpdateStatus();
+  // The renames stand; an undo finds the files by looking, as after a crash.
+  if (!outcomes->JournalEndError().empty())
+    throw Exception("The run's record could not be finished: " + outcomes->JournalEndError());
 }
 
 void TMainForm::About1Click() {
@@ -315,13 +336,32 @@ void TMainForm::AddCommandLineFiles() {
 
 // Whatever part of the batch made it into the list is shown, even when the add failed.
 void TMainForm::AddPaths(const std::vector<std::string>& paths) {
+  if (working_) return;
   try {
-    list_.AddFiles(paths);
+    TWork work(*this);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      if (i % kWorkStep == 0) work.Show("Adding", i, paths.size());
+      list_.AddToBatch(paths[i]);
+    }
+    list_.EndBatch();
   } catch (...) {
     ShowRows();
     throw;
   }
   ShowRows();
+}
+
+TMainForm::TWork::TWork(TMainForm& form) : form_(form), busy_(form.Handle()) { form_.working_ = true; }
+
+TMainForm::TWork::~TWork() { form_.working_ = false; }
+
+void TMainForm::TWork::Show(const char* what, std::size_t done, std::size_t total) {
+  if (busy_.TimeToShow()) {
+    form_.statusBar_.SetPanelText(1, std::string(what) + " " + std::to_string(done) + " of " +
+                                         std::to_string(total) + "...");
+  }
+  // A window still being made (the program's arguments) has nothing to paint yet.
+  if (IsWindowVisible(form_.Handle())) busy_.Pump();
 }
 
 void TMainForm::ShowRows() {

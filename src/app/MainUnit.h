@@ -14,6 +14,7 @@
 #include "components/kcCtrls.h"
 #include "components/kcShell.h"
 #include "core/FileList.h"
+#include "ui/Busy.h"
 #include "ui/Controls.h"
 #include "ui/DropTarget.h"
 #include "ui/Form.h"
@@ -137,6 +138,19 @@ class TMainForm : public ui::TForm {
   void UpdateStatus();
   void LoadSettings();
   void SaveSettings();
+  // Long work on the rows (adding many, renaming): the window stays painted and shows how far
+  // the work has come; its input is ignored, and nothing else touches the rows, until it ends.
+  class TWork {
+   public:
+    explicit TWork(TMainForm& form);
+    ~TWork();
+    void Show(const char* what, std::size_t done, std::size_t total);
+
+   private:
+    TMainForm& form_;
+    ui::TBusy busy_;
+  };
+  static constexpr std::size_t kWorkStep = 256;
   // Shows the rows the entry list has now, and the Count it wrote.
   void ShowRows();
   std::string CellText(std::size_t row, int column) const;
@@ -156,6 +170,7 @@ class TMainForm : public ui::TForm {
   TkcShellImageList kcShellImageList_;
   std::unique_ptr<TkcSystemMenu> kcSystemMenu_;  // made once the window exists
   const TkcMenuItem* about1_ = nullptr;
+  bool working_ = false;  // a TWork is under way
   bool destroyed_ = false;
   bool quitting_ = false;  // the loop has been told to end, or the owner object is going
 

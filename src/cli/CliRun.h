@@ -28,7 +28,8 @@ int Failure(const std::string& message);
 template <typename T>
 void AppendNumber(std::string& out, T value) {
   char digits[24];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 // Runs the program on its arguments (UTF-8, without the program's name); returns the exit code.

@@ -18,9 +18,13 @@ constexpr double kQuietSeconds = 0.5;
 constexpr double kRedrawSeconds = 0.1;
 
 std::string Grouped(std::size_t value) {
-  std::string digits = std::to_string(value);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-  return digits;
+  const std::string digits = std::to_string(value);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
 }
 
 double SteadySeconds() {
@@ -97,7 +101,10 @@ void TProgressLine::Report(std::size_t done, std::size_t total) {
 
 void TProgressLine::Finish() {
   if (drawnWidth_ == 0) return;
-  write_("\r" + std::string(drawnWidth_, ' ') + "\r");
+  std::string blank(drawnWidth_ + 2, ' ');
+  blank.front() = '\r';
+  blank.back() = '\r';
+  write_(blank);
   drawnWidth_ = 0;
 }
 

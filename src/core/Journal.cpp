@@ -53,7 +53,8 @@ std::string NewRunId(const TUtc& t) {
 template <typename T>
 void AppendNumber(std::string& out, T value) {
   char digits[24];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 void AppendKey(std::string& out, std::string_view key) {

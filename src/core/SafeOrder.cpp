@@ -111,7 +111,13 @@ std::vector<TRenameStep> PlanSafeOrder(
     const TWantedRename& w = wanted[x];
     std::string name;
     for (int attempt = 1;; ++attempt) {
-      name = ".sequora-" + std::to_string(w.Row) + (attempt > 1 ? "-" + std::to_string(attempt) : "") + ".tmp";
+      name = ".sequora-";
+      name += std::to_string(w.Row);
+      if (attempt > 1) {
+        name += '-';
+        name += std::to_string(attempt);
+      }
+      name += ".tmp";
       if (!planned.contains(TPlace{&w.Folder, &name}) && isFree(w.Folder, name)) break;
     }
     temporaries.push_back(name);

@@ -13,9 +13,7 @@ bool IsInput(UINT message) {
 
 }  // namespace
 
-TBusy::TBusy(HWND window) : window_(window), cursor_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {
-  shownAt_ = GetTickCount64();
-}
+TBusy::TBusy(HWND window) : window_(window), cursor_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
 
 TBusy::~TBusy() {
   SetCursor(cursor_);

@@ -18,7 +18,7 @@ class TBusy {
 
   // Handles every message that waits, but input to the window.
   void Pump();
-  // Whether it is time to show the progress again (at most ten times a second).
+  // Whether it is time to show the progress (at once, then at most ten times a second).
   bool TimeToShow();
 
  private:

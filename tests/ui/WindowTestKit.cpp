@@ -207,6 +207,8 @@ void MainWindowTest::SetUp() {
   ui::TPopupMenu::TrackHook = [](HMENU) -> UINT { return 0; };
   temp_.emplace();
   dir_ = temp_->Path();
+  state_.emplace();
+  SetEnvironmentVariableW(L"LOCALAPPDATA", state_->Path().wstring().c_str());
 }
 
 void MainWindowTest::TearDown() {
@@ -218,6 +220,7 @@ void MainWindowTest::TearDown() {
   app.BeepHook = nullptr;
   ui::TPopupMenu::TrackHook = nullptr;
   temp_.reset();
+  state_.reset();
 }
 
 TMainForm& MainWindowTest::Open(const std::vector<std::string>& args) {

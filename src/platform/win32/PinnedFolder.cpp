@@ -291,7 +291,7 @@ TSysError TPinnedFolder::RemoveSecondName(std::string_view name) const {
   NTSTATUS status = OpenAt(handle_.Get(), Widen(name), DELETE, kShareAll, kLookOptions | FILE_NON_DIRECTORY_FILE, file);
   if (!NT_SUCCESS(status)) return ErrorOf(ErrorOfStatus(status));
   FILE_DISPOSITION_INFORMATION disposition{};
-  disposition.DeleteFile = TRUE;
+  disposition.DoDeleteFile = TRUE;
   IO_STATUS_BLOCK io{};
   status = NtSetInformationFile(file.Get(), &io, &disposition, sizeof disposition, FileDispositionInformation);
   if (!NT_SUCCESS(status)) return ErrorOf(ErrorOfStatus(status));

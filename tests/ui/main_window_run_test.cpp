@@ -1,0 +1,105 @@
+// The main window's renaming run: its record comes first, and long work keeps the window
+// painted while the user's input waits.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "WindowTestKit.h"
+#include "base/Utf16.h"
+#include "support/Files.h"
+#include "core/Journal.h"
+#include "platform/StateFiles.h"
+#include "ui/Controls.h"
+
+namespace sequora::testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// A run whose record cannot be written renames nothing and says why; with the record, the run
+// can be found and taken back.
+TEST_F(MainWindowTest, TheRunIsRecordedFirst) {
+  const std::string notAFolder = (state_->Path() / "state").string();
+  test::WriteBytes(state_->Path() / "state", "a file where the folder should be");
+  SetEnvironmentVariableW(L"LOCALAPPDATA", Widen(notAFolder).c_str());
+  TMainForm& form = Open(MakeFiles({"a.txt", "b.txt"}));
+  SendMessageW(form.OkBtn(), BM_CLICK, 0, 0);
+  PumpPending();
+  ASSERT_EQ(errorBoxes_.size(), 1u);
+  EXPECT_NE(errorBoxes_[0].find("nothing was renamed"), std::string::npos) << errorBoxes_[0];
+  EXPECT_TRUE(Exists("a.txt") && Exists("b.txt"));
+  EXPECT_EQ(RowCount(form.ListView()), 2);
+
+  SetEnvironmentVariableW(L"LOCALAPPDATA", state_->Path().wstring().c_str());
+  errorBoxes_.clear();
+  SendMessageW(form.OkBtn(), BM_CLICK, 0, 0);
+  PumpPending();
+  EXPECT_TRUE(errorBoxes_.empty());
+  EXPECT_TRUE(Exists("01EditBase.txt"));
+  std::string error;
+  const auto folder = platform::RunsFolder(error);
+  ASSERT_TRUE(folder) << error;
+  const auto journals = JournalPaths(*folder);
+  ASSERT_EQ(journals.size(), 1u);
+  const auto journal = ReadJournal(journals[0], error);
+  ASSERT_TRUE(journal) << error;
+  EXPECT_TRUE(journal->Ended);
+  EXPECT_EQ(journal->Rows.size(), 2u);
+}
+
+// What happens during a long run: a message that waits is handled (the window answers and
+// paints), the status bar says how far the run is, and a click on Cancel waits for nobody.
+HWND gWatcher = nullptr;
+int gRowsWhenHandled = -1;
+std::string gStatusWhenHandled;
+TMainForm* gForm = nullptr;
+
+LRESULT CALLBACK WatchProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_APP && gForm) {
+    gRowsWhenHandled = RowCount(gForm->ListView());
+    gStatusWhenHandled = PanelText(gForm->StatusBar(), 1);
+    return 0;
+  }
+  return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+TEST_F(MainWindowTest, ALongRunKeepsTheWindowAnsweringAndIgnoresInput) {
+  Strings names;
+  for (int i = 0; i < 600; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%03d.txt", i);
+    names.push_back(name);
+  }
+  TMainForm& form = Open(MakeFiles(names));
+  WNDCLASSW watcherClass{};
+  watcherClass.lpfnWndProc = WatchProc;
+  watcherClass.hInstance = GetModuleHandleW(nullptr);
+  watcherClass.lpszClassName = L"SequoraRunWatcher";
+  RegisterClassW(&watcherClass);
+  gWatcher = CreateWindowW(L"SequoraRunWatcher", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  gForm = &form;
+  gRowsWhenHandled = -1;
+  PostMessageW(gWatcher, WM_APP, 0, 0);
+  // A click on Cancel, waiting in the queue when the run starts.
+  PostMessageW(form.CancelBtn(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  PostMessageW(form.CancelBtn(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  SendMessageW(form.OkBtn(), BM_CLICK, 0, 0);
+  bool quit = false;
+  PumpPending(&quit);
+  gForm = nullptr;
+  DestroyWindow(gWatcher);
+
+  EXPECT_EQ(gRowsWhenHandled, 600);  // handled while the rows were still there: during the run
+  EXPECT_EQ(gStatusWhenHandled.rfind("Renaming ", 0), 0u) << gStatusWhenHandled;
+  EXPECT_FALSE(quit);
+  EXPECT_TRUE(IsWindowVisible(form.Handle()));
+  EXPECT_EQ(RowCount(form.ListView()), 0);
+  EXPECT_TRUE(errorBoxes_.empty());
+  EXPECT_EQ(PanelText(form.StatusBar(), 1), "");
+}
+
+}  // namespace
+}  // namespace sequora::testing
