@@ -6,6 +6,8 @@
 #   plan        the plan of 100,000 and 1,000,000 files (no --apply) against
 #               `find -printf '%f %s %T@\n' | sort`: CPU time (user + system) and peak RSS
 #   one         one file, plan and --apply, against `mv -n` (hyperfine)
+#   journal     --apply with its run journal (the default) against --apply --no-journal, on
+#               10,000 and COUNT files in /dev/shm (hyperfine)
 # Prints every median and each ratio to its floor at the end.
 # Usage: bench/apply/run.sh [BUILD_DIR]   (default build/linux)
 #   CASES="apply-shm apply-disk plan one"  COUNT=100000  PLAN_COUNTS="100000 1000000"
@@ -14,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(cd "${1:-build/linux}" && pwd)
-cases=${CASES:-"apply-shm apply-disk plan one"}
+cases=${CASES:-"apply-shm apply-disk plan one journal"}
 count=${COUNT:-100000}
 plan_counts=${PLAN_COUNTS:-"100000 1000000"}
 runs=${RUNS:-5}
@@ -43,6 +45,8 @@ disk=$(mktemp -d "$disk_root/sequora-bench-apply.XXXXXX")
 trap 'rm -rf "$shm" "$disk"' EXIT
 report="$shm/report"
 : >"$report"
+# The runs' journals go to a folder of the benchmark's own, never the user's.
+export XDG_STATE_HOME="$shm/state"
 
 # The sources sort the same bytewise and in any locale, so every tool gives file k of the sorted
 # list the same new name: k padded to 6 digits, then ".dat".
@@ -174,12 +178,52 @@ one_case() {
   ratios "$shm/one.json" "one file" "mv -n"
 }
 
+# What the run journal costs: the same --apply with and without it, in turns, each on fresh files;
+# CPU time (user + system) and wall time of the run alone.
+journal_case() {
+  python3 - "$cli" "$shm" "$runs" "$count" >>"$report" <<'PY'
+import os, shutil, statistics, subprocess, sys, time
+cli, shm, runs, count = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+folder = os.path.join(shm, "journal")
+for n in (10000, count):
+    paths = os.path.join(shm, "journal.paths")
+    with open(paths, "w") as out:
+        out.writelines(f"{folder}/src-{k:07d}.dat\n" for k in range(1, n + 1))
+    args = [cli, "--apply", "--count", "0", "--base", "   ", "--pad", "6", "--spaces", "keep",
+            "--files-from", paths]
+    variants = {"no journal": args[:2] + ["--no-journal"] + args[2:], "with journal": args}
+    cpu, wall = {}, {}
+    for _ in range(runs + 1):  # the first round warms the caches
+        for name, command in variants.items():
+            shutil.rmtree(folder, ignore_errors=True)
+            os.mkdir(folder)
+            for k in range(1, n + 1):
+                open(f"{folder}/src-{k:07d}.dat", "w").close()
+            start = time.perf_counter()
+            proc = subprocess.Popen(command, stdout=subprocess.DEVNULL)
+            _, status, usage = os.wait4(proc.pid, 0)
+            elapsed = time.perf_counter() - start
+            if status != 0:
+                sys.exit(f"failed: {command}")
+            cpu.setdefault(name, []).append(usage.ru_utime + usage.ru_stime)
+            wall.setdefault(name, []).append(elapsed)
+    print(f"--apply and its run journal, {n:,} files in /dev/shm (median of {runs}):")
+    base_cpu = statistics.median(cpu["no journal"][1:])
+    base_wall = statistics.median(wall["no journal"][1:])
+    for name in variants:
+        c = statistics.median(cpu[name][1:])
+        w = statistics.median(wall[name][1:])
+        print(f"  {name:<14} CPU {c * 1000:8.1f} ms {c / base_cpu:5.2f}x   wall {w * 1000:8.1f} ms {w / base_wall:5.2f}x")
+PY
+}
+
 for c in $cases; do
   case $c in
     apply-shm) apply_case "$shm" "--apply, $count files in /dev/shm" yes ;;
     apply-disk) apply_case "$disk" "--apply, $count files on disk ($(df --output=fstype "$disk" | tail -1))" no ;;
     plan) plan_case ;;
     one) one_case ;;
+    journal) journal_case ;;
     *) echo "unknown case $c" >&2; exit 2 ;;
   esac
 done

@@ -111,23 +111,22 @@ std::optional<TRenameResult> ResultFrom(const std::optional<std::string>& word) 
   return std::nullopt;
 }
 
-void AppendResults(std::string& out, std::string_view key, std::string_view endKey,
-                   const std::vector<TJournalResult>& results) {
-  for (const TJournalResult& r : results) {
-    out += '{';
-    AppendKey(out, key);
-    AppendNumber(out, r.Index);
-    AppendKey(out, "result");
-    out += '"';
-    out += ResultWord(r.Result);
-    out += '"';
-    if (r.Result == TRenameResult::Failed) {
-      AppendKey(out, "error");
-      AppendJsonString(out, r.Error);
-    }
-    out += "}\n";
+void AppendResult(std::string& out, std::string_view key, const TJournalResult& r, std::string_view error) {
+  out += '{';
+  AppendKey(out, key);
+  AppendNumber(out, r.Index);
+  AppendKey(out, "result");
+  out += '"';
+  out += ResultWord(r.Result);
+  out += '"';
+  if (r.Result == TRenameResult::Failed) {
+    AppendKey(out, "error");
+    AppendJsonString(out, error);
   }
-  const TResultCounts counts = CountResults(results);
+  out += "}\n";
+}
+
+void AppendEnd(std::string& out, std::string_view endKey, const TResultCounts& counts) {
   out += '{';
   AppendKey(out, endKey);
   AppendJsonString(out, IsoTime(UtcNow()));
@@ -138,6 +137,12 @@ void AppendResults(std::string& out, std::string_view key, std::string_view endK
   AppendKey(out, "failed");
   AppendNumber(out, counts.Failed);
   out += "}\n";
+}
+
+void AppendResults(std::string& out, std::string_view key, std::string_view endKey,
+                   const std::vector<TJournalResult>& results) {
+  for (const TJournalResult& r : results) AppendResult(out, key, r, r.Error);
+  AppendEnd(out, endKey, CountResults(results));
 }
 
 std::optional<TJournalResult> ResultOf(const TJsonLine& line, const char* key) {
@@ -161,16 +166,16 @@ TResultCounts CountResults(const std::vector<TJournalResult>& results) {
   return counts;
 }
 
-std::optional<TJournalWriter> TJournalWriter::Begin(const std::string& folder, std::string_view order,
-                                                    const std::vector<TJournalRow>& rows, std::string& error) {
+std::optional<TJournalWriter> TJournalWriter::Create(const std::string& folder, std::string_view order,
+                                                     std::size_t rows, std::string& error) {
   const TUtc now = UtcNow();
   std::string id = NewRunId(now);
   std::string path = folder + platform::kPathSeparator + id + std::string(kExtension);
   auto file = platform::TDurableFile::Create(path, error);
   if (!file) return std::nullopt;
-
-  std::string text;
-  text.reserve(160 + rows.size() * 120);
+  TJournalWriter writer(std::move(*file), std::move(path), folder);
+  std::string& text = writer.text_;
+  text.reserve(160 + rows * 160);
   text += "{\"journal\":\"sequora-run\"";
   AppendKey(text, "version");
   AppendNumber(text, kJournalVersion);
@@ -181,45 +186,77 @@ std::optional<TJournalWriter> TJournalWriter::Begin(const std::string& folder, s
   AppendKey(text, "order");
   AppendJsonString(text, order);
   AppendKey(text, "rows");
-  AppendNumber(text, rows.size());
+  AppendNumber(text, rows);
   text += "}\n";
-  for (const TJournalRow& row : rows) {
-    text += '{';
-    AppendKey(text, "row");
-    AppendNumber(text, row.Index);
-    AppendName(text, "folder", row.Folder);
-    AppendName(text, "old", row.OldName);
-    AppendName(text, "new", row.NewName);
-    if (!row.Temporary.empty()) AppendName(text, "temp", row.Temporary);
-    AppendKey(text, "folder_device");
-    AppendNumber(text, row.FolderIdentity.Device);
-    AppendKey(text, "folder_id");
-    AppendNumber(text, row.FolderIdentity.Index);
-    AppendKey(text, "device");
-    AppendNumber(text, row.Identity.Device);
-    AppendKey(text, "file_id");
-    AppendNumber(text, row.Identity.Index);
-    if (row.Size) {
-      AppendKey(text, "size");
-      AppendNumber(text, *row.Size);
-    }
-    text += "}\n";
+  return writer;
+}
+
+void TJournalWriter::AddRow(std::size_t index, std::string_view folder, std::string_view oldName,
+                            std::string_view newName, std::string_view temporary,
+                            const platform::TFileIdentity& folderIdentity,
+                            const platform::TFileIdentity& identity, std::optional<std::int64_t> size) {
+  std::string& text = text_;
+  text += "{\"row\":";
+  AppendNumber(text, index);
+  AppendName(text, "folder", folder);
+  AppendName(text, "old", oldName);
+  AppendName(text, "new", newName);
+  if (!temporary.empty()) AppendName(text, "temp", temporary);
+  text += ",\"folder_device\":";
+  AppendNumber(text, folderIdentity.Device);
+  text += ",\"folder_id\":";
+  AppendNumber(text, folderIdentity.Index);
+  text += ",\"device\":";
+  AppendNumber(text, identity.Device);
+  text += ",\"file_id\":";
+  AppendNumber(text, identity.Index);
+  if (size) {
+    text += ",\"size\":";
+    AppendNumber(text, *size);
   }
-  if (!file->Append(text, error) || !file->Sync(error)) {
+  text += "}\n";
+}
+
+bool TJournalWriter::Start(std::string& error) {
+  if (!file_.Append(text_, error) || !file_.Sync(error)) {
     // A journal that cannot be trusted is no journal: nothing may be renamed on its word.
-    file.reset();
-    platform::RemoveFile(path);
-    return std::nullopt;
+    platform::RemoveFile(path_);
+    return false;
   }
-  PruneJournals(folder, kJournalsKept);
-  return TJournalWriter(std::move(*file), std::move(path));
+  text_.clear();
+  PruneJournals(folder_, kJournalsKept);
+  return true;
+}
+
+void TJournalWriter::AddResult(std::size_t index, TRenameResult result, std::string_view error) {
+  AppendResult(text_, "outcome", {index, result, {}}, error);
+  switch (result) {
+    case TRenameResult::Renamed: ++counts_.Renamed; break;
+    case TRenameResult::Unchanged: ++counts_.Unchanged; break;
+    case TRenameResult::Failed: ++counts_.Failed; break;
+  }
+}
+
+bool TJournalWriter::Finish(std::string& error) {
+  AppendEnd(text_, "end", counts_);
+  return file_.Append(text_, error) && file_.Sync(error);
+}
+
+std::optional<TJournalWriter> TJournalWriter::Begin(const std::string& folder, std::string_view order,
+                                                    const std::vector<TJournalRow>& rows, std::string& error) {
+  auto writer = Create(folder, order, rows.size(), error);
+  if (!writer) return std::nullopt;
+  for (const TJournalRow& row : rows) {
+    writer->AddRow(row.Index, row.Folder, row.OldName, row.NewName, row.Temporary, row.FolderIdentity,
+                   row.Identity, row.Size);
+  }
+  if (!writer->Start(error)) return std::nullopt;
+  return writer;
 }
 
 bool TJournalWriter::Finish(const std::vector<TJournalResult>& results, std::string& error) {
-  std::string text;
-  text.reserve(64 + results.size() * 40);
-  AppendResults(text, "outcome", "end", results);
-  return file_.Append(text, error) && file_.Sync(error);
+  for (const TJournalResult& r : results) AddResult(r.Index, r.Result, r.Error);
+  return Finish(error);
 }
 
 bool AppendUndo(const std::string& path, const std::vector<TJournalResult>& results, std::string& error) {

@@ -60,20 +60,36 @@ struct TResultCounts {
 };
 TResultCounts CountResults(const std::vector<TJournalResult>& results);
 
-// Writes a run's journal. Begin makes the file, writes the header and every row and puts them
-// on the disk; Finish appends the outcomes and the end line and puts them on the disk too.
+// Writes a run's journal: Create makes the file for `rows` rows, AddRow collects each, Start
+// writes the header and the rows and puts them on the disk (one write, one sync); after the run
+// AddResult collects each outcome and Finish writes them with the end line, on the disk too.
 class TJournalWriter {
  public:
+  static std::optional<TJournalWriter> Create(const std::string& folder, std::string_view order,
+                                              std::size_t rows, std::string& error);
+  void AddRow(std::size_t index, std::string_view folder, std::string_view oldName,
+              std::string_view newName, std::string_view temporary,
+              const platform::TFileIdentity& folderIdentity, const platform::TFileIdentity& identity,
+              std::optional<std::int64_t> size);
+  bool Start(std::string& error);
+  void AddResult(std::size_t index, TRenameResult result, std::string_view error);
+  bool Finish(std::string& error);
+
+  // All of it at once, for rows and results held in lists.
   static std::optional<TJournalWriter> Begin(const std::string& folder, std::string_view order,
                                              const std::vector<TJournalRow>& rows, std::string& error);
   bool Finish(const std::vector<TJournalResult>& results, std::string& error);
+
   const std::string& Path() const { return path_; }
 
  private:
-  TJournalWriter(platform::TDurableFile file, std::string path)
-      : file_(std::move(file)), path_(std::move(path)) {}
+  TJournalWriter(platform::TDurableFile file, std::string path, std::string folder)
+      : file_(std::move(file)), path_(std::move(path)), folder_(std::move(folder)) {}
   platform::TDurableFile file_;
   std::string path_;
+  std::string folder_;
+  std::string text_;
+  TResultCounts counts_;
 };
 
 // Appends an undo's outcomes and end line to a journal and puts them on the disk.

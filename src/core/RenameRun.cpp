@@ -174,24 +174,20 @@ TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames, const TRunOpt
   // The journal, on the disk before the first rename.
   std::optional<TJournalWriter> journal;
   if (!options.JournalFolder.empty()) {
-    std::vector<TJournalRow> rows;
-    rows.reserve(tried.size());
-    for (const std::uint32_t i : tried) {
-      TJournalRow row;
-      row.Index = i;
-      row.Folder = list.FolderText(i);
-      row.OldName = list.OldName(i);
-      row.NewName = names[i];
-      if (!temporary.empty()) row.Temporary = temporary[i];
-      row.FolderIdentity = folderOfRow[i];
-      row.Identity = list.Identity(i);
-      if (list.ShowsSizeAndTime(i)) row.Size = list.Size(i);
-      rows.push_back(std::move(row));
-    }
     std::string error;
-    journal = TJournalWriter::Begin(options.JournalFolder,
-                                    options.Order == TRunOrder::Safe ? "safe" : "list", rows, error);
-    if (!journal) throw TJournalError("The run's record cannot be written, so nothing was renamed: " + error);
+    journal = TJournalWriter::Create(options.JournalFolder,
+                                     options.Order == TRunOrder::Safe ? "safe" : "list", tried.size(), error);
+    if (journal) {
+      for (const std::uint32_t i : tried) {
+        journal->AddRow(i, list.FolderText(i), list.OldName(i), names[i],
+                        temporary.empty() ? std::string_view() : std::string_view(temporary[i]),
+                        folderOfRow[i], list.Identity(i),
+                        list.ShowsSizeAndTime(i) ? std::optional<std::int64_t>(list.Size(i)) : std::nullopt);
+      }
+    }
+    if (!journal || !journal->Start(error)) {
+      throw TJournalError("The run's record cannot be written, so nothing was renamed: " + error);
+    }
     outcomes.journalPath_ = journal->Path();
   }
 
@@ -271,13 +267,12 @@ TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames, const TRunOpt
   report(n);
 
   if (journal) {
-    std::vector<TJournalResult> results;
-    results.reserve(tried.size());
     for (const std::uint32_t i : tried) {
-      results.push_back({i, outcomes.Result(i), outcomes[i].Error});
+      const TRenameResult result = outcomes.Result(i);
+      journal->AddResult(i, result, result == TRenameResult::Failed ? outcomes[i].Error : std::string());
     }
     std::string error;
-    if (!journal->Finish(results, error)) outcomes.journalEndError_ = error;
+    if (!journal->Finish(error)) outcomes.journalEndError_ = error;
   }
   return outcomes;
 }
