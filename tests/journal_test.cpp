@@ -127,6 +127,37 @@ TEST_F(JournalTest, RowsOutcomesAndUndosReadBackExactly) {
   EXPECT_EQ(again->UndoResults.size(), rows.size());
 }
 
+// A long run goes to the file in pieces, and rows take turns between folders: every row and
+// outcome still reads back as it was written, with its own folder.
+TEST_F(JournalTest, ALongRunInSeveralFoldersReadsBackWhole) {
+  const std::string folders[] = {"/photos/a", "/photos/b \"quoted\"", "/photos/a"};
+  std::vector<TJournalRow> rows;
+  std::vector<TJournalResult> results;
+  for (std::size_t i = 0; i < 30000; ++i) {
+    TJournalRow row;
+    row.Index = i;
+    row.Folder = folders[i / 7 % 3] + (i % 2 ? "" : "/deeper");
+    row.OldName = "holiday picture number " + std::to_string(i) + ".jpg";
+    row.NewName = std::to_string(i) + ".jpg";
+    row.Identity = {1, i};
+    row.Size = static_cast<std::int64_t>(i);
+    rows.push_back(row);
+    results.push_back({i, i % 1000 ? TRenameResult::Renamed : TRenameResult::Failed, "File exists"});
+  }
+  const TJournal journal = Journal(rows, &results, [] {});
+  ASSERT_EQ(journal.Rows.size(), rows.size());
+  ASSERT_EQ(journal.Results.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (journal.Rows[i].Folder != rows[i].Folder || journal.Rows[i].OldName != rows[i].OldName ||
+        journal.Rows[i].Size != rows[i].Size || journal.Results[i].Result != results[i].Result) {
+      ADD_FAILURE() << "row " << i << " reads back as " << journal.Rows[i].Folder << " / "
+                    << journal.Rows[i].OldName;
+      break;
+    }
+  }
+  EXPECT_TRUE(journal.Ended);
+}
+
 // A run that dies while writing leaves a torn last line; the journal still reads, and an undo
 // appended to it starts on a line of its own.
 TEST_F(JournalTest, ATornLastLineIsLeftOut) {

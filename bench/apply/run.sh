@@ -7,7 +7,7 @@
 #               `find -printf '%f %s %T@\n' | sort`: CPU time (user + system) and peak RSS
 #   one         one file, plan and --apply, against `mv -n` (hyperfine)
 #   journal     --apply with its run journal (the default) against --apply --no-journal, on
-#               10,000 and COUNT files in /dev/shm (hyperfine)
+#               10,000 and COUNT files in /dev/shm, in turns: CPU and wall time of the run alone
 # Prints every median and each ratio to its floor at the end.
 # Usage: bench/apply/run.sh [BUILD_DIR]   (default build/linux)
 #   CASES="apply-shm apply-disk plan one"  COUNT=100000  PLAN_COUNTS="100000 1000000"

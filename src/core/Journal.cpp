@@ -58,7 +58,7 @@ void AppendNumber(std::string& out, T value) {
 }
 
 void AppendKey(std::string& out, std::string_view key) {
-  if (out.back() != '{') out += ',';
+  if (!out.empty() && out.back() != '{') out += ',';
   out += '"';
   out += key;
   out += "\":";
@@ -175,7 +175,7 @@ std::optional<TJournalWriter> TJournalWriter::Create(const std::string& folder, 
   if (!file) return std::nullopt;
   TJournalWriter writer(std::move(*file), std::move(path), folder);
   std::string& text = writer.text_;
-  text.reserve(160 + rows * 160);
+  text.reserve(std::min<std::size_t>(160 + rows * 160, kChunk + 4096));
   text += "{\"journal\":\"sequora-run\"";
   AppendKey(text, "version");
   AppendNumber(text, kJournalVersion);
@@ -198,7 +198,14 @@ void TJournalWriter::AddRow(std::size_t index, std::string_view folder, std::str
   std::string& text = text_;
   text += "{\"row\":";
   AppendNumber(text, index);
-  AppendName(text, "folder", folder);
+  // Rows mostly share their folder: its text is made once for each run of rows in it.
+  if (folder != lastFolder_ || lastFolderText_.empty()) {
+    lastFolder_.assign(folder);
+    lastFolderText_.clear();
+    AppendName(lastFolderText_, "folder", folder);
+  }
+  text += ',';
+  text += lastFolderText_;
   AppendName(text, "old", oldName);
   AppendName(text, "new", newName);
   if (!temporary.empty()) AppendName(text, "temp", temporary);
@@ -215,10 +222,22 @@ void TJournalWriter::AddRow(std::size_t index, std::string_view folder, std::str
     AppendNumber(text, *size);
   }
   text += "}\n";
+  WriteChunk();
+}
+
+// The text goes to the file in chunks of about a megabyte, so that a long run's journal never
+// sits whole in memory; only Start and Finish make it durable.
+void TJournalWriter::WriteChunk() {
+  if (text_.size() < kChunk) return;
+  if (writeError_.empty() && !file_.Append(text_, writeError_) && writeError_.empty()) {
+    writeError_ = "write failed";
+  }
+  text_.clear();
 }
 
 bool TJournalWriter::Start(std::string& error) {
-  if (!file_.Append(text_, error) || !file_.Sync(error)) {
+  if (!writeError_.empty()) error = writeError_;
+  if (!writeError_.empty() || !file_.Append(text_, error) || !file_.Sync(error)) {
     // A journal that cannot be trusted is no journal: nothing may be renamed on its word.
     platform::RemoveFile(path_);
     return false;
@@ -235,10 +254,15 @@ void TJournalWriter::AddResult(std::size_t index, TRenameResult result, std::str
     case TRenameResult::Unchanged: ++counts_.Unchanged; break;
     case TRenameResult::Failed: ++counts_.Failed; break;
   }
+  WriteChunk();
 }
 
 bool TJournalWriter::Finish(std::string& error) {
   AppendEnd(text_, "end", counts_);
+  if (!writeError_.empty()) {
+    error = writeError_;
+    return false;
+  }
   return file_.Append(text_, error) && file_.Sync(error);
 }
 

@@ -89,6 +89,11 @@ class TJournalWriter {
   std::string path_;
   std::string folder_;
   std::string text_;
+  static constexpr std::size_t kChunk = std::size_t{1} << 20;
+  void WriteChunk();
+  std::string writeError_;
+  std::string lastFolder_;
+  std::string lastFolderText_;
   TResultCounts counts_;
 };
 
