@@ -98,6 +98,28 @@ TEST_F(CliRunsTest, UndoSaysWhatItLeavesAlone) {
   EXPECT_EQ(Content("a.txt"), "newcomer");
 }
 
+// Paths given relative to the working folder are recorded as absolute folders: the run is
+// taken back from anywhere.
+TEST_F(CliRunsTest, ARunOfRelativePathsIsTakenBackFromAnotherFolder) {
+  Files({"sub/a.txt", "sub/b.txt"});
+  TChildRun apply;
+  apply.Args = {"--apply"};
+  apply.Args.insert(apply.Args.end(), numbersOnly_.begin(), numbersOnly_.end());
+  apply.Args.insert(apply.Args.end(), {"sub/a.txt", "./sub/b.txt"});
+  apply.WorkingFolder = dir_.FolderText();
+  const TChildResult applied = RunCliWith(apply);
+  ASSERT_EQ(applied.ExitCode, 0) << applied.Err;
+  EXPECT_EQ(Content("sub/2.txt"), "sub/b.txt");
+
+  TChildRun undo;
+  undo.Args = {"--undo"};
+  undo.WorkingFolder = state_.FolderText();
+  const TChildResult undone = RunCliWith(undo);
+  EXPECT_EQ(undone.ExitCode, 0) << undone.Err << undone.Out;
+  EXPECT_EQ(Content("sub/a.txt"), "sub/a.txt");
+  EXPECT_EQ(Content("sub/b.txt"), "sub/b.txt");
+}
+
 TEST_F(CliRunsTest, UndoAndHistoryNeedRecordedRuns) {
   struct Case {
     std::vector<std::string> args;

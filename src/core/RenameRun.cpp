@@ -10,6 +10,7 @@
 #include "core/SafeOrder.h"
 #include "platform/FileNames.h"
 #include "platform/FileOps.h"
+#include "platform/StateFiles.h"
 
 namespace sequora {
 
@@ -178,8 +179,15 @@ TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames, const TRunOpt
     journal = TJournalWriter::Create(options.JournalFolder,
                                      options.Order == TRunOrder::Safe ? "safe" : "list", tried.size(), error);
     if (journal) {
+      // The journal holds absolute folders, so that an undo means the same from any folder.
+      const std::string* relative = nullptr;
+      std::string absolute;
       for (const std::uint32_t i : tried) {
-        journal->AddRow(i, list.FolderText(i), list.OldName(i), names[i],
+        if (relative == nullptr || *relative != list.FolderText(i)) {
+          relative = &list.FolderText(i);
+          absolute = platform::AbsoluteFolder(*relative);
+        }
+        journal->AddRow(i, absolute, list.OldName(i), names[i],
                         temporary.empty() ? std::string_view() : std::string_view(temporary[i]),
                         folderOfRow[i], list.Identity(i),
                         list.ShowsSizeAndTime(i) ? std::optional<std::int64_t>(list.Size(i)) : std::nullopt);

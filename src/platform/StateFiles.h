@@ -52,6 +52,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // The names of the regular files in a folder, in no particular order.
 std::vector<std::string> FileNamesIn(const std::string& folder);
 
+// A folder's text as an absolute path (a relative one is taken from the working folder), so
+// that a record of it means the same from anywhere; the text as it was when that fails.
+std::string AbsoluteFolder(const std::string& folder);
+
 // Removes a file's name; false when the system refuses.
 bool RemoveFile(const std::string& path);
 

@@ -107,8 +107,9 @@ void Start(const TChildRun& run, const fs::path& inPath, const fs::path& errPath
   startup.hStdOutput = outWrite.Get();
   startup.hStdError = err.Get();
   PROCESS_INFORMATION process{};
+  const std::wstring folder = FsPath(run.WorkingFolder).wstring();
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                      nullptr, nullptr, &startup, &process)) {
+                      nullptr, folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
     ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
     return;
   }
@@ -139,6 +140,7 @@ void Start(const TChildRun& run, const fs::path& inPath, const fs::path& errPath
   if (::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
     ::_exit(126);
   }
+  if (!run.WorkingFolder.empty() && ::chdir(run.WorkingFolder.c_str()) != 0) ::_exit(126);
   if (run.FileSizeLimit) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;

@@ -156,6 +156,21 @@ std::vector<std::string> FileNamesIn(const std::string& folder) {
   return names;
 }
 
+std::string AbsoluteFolder(const std::string& folder) {
+  if (!folder.empty() && folder[0] == '/') return folder;
+  std::string cwd(256, '\0');
+  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
+    if (errno != ERANGE) return folder;
+    cwd.resize(cwd.size() * 2);
+  }
+  cwd.resize(std::strlen(cwd.c_str()));
+  std::string_view rest = folder;
+  while (rest.substr(0, 2) == "./") rest.remove_prefix(2);
+  if (cwd.back() != '/') cwd += '/';
+  cwd += rest;
+  return cwd;
+}
+
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 }  // namespace sequora::platform

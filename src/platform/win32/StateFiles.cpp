@@ -116,6 +116,18 @@ std::vector<std::string> FileNamesIn(const std::string& folder) {
   return names;
 }
 
+std::string AbsoluteFolder(const std::string& folder) {
+  const std::wstring wide = Widen(folder.empty() ? std::string(".") : folder);
+  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return folder;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return folder;
+  full.resize(length);
+  if (full.back() != L'\\' && full.back() != L'/') full += L'\\';
+  return Narrow(full);
+}
+
 bool RemoveFile(const std::string& path) { return DeleteFileW(ToWinPath(path).c_str()) != FALSE; }
 
 }  // namespace sequora::platform
