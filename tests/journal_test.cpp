@@ -181,6 +181,24 @@ TEST_F(JournalTest, ATornLastLineIsLeftOut) {
   EXPECT_EQ(read->Undos, 1u);
 }
 
+// A run killed before its record's first line was whole renamed nothing: it reads as a run of
+// no rows that never ended. Text that is no journal is still refused.
+TEST_F(JournalTest, ARecordCutBeforeItsFirstLineIsARunOfNoRows) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true}, {"{\"journal\":\"sequora-ru", true}, {"something else\n", false}};
+  for (const auto& [text, isRun] : cases) {
+    SCOPED_TRACE(text);
+    const std::string path = state_.Write("20261215-120000-000000-abcd.jsonl", text);
+    std::string error;
+    const auto read = ReadJournal(path, error);
+    ASSERT_EQ(read.has_value(), isRun) << error;
+    if (!read) continue;
+    EXPECT_TRUE(read->Rows.empty());
+    EXPECT_FALSE(read->Ended);
+    EXPECT_EQ(read->Id, "20261215-120000-000000-abcd");
+  }
+}
+
 TEST_F(JournalTest, OnlyTheNewestJournalsAreKept) {
   dir_.Write("a.txt", "A");
   for (std::size_t i = 0; i < kJournalsKept + 3; ++i) Journal(Rows({{"a.txt", "b.txt"}}), nullptr, [] {});

@@ -60,7 +60,8 @@ int RunUndo(const TCliOptions& options) {
   for (const TUndoOutcome& outcome : outcomes) results.push_back({outcome.Index, outcome.Result, outcome.Error});
   const TResultCounts counts = CountResults(results);
   std::string recordError;
-  const bool recorded = AppendUndo(path, results, recordError);
+  // A run that stopped before its record was whole renamed nothing: there is nothing to note.
+  const bool recorded = journal->Rows.empty() || AppendUndo(path, results, recordError);
 
   TOutputStream out(TOutputStream::TTarget::StdOut);
   std::string& buffer = out.Buffer();

@@ -350,6 +350,12 @@ std::optional<TJournal> ReadJournal(const std::string& path, std::string& error)
       undo.clear();
     }
   }
+  if (!header && text->find('\n') == std::string::npos) {
+    // A run that stopped before its first line was whole: its renaming had not begun (it
+    // begins once the record is on the disk), so it is a run of no rows that never ended.
+    journal.Id = RunIdOf(path);
+    return journal;
+  }
   if (!header) {
     error = path + " is not a run journal";
     return std::nullopt;
