@@ -194,6 +194,24 @@ const char* TFileList::KeyOf(const TRow& row) const { return keys_.data() + row.
 
 void TFileList::MakeKeys(std::size_t from, std::size_t to) {
   platform::TCollationKeys collation;
+  // Short keys and the collator's keys never compare with each other, so the list holds one
+  // kind: short ones while the locale has them and every name is covered, else the collator's
+  // for all rows, those already keyed included.
+  if (from == 0) asciiKeys_ = collation.HasAsciiKeys();
+  if (asciiKeys_) {
+    std::size_t i = from;
+    for (; i < to; ++i) {
+      TRow& row = rows_[i];
+      const std::size_t at = keys_.size();
+      if (!collation.AppendAscii(std::string_view(names_).substr(row.NameAt, row.NameSize), keys_))
+        break;
+      row.KeyAt = Checked32(at);
+    }
+    if (i == to) return;
+    asciiKeys_ = false;
+    keys_.clear();
+    from = 0;
+  }
   for (std::size_t i = from; i < to; ++i) {
     TRow& row = rows_[i];
     const std::size_t at = keys_.size();

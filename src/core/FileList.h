@@ -135,6 +135,7 @@ class TFileList {
   std::string names_;      // every old name, back to back
   std::string keys_;       // every collation key, back to back
   bool keysMade_ = false;  // a list of one row needs none
+  bool asciiKeys_ = false;  // the keys are TCollationKeys::AppendAscii's
   std::size_t problemCount_ = 0;
 };
 
