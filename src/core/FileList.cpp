@@ -112,6 +112,12 @@ const TRowError& TFileList::Problem(std::size_t index) const {
   return problems_.empty() ? kNone : problems_[index];
 }
 
+void TFileList::Prefetch(std::size_t index, std::size_t ahead) const {
+  if (index + 2 * ahead < rows_.size()) __builtin_prefetch(&rows_[index + 2 * ahead]);
+  // The nearer row's record came in `ahead` rows ago; its name is fetched now.
+  if (index + ahead < rows_.size()) __builtin_prefetch(names_.data() + rows_[index + ahead].NameAt);
+}
+
 TFileRow TFileList::Row(std::size_t index) const {
   const TRow& row = rows_[index];
   TFileRow view;

@@ -93,6 +93,10 @@ class TFileList {
   std::int32_t AccessAtAdd(std::size_t index) const;
   TFileIdentity Identity(std::size_t index) const;
   bool HasProblem(std::size_t index) const;
+  // Asks the processor to fetch what OldName, Folder and Identity read of the row `ahead` rows on
+  // from `index`, and the row record `2 * ahead` on: a pass that makes a system call per row
+  // (a run) would otherwise wait for memory at every row.
+  void Prefetch(std::size_t index, std::size_t ahead) const;
   const TRowError& Problem(std::size_t index) const;
 
   // The New Name column of a row, composed now from Options, its index and the row count.

@@ -187,6 +187,14 @@ TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames) {
   TFilledNames filled(list, names, folderOfRow);
 
   for (std::size_t i = 0; i < n; ++i) {
+    // The rename in between leaves little in the cache: what the next rows read is asked for now.
+    constexpr std::size_t kAhead = 4;
+    list.Prefetch(i, kAhead);
+    if (i + kAhead < n) {
+      __builtin_prefetch(names[i + kAhead].data());
+      __builtin_prefetch(&outcomes.rows_[i + kAhead], 1);
+      __builtin_prefetch(&folderOfRow[i + kAhead]);
+    }
     const std::string_view oldName = list.OldName(i);
     const std::string_view newName = names[i];
     const TPinnedFolder& folder = list.Folder(i);
