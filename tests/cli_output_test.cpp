@@ -228,7 +228,15 @@ INSTANTIATE_TEST_SUITE_P(
         TCellCase{"EscapeAndDelete", "a\x1B[31m\x7F", "a?[31m?", true},
         TCellCase{"BytesThatAreNotUtf8", "bad\xFF\xFE", "bad<0xFF><0xFE>", true},
         TCellCase{"TruncatedSequence", "cut\xE2\x80", "cut<0xE2><0x80>", true},
-        TCellCase{"EncodedSurrogate", "s\xED\xA0\x80", "s<0xED><0xA0><0x80>", true}),
+        TCellCase{"EncodedSurrogate", "s\xED\xA0\x80", "s<0xED><0xA0><0x80>", true},
+        // Long printable runs are checked in blocks of eight bytes: what follows a block, or
+        // ends one, is still seen.
+        TCellCase{"PrintableEdgesInBlocks", "~~~~~~~~ !}~ !}~ ~", "~~~~~~~~ !}~ !}~ ~", false},
+        TCellCase{"ControlEndsABlock", "abcdefgh0123456\x1F", "abcdefgh0123456?", true},
+        TCellCase{"DeleteStartsABlock", "abcdefgh\x7F" "1234567", "abcdefgh?1234567", true},
+        TCellCase{"ByteFFEndsABlock", "abcdefgh1234567\xFF", "abcdefgh1234567<0xFF>", true},
+        TCellCase{"C1AfterTwoBlocks", "0123456789abcdef\xC2\x9Bx", "0123456789abcdef<U+009B>x",
+                  false}),
     [](const auto& info) { return std::string(info.param.Label); });
 
 #ifndef _WIN32

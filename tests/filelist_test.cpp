@@ -7,6 +7,10 @@
 #include "support/TempDir.h"
 #include "core/FileList.h"
 
+#ifndef _WIN32
+#include "platform/posix/CollationLocale.h"
+#endif
+
 namespace sequora {
 namespace {
 
@@ -101,6 +105,28 @@ TEST_F(FileListTest, ShuffledBatchesMergeIntoOneSortedList) {
     ASSERT_EQ(list_.Row(i).OldName, name);
   }
 }
+
+// A list of ASCII names may sort by short keys; a later batch with another name must still merge
+// into one order with the rows already there.
+TEST_F(FileListTest, AsciiNamesAndOthersSortInOneOrder) {
+  list_.AddFiles({dir_.Write("Zebra"), dir_.Write("apple"), dir_.Write("Apple"), dir_.Write("b")});
+  list_.AddFiles({dir_.Write("\xC3\xA9t\xC3\xA9"), dir_.Write("ant"), dir_.Write("c")});
+  EXPECT_EQ(OldNames(list_), (std::vector<std::string>{"ant", "apple", "Apple", "b", "c",
+                                                       "\xC3\xA9t\xC3\xA9", "Zebra"}));
+  list_.AddFiles({dir_.Write("d"), dir_.Write("ab")});
+  EXPECT_EQ(OldNames(list_), (std::vector<std::string>{"ab", "ant", "apple", "Apple", "b", "c", "d",
+                                                       "\xC3\xA9t\xC3\xA9", "Zebra"}));
+}
+
+#ifndef _WIN32
+// Where the locale joins ASCII letters (Czech "ch" sorts after "h"), ASCII names keep its order.
+TEST_F(FileListTest, AsciiNamesFollowTheLocalesContractions) {
+  platform::SetCollationLocale("cs_CZ");
+  list_.AddFiles({dir_.Write("chata"), dir_.Write("hrad"), dir_.Write("cesta"), dir_.Write("ida")});
+  platform::SetCollationLocale("");
+  EXPECT_EQ(OldNames(list_), (std::vector<std::string>{"cesta", "hrad", "chata", "ida"}));
+}
+#endif
 
 TEST_F(FileListTest, EqualNamesInTwoFoldersKeepTheirAddOrder) {
   const std::string first = dir_.Write("x/same.txt");

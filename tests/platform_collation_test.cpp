@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +74,81 @@ TEST(CollationLocaleTest, PosixNamesBecomeIcuLocales) {
       {"en_US.UTF-8", "en_US"}, {"de_DE.utf8@euro", "de_DE"}, {"sv_SE", "sv_SE"},
       {"C", "root"},           {"POSIX", "root"},            {"C.UTF-8", "root"}, {"", "root"}};
   for (const auto& [posix, icu] : cases) EXPECT_EQ(IcuLocaleFromPosix(posix), icu) << posix;
+}
+
+// Short keys of ASCII names order them exactly as the collator's keys do, equal keys included,
+// in every locale that has them; a locale whose tailoring touches ASCII text has none (Czech
+// "ch" sorts after "h", Danish "aa" after "z", Turkish has its own "I", Welsh "dd" and "ll").
+TEST(CollationAsciiKeysTest, OrderNamesAsTheCollatorDoes) {
+  const std::pair<const char*, bool> locales[] = {
+      {"root", true},  {"en_US", true}, {"de_DE", true},  {"sv_SE", true},
+      {"fr_CA", true},  // accents compared from the end
+      {"mt", true},     // capitals first
+      {"ru", true},     // Cyrillic before Latin
+      {"ja", true},     {"cs_CZ", false}, {"da_DK", false}, {"tr_TR", false}, {"cy_GB", false}};
+  // Names from all of ASCII (now and then a control character, which the sort ignores), and
+  // short ones from a few letters so that many share their primary weights and differ only in
+  // case, marks or length.
+  std::mt19937 random(20240601);
+  auto makeName = [&random](bool few) {
+    static constexpr char kFew[] = "aAbB-'0 1.cChHsS";
+    std::string name;
+    const std::size_t length = random() % (few ? 7 : 14);
+    for (std::size_t k = 0; k < length; ++k) {
+      const unsigned pick = random();
+      if (few) {
+        name += kFew[pick % (sizeof kFew - 1)];
+      } else {
+        name += static_cast<char>(pick % 64 == 0 ? 1 + pick / 64 % 127 : 0x20 + pick / 64 % 95);
+      }
+    }
+    return name;
+  };
+  std::vector<std::string> names = {"", "-", "'", "a", "A", "a-", "co-op", "coop", "a b", "a\tb"};
+  for (int i = 0; i < 700; ++i) names.push_back(makeName(i % 2 == 0));
+
+  for (const auto& [locale, hasShortKeys] : locales) {
+    SCOPED_TRACE(locale);
+    SetCollationLocale(locale);
+    TCollationKeys keys;
+    ASSERT_EQ(keys.HasAsciiKeys(), hasShortKeys);
+    if (!hasShortKeys) {
+      std::string key = "x";
+      EXPECT_FALSE(keys.AppendAscii("abc", key));
+      EXPECT_EQ(key, "x");
+      continue;
+    }
+    std::vector<std::string> full, shortKeys;
+    std::vector<bool> covered;
+    for (const std::string& name : names) {
+      full.emplace_back();
+      keys.Append(name, full.back());
+      shortKeys.emplace_back();
+      covered.push_back(keys.AppendAscii(name, shortKeys.back()));
+      if (!covered.back()) {
+        EXPECT_EQ(shortKeys.back(), "") << "nothing is appended";
+      }
+    }
+    std::size_t compared = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (!covered[i]) continue;
+      EXPECT_EQ(shortKeys[i].find('\0'), shortKeys[i].size() - 1) << "one zero byte, at the end";
+      for (std::size_t j = 0; j < names.size(); ++j) {
+        if (!covered[j]) continue;
+        ++compared;
+        const int byFull = full[i].compare(full[j]);
+        const int byShort = shortKeys[i].compare(shortKeys[j]);
+        ASSERT_EQ((byFull > 0) - (byFull < 0), (byShort > 0) - (byShort < 0))
+            << testing::PrintToString(names[i]) << " vs " << testing::PrintToString(names[j]);
+      }
+    }
+    // Printable ASCII is always covered; only characters the sort ignores are left out.
+    EXPECT_GT(compared, names.size() * names.size() * 3 / 4);
+    std::string key;
+    EXPECT_FALSE(keys.AppendAscii("caf\xC3\xA9", key));
+    EXPECT_TRUE(keys.AppendAscii("Printable ASCII: ~!@#$%^&*()_+={}[]|\\:;\"<>,.?/`", key));
+  }
+  SetCollationLocale("");
 }
 
 // The collator follows LC_COLLATE unless told otherwise: Swedish puts "ä" after "z".

@@ -126,6 +126,36 @@ TEST_F(RenameRunTest, UnchangedRowWhoseFileAnEarlierRowMovedAwayFails) {
   EXPECT_FALSE(Exists("2Q"));
 }
 
+// Rows whose files were deleted after the plan, and whose old names earlier rows of the run then
+// gave to other files: none of them moves a file it was never made from.
+TEST_F(RenameRunTest, RowsWhoseNamesTheRunFilledFailAsNotFound) {
+  std::vector<std::string> paths;
+  for (const char* name : {"_0.txt", "_1.txt", "_2.txt", "_3.txt", "_4.txt", "_5.txt", "2.txt",
+                           "4.txt", "6.txt"}) {
+    paths.push_back(dir_.Write(name, name));
+  }
+  list_.AddFiles(paths);
+  NumbersOnly("1");
+  ASSERT_EQ(list_.ComposeAllNames(), (std::vector<std::string>{"1.txt", "2.txt", "3.txt", "4.txt",
+                                                               "5.txt", "6.txt", "7.txt", "8.txt",
+                                                               "9.txt"}));
+  ASSERT_EQ(list_.Row(6).OldName, "2.txt");
+  for (const char* name : {"2.txt", "4.txt", "6.txt"}) fs::remove(dir_.Path() / name);
+  const auto outcomes = RunRenames(list_);
+  ASSERT_EQ(outcomes.size(), 9u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(outcomes[i].Result, TRenameResult::Renamed) << i << ": " << outcomes[i].Error;
+  }
+  for (std::size_t i = 6; i < 9; ++i) {
+    EXPECT_EQ(outcomes[i].Result, TRenameResult::Failed) << i;
+    EXPECT_EQ(outcomes[i].Error, "File not found") << i;
+  }
+  EXPECT_EQ(Content("2.txt"), "_1.txt");
+  EXPECT_EQ(Content("4.txt"), "_3.txt");
+  EXPECT_EQ(Content("6.txt"), "_5.txt");
+  for (const char* name : {"7.txt", "8.txt", "9.txt"}) EXPECT_FALSE(Exists(name)) << name;
+}
+
 // A row whose name stays is unchanged only while its file is there.
 TEST_F(RenameRunTest, UnchangedRowWithoutItsFileFails) {
   const std::string gone = dir_.Write("1", "x");

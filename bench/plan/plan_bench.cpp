@@ -1,4 +1,5 @@
-// plan_bench: AddFiles and ComposeAllNames over 10,000 and 100,000 existing empty files.
+// plan_bench: AddFiles and ComposeAllNames over 10,000 and 100,000 existing empty files: varied
+// names in random order, and ASCII names in order with one out of place.
 #include <benchmark/benchmark.h>
 
 #include <clocale>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/FileList.h"
@@ -18,14 +20,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of `count` empty files with varied names (so the sort has work to do), made once per
-// count and removed when the program ends.
+enum class TNames {
+  Varied,       // words of several languages and numbers, in random order
+  NearlySorted  // ASCII names in the list's order, but for the last, which belongs near the front
+};
+
+// A folder of `count` empty files, made once per count and kind of names and removed when the
+// program ends.
 class TFileSet {
  public:
-  explicit TFileSet(std::size_t count) {
+  TFileSet(std::size_t count, TNames kind) {
     folder_ = fs::temp_directory_path() / ("sequora-bench-plan-" + std::to_string(count) + "-" +
                                            std::to_string(std::random_device{}()));
     fs::create_directories(folder_);
+    if (kind == TNames::NearlySorted) {
+      // A sorted listing with one file added at its end.
+      for (std::size_t i = 1; i <= count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "src-%07zu.dat", i == count ? count / 50 * 10 + 5 : i);
+        std::string path = (folder_ / name).string();
+        if (i == count) path.insert(path.size() - 4, "a");
+        std::ofstream(path).close();
+        paths_.push_back(path);
+      }
+      return;
+    }
     static const char* const kWords[] = {"IMG", "Beach Photo", "scan", "co-op", "Notes", "DSC",
                                          "report", "été", "Übung", "track"};
     std::mt19937 random(static_cast<unsigned>(count));
@@ -53,15 +72,15 @@ class TFileSet {
   std::vector<std::string> paths_;
 };
 
-const TFileSet& FilesOf(std::size_t count) {
-  static std::map<std::size_t, std::unique_ptr<TFileSet>> sets;
-  auto& set = sets[count];
-  if (!set) set = std::make_unique<TFileSet>(count);
+const TFileSet& FilesOf(std::size_t count, TNames kind) {
+  static std::map<std::pair<std::size_t, TNames>, std::unique_ptr<TFileSet>> sets;
+  auto& set = sets[{count, kind}];
+  if (!set) set = std::make_unique<TFileSet>(count, kind);
   return *set;
 }
 
-void AddAndCompose(benchmark::State& state) {
-  const TFileSet& files = FilesOf(static_cast<std::size_t>(state.range(0)));
+void AddAndCompose(benchmark::State& state, TNames kind) {
+  const TFileSet& files = FilesOf(static_cast<std::size_t>(state.range(0)), kind);
   for (auto _ : state) {
     sequora::TFileList list;
     list.AddFiles(files.Paths());
@@ -72,7 +91,15 @@ void AddAndCompose(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(AddAndCompose)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(AddAndCompose, Varied, TNames::Varied)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(AddAndCompose, NearlySorted, TNames::NearlySorted)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

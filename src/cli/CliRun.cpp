@@ -114,22 +114,38 @@ void WritePlanTable(TOutputStream& out, const TFileList& list, TPlanNames& names
   out << "index\told\tnew\tfolder\tsize\ttime\tattributes\tproblem\n";
   std::string& buffer = out.Buffer();
   TTimeTexts times;
+  // Rows listed together mostly share their folder and their attributes: each cell is made once
+  // for a run of equal values.
+  std::size_t folder = list.Count() > 0 ? list.FolderIndex(0) : 0;
+  std::string folderCell;
+  if (list.Count() > 0) AppendTableCell(folderCell, list.FolderText(0));
+  std::int32_t attributes = list.Count() > 0 ? list.Attributes(0) : 0;
+  std::string attributeLetters = AttributeLetters(attributes);
   for (std::size_t i = 0; i < list.Count(); ++i) {
     const std::string_view newName = names[i];
     const bool shows = list.ShowsSizeAndTime(i);
+    if (list.FolderIndex(i) != folder) {
+      folder = list.FolderIndex(i);
+      folderCell.clear();
+      AppendTableCell(folderCell, list.FolderText(i));
+    }
+    if (list.Attributes(i) != attributes) {
+      attributes = list.Attributes(i);
+      attributeLetters = AttributeLetters(attributes);
+    }
     AppendNumber(buffer, i);
     buffer += '\t';
     AppendTableCell(buffer, list.OldName(i));
     buffer += '\t';
     AppendTableCell(buffer, newName);
     buffer += '\t';
-    AppendTableCell(buffer, list.FolderText(i));
+    buffer += folderCell;
     buffer += '\t';
     if (shows) AppendNumber(buffer, list.Size(i));
     buffer += '\t';
     if (shows) AppendTableCell(buffer, times.Table(list, i));
     buffer += '\t';
-    buffer += AttributeLetters(list.Attributes(i));
+    buffer += attributeLetters;
     buffer += '\t';
     AppendTableCell(buffer, ProblemText(list, i, newName, forRun));
     buffer += '\n';

@@ -2,6 +2,7 @@
 #include "cli/TableText.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/Utf8Text.h"
 
@@ -15,6 +16,17 @@ bool SteersTheTerminal(char32_t code) {
          (code >= 0x2066 && code <= 0x2069);
 }
 
+// Whether all eight bytes of `word` are printable ASCII (0x20 to 0x7E). A byte below 0x20 borrows
+// its high bit in `word - 0x20...`; one of 0x7F or more has it in `word + 0x01...` or in itself.
+// A carry between bytes only follows a byte that is caught already.
+bool AllPrintable(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  const std::uint64_t below = (word - 0x20 * kOnes) & ~word & kHigh;
+  const std::uint64_t above = ((word + kOnes) | word) & kHigh;
+  return (below | above) == 0;
+}
+
 void AppendHex(std::string& out, std::uint32_t value, int digits) {
   for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
 }
@@ -22,8 +34,13 @@ void AppendHex(std::string& out, std::uint32_t value, int digits) {
 }  // namespace
 
 void AppendTableCell(std::string& out, std::string_view text) {
-  // Most names are printable ASCII all through; they are copied whole.
+  // Most names are printable ASCII all through; they are checked eight bytes at a time and
+  // copied whole.
   std::size_t i = 0;
+  for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+    std::memcpy(&word, text.data() + i, 8);
+    if (!AllPrintable(word)) break;
+  }
   while (i < text.size() && static_cast<std::uint8_t>(text[i]) >= 0x20 && static_cast<std::uint8_t>(text[i]) < 0x7F) ++i;
   out.append(text.substr(0, i));
   while (i < text.size()) {

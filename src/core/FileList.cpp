@@ -112,6 +112,12 @@ const TRowError& TFileList::Problem(std::size_t index) const {
   return problems_.empty() ? kNone : problems_[index];
 }
 
+void TFileList::Prefetch(std::size_t index, std::size_t ahead) const {
+  if (index + 2 * ahead < rows_.size()) __builtin_prefetch(&rows_[index + 2 * ahead]);
+  // The nearer row's record came in `ahead` rows ago; its name is fetched now.
+  if (index + ahead < rows_.size()) __builtin_prefetch(names_.data() + rows_[index + ahead].NameAt);
+}
+
 TFileRow TFileList::Row(std::size_t index) const {
   const TRow& row = rows_[index];
   TFileRow view;
@@ -194,6 +200,24 @@ const char* TFileList::KeyOf(const TRow& row) const { return keys_.data() + row.
 
 void TFileList::MakeKeys(std::size_t from, std::size_t to) {
   platform::TCollationKeys collation;
+  // Short keys and the collator's keys never compare with each other, so the list holds one
+  // kind: short ones while the locale has them and every name is covered, else the collator's
+  // for all rows, those already keyed included.
+  if (from == 0) asciiKeys_ = collation.HasAsciiKeys();
+  if (asciiKeys_) {
+    std::size_t i = from;
+    for (; i < to; ++i) {
+      TRow& row = rows_[i];
+      const std::size_t at = keys_.size();
+      if (!collation.AppendAscii(std::string_view(names_).substr(row.NameAt, row.NameSize), keys_))
+        break;
+      row.KeyAt = Checked32(at);
+    }
+    if (i == to) return;
+    asciiKeys_ = false;
+    keys_.clear();
+    from = 0;
+  }
   for (std::size_t i = from; i < to; ++i) {
     TRow& row = rows_[i];
     const std::size_t at = keys_.size();
@@ -248,14 +272,14 @@ void TFileList::EndBatch() {
       }
       batch.push_back({prefix, more, static_cast<std::uint32_t>(i)});
     }
-    std::sort(batch.begin(), batch.end(), [this](const TSortItem& a, const TSortItem& b) {
+    // A merge sort: paths mostly come in an order close to the list's (a sorted listing, a
+    // name or two out of place), where a quicksort's pivots can fail level after level (a
+    // million sorted names with one at the end took four times as long as the same names in
+    // order). Being stable, it keeps rows of equal names in the order they were added.
+    std::stable_sort(batch.begin(), batch.end(), [this](const TSortItem& a, const TSortItem& b) {
       if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
       if (a.More != b.More) return a.More < b.More;
-      const TRow& rowA = rows_[a.Row];
-      const TRow& rowB = rows_[b.Row];
-      if (Before(rowA, rowB)) return true;
-      if (Before(rowB, rowA)) return false;
-      return a.Row < b.Row;
+      return Before(rows_[a.Row], rows_[b.Row]);
     });
     std::vector<std::uint32_t> order;
     order.reserve(total);

@@ -93,6 +93,10 @@ class TFileList {
   std::int32_t AccessAtAdd(std::size_t index) const;
   TFileIdentity Identity(std::size_t index) const;
   bool HasProblem(std::size_t index) const;
+  // Asks the processor to fetch what OldName, Folder and Identity read of the row `ahead` rows on
+  // from `index`, and the row record `2 * ahead` on: a pass that makes a system call per row
+  // (a run) would otherwise wait for memory at every row.
+  void Prefetch(std::size_t index, std::size_t ahead) const;
   const TRowError& Problem(std::size_t index) const;
 
   // The New Name column of a row, composed now from Options, its index and the row count.
@@ -135,6 +139,7 @@ class TFileList {
   std::string names_;      // every old name, back to back
   std::string keys_;       // every collation key, back to back
   bool keysMade_ = false;  // a list of one row needs none
+  bool asciiKeys_ = false;  // the keys are TCollationKeys::AppendAscii's
   std::size_t problemCount_ = 0;
 };
 

@@ -16,35 +16,96 @@ namespace sequora {
 
 namespace {
 
-// The rows this run has renamed, found by folder and new name. Every row asks once whether its
-// own name was filled, and almost never was: a bit per hash in a table small enough to stay in
-// the cache answers that, and only a hit looks further, in an open-addressing table of row
-// indexes that takes the rows added since the last hit first. Folders are told apart by
-// identity: two texts of one folder are one.
+// The rows this run has renamed, found by folder and new name. Before the run, the names are
+// passed over once to mark the few rows whose old name an earlier row's new name fills (the same
+// hash, as if every earlier rename succeeded): a bit table small enough to stay in the cache
+// during that tight pass finds candidates, and the candidates' hashes are then checked against
+// every new name's. During the run, only a marked row looks further, in an open-addressing table
+// of the rows renamed so far (made at the first look), which takes the rows added since the
+// last look first. Folders are told apart by identity: two texts of one folder are one.
 class TFilledNames {
  public:
-  TFilledNames(const TNewNames& newNames, const std::vector<TFileIdentity>& folderOfRow)
-      : newNames_(newNames), folderOfRow_(folderOfRow) {
+  TFilledNames(const TFileList& list, const TNewNames& newNames,
+               const std::vector<TFileIdentity>& folderOfRow)
+      : newNames_(newNames), folderOfRow_(folderOfRow), marked_(newNames.size(), false) {
+    const std::size_t n = newNames.size();
+    std::size_t bits = 64;
+    while (bits < n * 16) bits *= 2;
+    std::vector<std::uint64_t> table(bits / 64, 0);
+    std::vector<std::size_t> newHashes(n);
+    struct TCandidate {
+      std::size_t Hash;  // of its old name
+      std::uint32_t Row;
+    };
+    std::vector<TCandidate> candidates;
+    for (std::size_t row = 0; row < n; ++row) {
+      const std::size_t oldHash = platform::FileNameHash(list.OldName(row));
+      const std::size_t oldBit = oldHash & (bits - 1);
+      if (table[oldBit / 64] & (std::uint64_t{1} << (oldBit % 64))) {
+        candidates.push_back({oldHash, static_cast<std::uint32_t>(row)});
+      }
+      newHashes[row] = platform::FileNameHash(newNames[row]);
+      const std::size_t newBit = newHashes[row] & (bits - 1);
+      table[newBit / 64] |= std::uint64_t{1} << (newBit % 64);
+    }
+    if (candidates.empty()) return;
+
+    // The first row whose new name has each candidate's hash.
+    struct TSlot {
+      std::size_t Hash = 0;
+      std::uint32_t FirstRow = kEmpty;
+      bool Used = false;
+    };
     std::size_t size = 16;
-    while (size < newNames.size() * 2) size *= 2;
-    slots_.assign(size, kEmpty);
-    bits_.assign(std::min<std::size_t>(size * 8, std::size_t{1} << 21) / 64, 0);
+    while (size < candidates.size() * 2) size *= 2;
+    std::vector<TSlot> slots(size);
+    auto find = [&slots, size](std::size_t hash) -> TSlot& {
+      std::size_t slot = hash & (size - 1);
+      while (slots[slot].Used && slots[slot].Hash != hash) slot = (slot + 1) & (size - 1);
+      return slots[slot];
+    };
+    for (const TCandidate& candidate : candidates) {
+      TSlot& slot = find(candidate.Hash);
+      slot.Used = true;
+      slot.Hash = candidate.Hash;
+    }
+    for (std::size_t row = 0; row < n; ++row) {
+      TSlot& slot = find(newHashes[row]);
+      if (slot.Used && slot.FirstRow == kEmpty) slot.FirstRow = static_cast<std::uint32_t>(row);
+    }
+    for (const TCandidate& candidate : candidates) {
+      const TSlot& slot = find(candidate.Hash);
+      if (slot.FirstRow != kEmpty && slot.FirstRow < candidate.Row) {
+        marked_[candidate.Row] = true;
+        lastMarked_ = candidate.Row;
+      }
+    }
+  }
+  // Every row looks (a run out of list order).
+  void MarkAll() {
+    marked_.assign(marked_.size(), true);
+    lastMarked_ = marked_.size();
   }
   void Add(std::size_t row) {
-    const std::size_t hash = platform::FileNameHash(newNames_[row]);
-    bits_[(hash / 64) % bits_.size()] |= std::uint64_t{1} << (hash % 64);
-    pending_.push_back(static_cast<std::uint32_t>(row));
+    if (row < lastMarked_) pending_.push_back(static_cast<std::uint32_t>(row));
   }
-  // Whether some added row now holds `name` in `folder`.
-  bool Contains(const TFileIdentity& folder, std::string_view name) {
-    const std::size_t hash = platform::FileNameHash(name);
-    if (!(bits_[(hash / 64) % bits_.size()] & (std::uint64_t{1} << (hash % 64)))) return false;
-    for (const std::uint32_t row : pending_) Insert(row);
+  // Whether some added row now holds `name`, the old name of `row`, in `folder`.
+  bool Contains(std::size_t row, const TFileIdentity& folder, std::string_view name) {
+    if (!marked_[row]) return false;
+    if (slots_.empty()) {
+      std::size_t size = 16;
+      while (size < newNames_.size() * 2) size *= 2;
+      slots_.assign(size, kEmpty);
+    }
+    for (const std::uint32_t added : pending_) Insert(added);
     pending_.clear();
+    const std::size_t hash = platform::FileNameHash(name);
     for (std::size_t slot = hash & (slots_.size() - 1); slots_[slot] != kEmpty;
          slot = (slot + 1) & (slots_.size() - 1)) {
-      const std::uint32_t row = slots_[slot];
-      if (platform::SameFileName(newNames_[row], name) && folderOfRow_[row] == folder) return true;
+      const std::uint32_t added = slots_[slot];
+      if (platform::SameFileName(newNames_[added], name) && folderOfRow_[added] == folder) {
+        return true;
+      }
     }
     return false;
   }
@@ -59,8 +120,9 @@ class TFilledNames {
 
   const TNewNames& newNames_;
   const std::vector<TFileIdentity>& folderOfRow_;
-  std::vector<std::uint32_t> slots_;
-  std::vector<std::uint64_t> bits_;
+  std::vector<bool> marked_;
+  std::size_t lastMarked_ = 0;        // rows from here on are never looked for
+  std::vector<std::uint32_t> slots_;  // made at the first marked row
   std::vector<std::uint32_t> pending_;
 };
 
@@ -202,11 +264,13 @@ TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames, const TRunOpt
   // Paths this run has renamed a file into. Nothing was there at that moment, so a later row
   // whose source is such a path lost its own file after the plan (another program deleted or
   // moved it); renaming the newcomer would move a file the row was never made from.
-  TFilledNames filled(names, folderOfRow);
+  TFilledNames filled(list, names, folderOfRow);
+  // The safe order renames out of list order: every row may meet a filled name there.
+  if (options.Order == TRunOrder::Safe) filled.MarkAll();
   // One rename of row i from `from` to `to`; false when it failed (the outcome says why).
   auto rename = [&](std::size_t i, std::string_view from, std::string_view to, bool checkSource) {
     TRunOutcomes::TRowRecord& outcome = outcomes.rows_[i];
-    if (checkSource && filled.Contains(folderOfRow[i], from)) {
+    if (checkSource && filled.Contains(i, folderOfRow[i], from)) {
       outcome.Result = TRenameResult::Failed;
       outcome.Error = IoRowError(kIoFileNotFound);
       return false;
@@ -225,6 +289,14 @@ TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames, const TRunOpt
     std::size_t next = 0;  // the next tried row
     for (std::size_t i = 0; i < n; ++i) {
       if (i % kReportEvery == 0) report(i);
+      // The rename in between leaves little in the cache: what the next rows read is asked for now.
+      constexpr std::size_t kAhead = 4;
+      list.Prefetch(i, kAhead);
+      if (i + kAhead < n) {
+        __builtin_prefetch(names[i + kAhead].data());
+        __builtin_prefetch(&outcomes.rows_[i + kAhead], 1);
+        __builtin_prefetch(&folderOfRow[i + kAhead]);
+      }
       TRunOutcomes::TRowRecord& outcome = outcomes.rows_[i];
       if (next < tried.size() && tried[next] == i) {
         ++next;
@@ -232,7 +304,7 @@ TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames, const TRunOpt
       } else if (outcome.Result == TRenameResult::Unchanged) {
         // Unchanged means the file is still there: an earlier row may have moved it away (the
         // same file listed twice) or filled its name with another file.
-        const bool gone = filled.Contains(folderOfRow[i], list.OldName(i)) ||
+        const bool gone = filled.Contains(i, folderOfRow[i], list.OldName(i)) ||
                           !list.Folder(i).NameExists(list.OldName(i));
         if (gone) {
           outcome.Result = TRenameResult::Failed;

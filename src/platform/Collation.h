@@ -22,6 +22,16 @@ class TCollationKeys {
   // Appends the key of `utf8` to `out`.
   void Append(std::string_view utf8, std::string& out);
 
+  // Where the locale gives every ASCII character one fixed weight at each level (no
+  // contraction or tailoring of ASCII text, no character that the sort ignores), names of
+  // ASCII characters have short keys made from a table of those weights. Short keys compare
+  // with one another exactly as the keys of Append do (equal where those are equal), but never
+  // with keys of Append: a caller keeps one kind for all the keys it compares.
+  bool HasAsciiKeys() const;
+  // Appends the short key of `name` and returns true when the table covers every byte of it;
+  // else appends nothing and returns false.
+  bool AppendAscii(std::string_view name, std::string& out);
+
  private:
   struct TCollator;
   std::shared_ptr<TCollator> collator_;

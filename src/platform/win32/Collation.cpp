@@ -46,6 +46,12 @@ void TCollationKeys::Append(std::string_view utf8, std::string& out) {
   if (out.size() == at || out.back() != '\0') out.push_back('\0');
 }
 
+// The word sort's keys come from the system for every name: no table of our own stands in for
+// them here.
+bool TCollationKeys::HasAsciiKeys() const { return false; }
+
+bool TCollationKeys::AppendAscii(std::string_view, std::string&) { return false; }
+
 std::string CollationKey(std::string_view utf8) {
   std::string key;
   TCollationKeys().Append(utf8, key);
