@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -74,7 +75,25 @@ struct TScenario {
   const char* Name;
   std::function<void(TMainForm&, const sequora::ui::TScaler&)> Run;
   TStart Start = TStart::Corner;
+  std::size_t ManyFiles = 0;  // when set, the list holds that many files of a folder of its own
 };
+
+// A folder of `count` empty files in the temporary folder; the files' paths.
+std::vector<std::string> MakeManyFiles(const std::wstring& folder, std::size_t count) {
+  CreateDirectoryW(folder.c_str(), nullptr);
+  std::vector<std::string> paths;
+  for (std::size_t i = 1; i <= count; ++i) {
+    std::wstring number = std::to_wstring(i);
+    if (number.size() < 5) number.insert(0, 5 - number.size(), L'0');
+    const std::wstring path = folder + L"\\scan " + number + L".tif";
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    paths.push_back(sequora::Narrow(path));
+  }
+  return paths;
+}
+
+TMainForm* busyForm = nullptr;
 
 const TScenario kScenarios[] = {
     // Rows of files and a folder, each with its picture.
@@ -138,6 +157,23 @@ const TScenario kScenarios[] = {
        Shot(form, "changed");
      },
      TStart::FirstRun},
+    // A long renaming run: the status bar counts the rows while the window stays painted.
+    {"progress",
+     [](TMainForm& form, const sequora::ui::TScaler&) {
+       Shot(form, "listed");
+       busyForm = &form;
+       // The run lets its window handle messages every few hundred rows: the timer comes in
+       // there, and the picture is taken some way into the run.
+       SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR id, DWORD) {
+         static int ticks = 0;
+         if (++ticks < 6) return;
+         KillTimer(nullptr, id);
+         Shot(*busyForm, "renaming");
+       });
+       SendMessageW(form.OkBtn(), BM_CLICK, 0, 0);
+       Shot(form, "renamed");
+     },
+     TStart::Corner, 3000},
     // The next run: everything as the last one left it.
     {"second-start", [](TMainForm& form, const sequora::ui::TScaler&) { Shot(form, "restored"); },
      TStart::Kept},
@@ -161,6 +197,13 @@ int wmain(int argc, wchar_t** argv) {
       sequora::TkcRegistry reg;
       reg.DeleteKey(sequora::kSettingsKey);
     }
+    std::wstring manyFolder;
+    if (s.ManyFiles > 0) {
+      wchar_t temp[MAX_PATH];
+      GetTempPathW(MAX_PATH, temp);
+      manyFolder = std::wstring(temp) + L"sequora-shot-" + std::to_wstring(GetCurrentProcessId());
+      files = MakeManyFiles(manyFolder, s.ManyFiles);
+    }
     TMainForm form(files);
     sequora::MainForm = &form;
     sequora::TAboutBox aboutBox;
@@ -170,6 +213,10 @@ int wmain(int argc, wchar_t** argv) {
     }
     form.Show(SW_SHOWNORMAL);
     s.Run(form, sequora::ui::TScaler{sequora::ui::DpiOf(form.Handle())});
+    if (!manyFolder.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(std::filesystem::path(manyFolder), ignored);
+    }
     return 0;
   }
   std::fprintf(stderr, "window_shot: no scenario '%s'\n", scenario.c_str());
