@@ -265,15 +265,6 @@ void WriteJsonRows(TOutputStream& out, const TFileList& list, TPlanNames* names,
 
 }  // namespace
 
-const char* ResultWord(TRenameResult result) {
-  switch (result) {
-    case TRenameResult::Renamed: return "renamed";
-    case TRenameResult::Unchanged: return "unchanged";
-    case TRenameResult::Failed: break;
-  }
-  return "failed";
-}
-
 int UsageError(const std::string& message) {
   TOutputStream err(TOutputStream::TTarget::StdErr);
   err << "sequora-cli: " << message << "\n";

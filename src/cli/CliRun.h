@@ -14,9 +14,6 @@ inline constexpr int kExitRenameFailed = 1;
 inline constexpr int kExitOutputFailed = 1;  // standard output refused the text
 inline constexpr int kExitUsage = 2;
 
-// The word for a result in every output: "renamed", "unchanged" or "failed".
-const char* ResultWord(TRenameResult result);
-
 // A usage error's line on standard error; gives kExitUsage.
 int UsageError(const std::string& message);
 

@@ -95,15 +95,6 @@ std::optional<std::string> ReadName(const TJsonLine& line, const std::string& ke
   return line.String(key);
 }
 
-const char* ResultWord(TRenameResult result) {
-  switch (result) {
-    case TRenameResult::Renamed: return "renamed";
-    case TRenameResult::Unchanged: return "unchanged";
-    case TRenameResult::Failed: break;
-  }
-  return "failed";
-}
-
 std::optional<TRenameResult> ResultFrom(const std::optional<std::string>& word) {
   if (word == "renamed") return TRenameResult::Renamed;
   if (word == "unchanged") return TRenameResult::Unchanged;
