@@ -150,7 +150,7 @@ class TMainForm : public ui::TForm {
     TMainForm& form_;
     ui::TBusy busy_;
   };
-  static constexpr std::size_t kWorkStep = 256;
+  static constexpr std::size_t kWorkStep = 16;
   // Shows the rows the entry list has now, and the Count it wrote.
   void ShowRows();
   std::string CellText(std::size_t row, int column) const;

@@ -284,7 +284,9 @@ TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames, const TRunOpt
     return true;
   };
 
-  constexpr std::size_t kReportEvery = 256;
+  // Often enough that a slow file system (a network share, Wine) still hears from the run a few
+  // times a second; the listener decides how often it shows or paints.
+  constexpr std::size_t kReportEvery = 16;
   if (options.Order == TRunOrder::List) {
     std::size_t next = 0;  // the next tried row
     for (std::size_t i = 0; i < n; ++i) {

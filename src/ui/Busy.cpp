@@ -22,6 +22,12 @@ TBusy::~TBusy() {
 }
 
 void TBusy::Pump() {
+  // The system wants an answer within seconds; a look at the queue twenty times a second is
+  // plenty, and each look has its cost (under Wine a call to its server).
+  const std::uint64_t now = GetTickCount64();
+  if (pumped_ && now - pumpedAt_ < 50) return;
+  pumped_ = true;
+  pumpedAt_ = now;
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {

@@ -16,7 +16,8 @@ class TBusy {
   TBusy(const TBusy&) = delete;
   TBusy& operator=(const TBusy&) = delete;
 
-  // Handles every message that waits, but input to the window.
+  // Handles every message that waits, but input to the window: at the first call, then when
+  // 50 ms have passed since the last time, so it may be called as often as the work likes.
   void Pump();
   // Whether it is time to show the progress (at once, then at most ten times a second).
   bool TimeToShow();
@@ -25,6 +26,8 @@ class TBusy {
   HWND window_;
   HCURSOR cursor_;
   std::uint64_t shownAt_ = 0;
+  std::uint64_t pumpedAt_ = 0;
+  bool pumped_ = false;
   bool quit_ = false;
   int quitCode_ = 0;
 };
