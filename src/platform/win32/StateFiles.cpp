@@ -117,6 +117,12 @@ std::vector<std::string> FileNamesIn(const std::string& folder) {
 }
 
 std::string AbsoluteFolder(const std::string& folder) {
+  // An absolute folder stays exactly as it is: the full-path call would also tidy its names
+  // (trailing dots and spaces), and the record must name the folder the run used.
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  const bool drivePath = folder.size() >= 3 && folder[1] == ':' && separator(folder[2]);
+  const bool uncPath = folder.size() >= 2 && separator(folder[0]) && separator(folder[1]);
+  if (drivePath || uncPath) return folder;
   const std::wstring wide = Widen(folder.empty() ? std::string(".") : folder);
   const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (needed == 0) return folder;
