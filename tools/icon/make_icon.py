@@ -61,10 +61,10 @@ class Canvas:
 
 
 def draw(size):
-    spec = SIZES[size]
+    shape = SIZES[size]
     c = Canvas(size)
-    left, top, right, bottom = spec["page"]
-    fold = spec["fold"]
+    left, top, right, bottom = shape["page"]
+    fold = shape["fold"]
     # The page, its top right corner folded over: the corner above the diagonal is cut away,
     # and the flap below it is framed by the fold's two edges.
     c.fill(left, top, right, bottom, PAGE)
@@ -81,14 +81,14 @@ def draw(size):
     c.fill(corner, top, corner, top + fold, OUTLINE)
     c.fill(corner, top + fold, right, top + fold, OUTLINE)
     # The numbered rows.
-    badge = spec["badge"]
+    badge = shape["badge"]
     for row in range(3):
-        y = spec["row0"] + row * spec["step"]
-        x = spec["badge_x"]
+        y = shape["row0"] + row * shape["step"]
+        x = shape["badge_x"]
         c.fill(x, y, x + badge - 1, y + badge - 1, BADGE)
         if badge >= 5:
             c.frame(x, y, x + badge - 1, y + badge - 1, BADGE_EDGE)
-        font = spec["font"]
+        font = shape["font"]
         if font:
             glyph = FONTS[font][row + 1]
             gw, gh = len(glyph[0]), len(glyph)
@@ -97,8 +97,8 @@ def draw(size):
                 for i, ch in enumerate(line):
                     if ch == "#":
                         c.pixels[gy + j][gx + i] = DIGIT
-        line_left, line_right = spec["line"]
-        thick = spec["thick"]
+        line_left, line_right = shape["line"]
+        thick = shape["thick"]
         line_top = y + (badge - thick) // 2
         c.fill(line_left, line_top, line_right, line_top + thick - 1, LINE)
     return c
