@@ -11,14 +11,16 @@ int PosText(std::string_view sought, std::string_view searched) {
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
-std::string ExtractNameOnly(std::string_view path) {
+std::string ExtractNameOnly(std::string_view path) { return std::string(NameOnlyOf(path)); }
+
+std::string_view NameOnlyOf(std::string_view path) {
   std::size_t start = path.size();
   while (start > 0 && !IsPathDelimiter(path[start - 1])) --start;
   const std::string_view name = path.substr(start);
   const auto dot = name.rfind('.');
   const std::size_t extLength = dot == std::string_view::npos ? 0 : name.size() - dot;
   if (name.empty() || name.size() <= extLength) return {};
-  return std::string(name.substr(0, name.size() - extLength));
+  return name.substr(0, name.size() - extLength);
 }
 
 std::string IOErrorText(std::int32_t code) {

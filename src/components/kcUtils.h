@@ -26,6 +26,8 @@ int PosText(std::string_view sought, std::string_view searched);
 // The file-name part of a path without its extension; empty when the name is empty or is
 // all extension (".profile").
 std::string ExtractNameOnly(std::string_view path);
+// The same, as a view into `path` (no copy).
+std::string_view NameOnlyOf(std::string_view path);
 
 // The message for an I/O result code: the table's text, else "I/O error %d".
 std::string IOErrorText(std::int32_t code);

@@ -35,17 +35,6 @@ std::string Padded(std::int32_t value, std::int32_t width) {
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// ExtractNameOnly's body, as a view of the old name instead of a new string.
-std::string_view NameWithoutExtension(std::string_view path) {
-  std::size_t start = path.size();
-  while (start > 0 && !IsPathDelimiter(path[start - 1])) --start;
-  const std::string_view name = path.substr(start);
-  const auto dot = name.rfind('.');
-  const std::size_t extLength = dot == std::string_view::npos ? 0 : name.size() - dot;
-  if (name.empty() || name.size() <= extLength) return {};
-  return name.substr(0, name.size() - extLength);
-}
-
 }  // namespace
 
 int DigitCount(std::int32_t value) { return static_cast<int>(std::to_string(value).size()); }
@@ -97,7 +86,7 @@ void TComposer::AppendTo(std::string& out, std::int32_t index, std::string_view 
   switch (body_) {
     case BodyKind::OldNameBody:
       name += options_.Separator;
-      name += NameWithoutExtension(oldName);
+      name += NameOnlyOf(oldName);
       break;
     case BodyKind::NumberOnly:
       break;
