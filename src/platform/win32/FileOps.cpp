@@ -34,21 +34,6 @@ std::wstring NameOnDisk(const std::wstring& path) {
   return find ? std::wstring(data.cFileName) : std::wstring();
 }
 
-// The errors that say nothing has the path.
-bool IsNotFound(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 TSysError RenameNoReplace(const std::string& from, const std::string& to) {

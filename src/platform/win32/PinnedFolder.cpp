@@ -27,19 +27,6 @@ TSysError ErrorOf(DWORD code) {
                    SystemMessage(static_cast<int>(code))};
 }
 
-// The errors that say nothing has the name.
-bool IsNotFound(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME: return true;
-    default: return false;
-  }
-}
-
 // Opens `name` inside `folder`, as CreateFileW would open the joined path (names compared
 // without case), synchronously.
 NTSTATUS OpenAt(HANDLE folder, const std::wstring& name, ACCESS_MASK access, ULONG share,

@@ -45,4 +45,16 @@ std::wstring ToWinPath(const std::string& utf8) {
   return L"\\\\?\\" + full;
 }
 
+bool IsNotFound(unsigned long error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME: return true;
+    default: return false;
+  }
+}
+
 }  // namespace sequora::platform

@@ -14,4 +14,8 @@ std::wstring ToWinPath(const std::string& utf8);
 
 inline constexpr std::size_t kMaxPlainPath = 260;
 
+// Whether a system error code (a DWORD) says that nothing has the path or name: not found, or a
+// drive, share or name that cannot exist.
+bool IsNotFound(unsigned long error);
+
 }  // namespace sequora::platform
