@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace sequora {
@@ -15,5 +16,8 @@ bool IsValidUtf8(std::string_view text);
 
 // The code point of one valid sequence (as Utf8SequenceLength measured it).
 char32_t Utf8CodePoint(std::string_view sequence);
+
+// Appends the UTF-8 sequence of a code point.
+void AppendUtf8(std::string& out, char32_t code);
 
 }  // namespace sequora
