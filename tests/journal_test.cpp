@@ -26,6 +26,24 @@ using test::ReadAll;
 using test::TempDir;
 namespace fs = test::fs;
 
+// A journal written as a run writes it, from rows and outcomes held in lists.
+std::optional<TJournalWriter> BeginJournal(const std::string& folder, const std::vector<TJournalRow>& rows,
+                                           std::string& error) {
+  auto writer = TJournalWriter::Create(folder, "list", rows.size(), error);
+  if (!writer) return std::nullopt;
+  for (const TJournalRow& row : rows) {
+    writer->AddRow(row.Index, row.Folder, row.OldName, row.NewName, row.Temporary, row.FolderIdentity,
+                   row.Identity, row.Size);
+  }
+  if (!writer->Start(error)) return std::nullopt;
+  return writer;
+}
+
+bool FinishJournal(TJournalWriter& writer, const std::vector<TJournalResult>& results, std::string& error) {
+  for (const TJournalResult& r : results) writer.AddResult(r.Index, r.Result, r.Error);
+  return writer.Finish(error);
+}
+
 class JournalTest : public ::testing::Test {
  public:
   std::string Folder() const { return dir_.FolderText(); }
@@ -62,12 +80,12 @@ class JournalTest : public ::testing::Test {
   TJournal Journal(const std::vector<TJournalRow>& rows, const std::vector<TJournalResult>* results,
                    const std::function<void()>& run) {
     std::string error;
-    auto writer = TJournalWriter::Begin(state_.Path().string(), "list", rows, error);
+    auto writer = BeginJournal(state_.Path().string(), rows, error);
     EXPECT_TRUE(writer) << error;
     if (!writer) return {};
     run();
     if (results) {
-      EXPECT_TRUE(writer->Finish(*results, error)) << error;
+      EXPECT_TRUE(FinishJournal(*writer, *results, error)) << error;
     }
     auto journal = ReadJournal(writer->Path(), error);
     EXPECT_TRUE(journal) << error;
@@ -212,7 +230,7 @@ TEST_F(JournalTest, AJournalThatCannotBeWrittenIsNoJournal) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
   ASSERT_EQ(::chmod(state_.Path().c_str(), 0500), 0);
   std::string error;
-  EXPECT_FALSE(TJournalWriter::Begin(state_.Path().string(), "list", {}, error));
+  EXPECT_FALSE(BeginJournal(state_.Path().string(), {}, error));
   EXPECT_FALSE(error.empty());
   ::chmod(state_.Path().c_str(), 0700);
 }
@@ -276,7 +294,7 @@ TEST_F(JournalTest, UndoPutsBackWhatTheRunDidAndLeavesEverythingElseAlone) {
     std::string error;
     std::string path;
     {
-      auto writer = TJournalWriter::Begin(state_.Path().string(), "list", rows, error);
+      auto writer = BeginJournal(state_.Path().string(), rows, error);
       ASSERT_TRUE(writer) << error;
       path = writer->Path();
       c.run(*this);
@@ -287,7 +305,7 @@ TEST_F(JournalTest, UndoPutsBackWhatTheRunDidAndLeavesEverythingElseAlone) {
           const bool moved = Content(row.NewName) == row.OldName;
           results.push_back({row.Index, moved ? R::Renamed : R::Failed, moved ? "" : "File exists"});
         }
-        ASSERT_TRUE(writer->Finish(results, error)) << error;
+        ASSERT_TRUE(FinishJournal(*writer, results, error)) << error;
       }
     }
     c.after(*this);

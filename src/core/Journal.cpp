@@ -147,13 +147,7 @@ std::optional<TJournalResult> ResultOf(const TJsonLine& line, const char* key) {
 
 TResultCounts CountResults(const std::vector<TJournalResult>& results) {
   TResultCounts counts;
-  for (const TJournalResult& r : results) {
-    switch (r.Result) {
-      case TRenameResult::Renamed: ++counts.Renamed; break;
-      case TRenameResult::Unchanged: ++counts.Unchanged; break;
-      case TRenameResult::Failed: ++counts.Failed; break;
-    }
-  }
+  for (const TJournalResult& r : results) counts.Add(r.Result);
   return counts;
 }
 
@@ -240,11 +234,7 @@ bool TJournalWriter::Start(std::string& error) {
 
 void TJournalWriter::AddResult(std::size_t index, TRenameResult result, std::string_view error) {
   AppendResult(text_, "outcome", {index, result, {}}, error);
-  switch (result) {
-    case TRenameResult::Renamed: ++counts_.Renamed; break;
-    case TRenameResult::Unchanged: ++counts_.Unchanged; break;
-    case TRenameResult::Failed: ++counts_.Failed; break;
-  }
+  counts_.Add(result);
   WriteChunk();
 }
 
@@ -255,23 +245,6 @@ bool TJournalWriter::Finish(std::string& error) {
     return false;
   }
   return file_.Append(text_, error) && file_.Sync(error);
-}
-
-std::optional<TJournalWriter> TJournalWriter::Begin(const std::string& folder, std::string_view order,
-                                                    const std::vector<TJournalRow>& rows, std::string& error) {
-  auto writer = Create(folder, order, rows.size(), error);
-  if (!writer) return std::nullopt;
-  for (const TJournalRow& row : rows) {
-    writer->AddRow(row.Index, row.Folder, row.OldName, row.NewName, row.Temporary, row.FolderIdentity,
-                   row.Identity, row.Size);
-  }
-  if (!writer->Start(error)) return std::nullopt;
-  return writer;
-}
-
-bool TJournalWriter::Finish(const std::vector<TJournalResult>& results, std::string& error) {
-  for (const TJournalResult& r : results) AddResult(r.Index, r.Result, r.Error);
-  return Finish(error);
 }
 
 bool AppendUndo(const std::string& path, const std::vector<TJournalResult>& results, std::string& error) {

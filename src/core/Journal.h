@@ -57,6 +57,13 @@ struct TJournal {
 // Counts of a list of results.
 struct TResultCounts {
   std::size_t Renamed = 0, Unchanged = 0, Failed = 0;
+  void Add(TRenameResult result) {
+    switch (result) {
+      case TRenameResult::Renamed: ++Renamed; break;
+      case TRenameResult::Unchanged: ++Unchanged; break;
+      case TRenameResult::Failed: ++Failed; break;
+    }
+  }
 };
 TResultCounts CountResults(const std::vector<TJournalResult>& results);
 
@@ -74,11 +81,6 @@ class TJournalWriter {
   bool Start(std::string& error);
   void AddResult(std::size_t index, TRenameResult result, std::string_view error);
   bool Finish(std::string& error);
-
-  // All of it at once, for rows and results held in lists.
-  static std::optional<TJournalWriter> Begin(const std::string& folder, std::string_view order,
-                                             const std::vector<TJournalRow>& rows, std::string& error);
-  bool Finish(const std::vector<TJournalResult>& results, std::string& error);
 
   const std::string& Path() const { return path_; }
 
