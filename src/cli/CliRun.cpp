@@ -366,7 +366,7 @@ int RunCli(const std::vector<std::string>& args) {
     run.JournalFolder = *folder;
   }
   TProgressLine renaming(showProgress, "Renaming");
-  run.Progress = [&renaming](std::size_t done, std::size_t total) { renaming.Report(done, total); };
+  if (showProgress) run.Progress = [&renaming](std::size_t done, std::size_t total) { renaming.Report(done, total); };
   std::optional<TRunOutcomes> ran;
   try {
     // The run renames to the very names the plan showed, composed once.
