@@ -79,8 +79,8 @@ std::vector<TJson> JsonRows(const std::string& out, bool withOutcome) {
     ADD_FAILURE() << "not {\"rows\":[...]}: " << out;
     return {};
   }
-  std::vector<std::string> keys{"index", "old", "new", "folder", "size", "time", "attributes",
-                                "problem"};
+  std::vector<std::string> keys{"index", "old",  "new",        "folder",
+                                "size",  "time", "attributes", "problem"};
   if (withOutcome) {
     keys.push_back("result");
     keys.push_back("error");

@@ -15,11 +15,11 @@ namespace {
 
 struct TApplyCase {
   const char* Label;
-  std::vector<std::string> Files;     // sorted; each holds "<name> content"
-  std::vector<std::string> Folders;   // extra folders in the same place, not listed
+  std::vector<std::string> Files;    // sorted; each holds "<name> content"
+  std::vector<std::string> Folders;  // extra folders in the same place, not listed
   std::vector<std::string> Args;
-  std::vector<std::string> Results;   // per row, in list order
-  std::vector<std::string> Errors;    // per row: the exact reason, "*" any reason, "" none
+  std::vector<std::string> Results;          // per row, in list order
+  std::vector<std::string> Errors;           // per row: the exact reason, "*" any reason, "" none
   std::map<std::string, std::string> After;  // file name -> the old name whose content it holds
   int ExitCode;
 };
@@ -54,7 +54,8 @@ TEST_P(CliApply, RenamesAndReportsEachRow) {
   std::map<std::string, std::string> onDisk;
   for (const TEntryName& entry : EntriesOf(dir.Path())) {
     if (entry.IsFolder) {
-      EXPECT_TRUE(EntriesOf(dir.Path() / entry.Name).empty()) << "something moved into " << Utf8(entry.Name);
+      EXPECT_TRUE(EntriesOf(dir.Path() / entry.Name).empty())
+          << "something moved into " << Utf8(entry.Name);
       continue;
     }
     onDisk[Utf8(entry.Name)] = ReadBytes(dir.Path() / entry.Name).value_or("?");
@@ -66,29 +67,40 @@ TEST_P(CliApply, RenamesAndReportsEachRow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, CliApply,
-    ::testing::Values(
-        TApplyCase{"AllRenamed",
-                   {"a.txt", "b.txt", "c.txt"}, {},
-                   {"--count", "0", "--pad", "1", "--base", "   "},
-                   {"renamed", "renamed", "renamed"}, {"", "", ""},
-                   {{"1.txt", "a.txt"}, {"2.txt", "b.txt"}, {"3.txt", "c.txt"}}, 0},
-        TApplyCase{"TargetStillThere",
-                   {"1.txt", "2.txt"}, {},
-                   {"--start", "2", "--count", "0", "--pad", "1", "--base", "   "},
-                   {"failed", "renamed"}, {"*", ""},
-                   {{"1.txt", "1.txt"}, {"3.txt", "2.txt"}}, 1},
-        TApplyCase{"SameNameUnchanged",
-                   {"1.txt", "b.txt"}, {},
-                   {"--count", "0", "--base", "   "},
-                   {"unchanged", "renamed"}, {"", ""},
-                   {{"1.txt", "1.txt"}, {"2.txt", "b.txt"}}, 0},
-        // A name the run refuses is reported with its reason; which names those are is the
-        // core's own test.
-        TApplyCase{"SlashNeverMovesIntoASubfolder",
-                   {"a.txt", "b.txt"}, {"1", "2"},
-                   {"--of", "/"},
-                   {"failed", "failed"}, {"Invalid filename", "Invalid filename"},
-                   {{"a.txt", "a.txt"}, {"b.txt", "b.txt"}}, 1}),
+    ::testing::Values(TApplyCase{"AllRenamed",
+                                 {"a.txt", "b.txt", "c.txt"},
+                                 {},
+                                 {"--count", "0", "--pad", "1", "--base", "   "},
+                                 {"renamed", "renamed", "renamed"},
+                                 {"", "", ""},
+                                 {{"1.txt", "a.txt"}, {"2.txt", "b.txt"}, {"3.txt", "c.txt"}},
+                                 0},
+                      TApplyCase{"TargetStillThere",
+                                 {"1.txt", "2.txt"},
+                                 {},
+                                 {"--start", "2", "--count", "0", "--pad", "1", "--base", "   "},
+                                 {"failed", "renamed"},
+                                 {"*", ""},
+                                 {{"1.txt", "1.txt"}, {"3.txt", "2.txt"}},
+                                 1},
+                      TApplyCase{"SameNameUnchanged",
+                                 {"1.txt", "b.txt"},
+                                 {},
+                                 {"--count", "0", "--base", "   "},
+                                 {"unchanged", "renamed"},
+                                 {"", ""},
+                                 {{"1.txt", "1.txt"}, {"2.txt", "b.txt"}},
+                                 0},
+                      // A name the run refuses is reported with its reason; which names those are
+                      // is the core's own test.
+                      TApplyCase{"SlashNeverMovesIntoASubfolder",
+                                 {"a.txt", "b.txt"},
+                                 {"1", "2"},
+                                 {"--of", "/"},
+                                 {"failed", "failed"},
+                                 {"Invalid filename", "Invalid filename"},
+                                 {{"a.txt", "a.txt"}, {"b.txt", "b.txt"}},
+                                 1}),
     [](const auto& info) { return std::string(info.param.Label); });
 
 // The same file named twice: the first row renames it away, and the second, whose name would
@@ -97,8 +109,8 @@ TEST(CliApplySameFileTwice, SecondRowFailsAsNotFound) {
   TempDir dir;
   const std::string file = dir.Write("2Q", "q");
   const std::string again = Utf8(dir.Path() / "." / "2Q");
-  const TChildResult result = RunCli({"--apply", "--json", "--count", "0", "--base", "Q", "--sep", "",
-                                      "--pad", "1", "--spaces", "keep", "--", file, again});
+  const TChildResult result = RunCli({"--apply", "--json", "--count", "0", "--base", "Q", "--sep",
+                                      "", "--pad", "1", "--spaces", "keep", "--", file, again});
   EXPECT_EQ(result.ExitCode, 1) << result.Err;
   const std::vector<TJson> rows = JsonRows(result.Out, true);
   ASSERT_EQ(rows.size(), 2u) << result.Out;
@@ -146,7 +158,8 @@ TEST(CliApplyFolderSwap, ReplacedFolderFailsEveryRowAndRenamesNothing) {
   std::string list;
   std::vector<std::string> names;
   for (int i = 0; i < kFiles; ++i) {
-    const std::string name = "listed file " + std::to_string(100000 + i) + " " + std::string(150, 'x') + ".txt";
+    const std::string name =
+        "listed file " + std::to_string(100000 + i) + " " + std::string(150, 'x') + ".txt";
     list += dir.Write("d/" + name, "listed " + name) + "\n";
     dir.Write("other/" + name, "other " + name);
     names.push_back(name);
@@ -154,7 +167,8 @@ TEST(CliApplyFolderSwap, ReplacedFolderFailsEveryRowAndRenamesNothing) {
   const std::string listFile = dir.Write("list.txt", list);
 
   TChildRun run;
-  run.Args = {"--apply", "--count", "0", "--base", "   ", "--spaces", "keep", "--files-from", listFile};
+  run.Args = {"--apply", "--count",      "0",     "--base", "   ", "--spaces",
+              "keep",    "--files-from", listFile};
   bool swapped = false;
   run.AfterFirstOutput = [&] {
     fs::rename(dir.Path() / "d", dir.Path() / "d.old");
@@ -179,11 +193,11 @@ TEST(CliApplyFolderSwap, ReplacedFolderFailsEveryRowAndRenamesNothing) {
 
   const fs::path otherNow = dir.Path() / (
 #ifdef _WIN32
-                                              "d"
+                                             "d"
 #else
-                                              "other"
+                                             "other"
 #endif
-                                          );
+                                         );
   for (const std::string& name : names) {
     EXPECT_EQ(ReadBytes(dir.Path() / "d.old" / FsPath(name)), "listed " + name);
     EXPECT_EQ(ReadBytes(otherNow / FsPath(name)), "other " + name);

@@ -49,8 +49,8 @@ TEST_P(CliNaming, OptionsGiveTheFieldsTexts) {
 // Without options the fields hold their first-run texts, and Count the number of rows.
 INSTANTIATE_TEST_SUITE_P(
     Defaults, CliNaming,
-    ::testing::Values(TNamingCase{"FirstRun", {},
-                                  {"1_of_3_-_Unknown.jpg", "2_of_3_-_Unknown.txt", "3_of_3_-_Unknown"}}),
+    ::testing::Values(TNamingCase{
+        "FirstRun", {}, {"1_of_3_-_Unknown.jpg", "2_of_3_-_Unknown.txt", "3_of_3_-_Unknown"}}),
     [](const auto& info) { return std::string(info.param.Label); });
 
 // Each option once against the first-run values, in both spellings, so a swapped or dropped
@@ -58,34 +58,45 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     EachOption, CliNaming,
     ::testing::Values(
-        TNamingCase{"Start", {"--start", "9"},
+        TNamingCase{"Start",
+                    {"--start", "9"},
                     {"09_of_11_-_Unknown.jpg", "10_of_11_-_Unknown.txt", "11_of_11_-_Unknown"}},
-        TNamingCase{"CountZero", {"--count=0"},
-                    {"1_-_Unknown.jpg", "2_-_Unknown.txt", "3_-_Unknown"}},
-        TNamingCase{"CountLarger", {"--count", "100"},
+        TNamingCase{
+            "CountZero", {"--count=0"}, {"1_-_Unknown.jpg", "2_-_Unknown.txt", "3_-_Unknown"}},
+        TNamingCase{"CountLarger",
+                    {"--count", "100"},
                     {"1_of_100_-_Unknown.jpg", "2_of_100_-_Unknown.txt", "3_of_100_-_Unknown"}},
-        TNamingCase{"Pad", {"--pad=3"},
-                    {"001_of_003_-_Unknown.jpg", "002_of_003_-_Unknown.txt",
-                     "003_of_003_-_Unknown"}},
-        TNamingCase{"Of", {"--of", "+"},
-                    {"1+3_-_Unknown.jpg", "2+3_-_Unknown.txt", "3+3_-_Unknown"}},
-        TNamingCase{"Sep", {"--sep=~"},
-                    {"1_of_3~Unknown.jpg", "2_of_3~Unknown.txt", "3_of_3~Unknown"}},
-        TNamingCase{"Base", {"--base", "Trip"},
+        TNamingCase{
+            "Pad",
+            {"--pad=3"},
+            {"001_of_003_-_Unknown.jpg", "002_of_003_-_Unknown.txt", "003_of_003_-_Unknown"}},
+        TNamingCase{
+            "Of", {"--of", "+"}, {"1+3_-_Unknown.jpg", "2+3_-_Unknown.txt", "3+3_-_Unknown"}},
+        TNamingCase{
+            "Sep", {"--sep=~"}, {"1_of_3~Unknown.jpg", "2_of_3~Unknown.txt", "3_of_3~Unknown"}},
+        TNamingCase{"Base",
+                    {"--base", "Trip"},
                     {"1_of_3_-_Trip.jpg", "2_of_3_-_Trip.txt", "3_of_3_-_Trip"}},
-        TNamingCase{"EmptyBaseByEquals", {"--base="},
+        TNamingCase{"EmptyBaseByEquals",
+                    {"--base="},
                     {"1_of_3_-_Beach_Photo.jpg", "2_of_3_-_cat.txt", "3_of_3_-_notes"}},
-        TNamingCase{"KeepExt", {"--keep-ext"},
+        TNamingCase{"KeepExt",
+                    {"--keep-ext"},
                     {"1_of_3_-_Unknown.JPG", "2_of_3_-_Unknown.txt", "3_of_3_-_Unknown"}},
-        TNamingCase{"LowerExtAfterKeep", {"--keep-ext", "--lower-ext"},
+        TNamingCase{"LowerExtAfterKeep",
+                    {"--keep-ext", "--lower-ext"},
                     {"1_of_3_-_Unknown.jpg", "2_of_3_-_Unknown.txt", "3_of_3_-_Unknown"}},
-        TNamingCase{"SpacesKeep", {"--spaces=keep"},
+        TNamingCase{"SpacesKeep",
+                    {"--spaces=keep"},
                     {"1 of 3 - Unknown.jpg", "2 of 3 - Unknown.txt", "3 of 3 - Unknown"}},
-        TNamingCase{"SpacesRemove", {"--spaces", "remove"},
+        TNamingCase{"SpacesRemove",
+                    {"--spaces", "remove"},
                     {"1of3-Unknown.jpg", "2of3-Unknown.txt", "3of3-Unknown"}},
-        TNamingCase{"SpacesUnderscore", {"--spaces=keep", "--spaces", "underscore"},
+        TNamingCase{"SpacesUnderscore",
+                    {"--spaces=keep", "--spaces", "underscore"},
                     {"1_of_3_-_Unknown.jpg", "2_of_3_-_Unknown.txt", "3_of_3_-_Unknown"}},
-        TNamingCase{"ValueLikeAnOption", {"--base", "--json"},
+        TNamingCase{"ValueLikeAnOption",
+                    {"--base", "--json"},
                     {"1_of_3_-_--json.jpg", "2_of_3_-_--json.txt", "3_of_3_-_--json"}}),
     [](const auto& info) { return std::string(info.param.Label); });
 
@@ -117,7 +128,8 @@ TEST_P(CliFilesFrom, ListedPathsFollowTheArguments) {
   TempDir dir;
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) dir.Write(name, name);
   // An empty entry between the two paths is skipped.
-  const std::string list = (dir / "b.txt") + c.Separator + c.Separator + (dir / "a.txt") + c.Separator;
+  const std::string list =
+      (dir / "b.txt") + c.Separator + c.Separator + (dir / "a.txt") + c.Separator;
   std::vector<std::string> args{"--json"};
   if (c.Null) args.push_back("--null");
   std::string input;
@@ -203,19 +215,18 @@ INSTANTIATE_TEST_SUITE_P(
                       TUsageCase{"BadSpaces", {"--spaces", "maybe", "@"}},
                       TUsageCase{"EmptySpaces", {"--spaces=", "@"}},
                       TUsageCase{"FlagWithValue", {"--json=yes", "@"}},
-                      TUsageCase{"NoPaths", {"--json"}},
-                      TUsageCase{"NothingAtAll", {}},
+                      TUsageCase{"NoPaths", {"--json"}}, TUsageCase{"NothingAtAll", {}},
                       TUsageCase{"UnreadableList", {"--files-from", "@missing", "@"}},
                       TUsageCase{"ApplyWithBadOption", {"--apply", "--pad", "@", "--nope"}}),
     [](const auto& info) { return std::string(info.param.Label); });
 
 #ifndef _WIN32
 // The window keeps its settings in the Windows registry; elsewhere there are none to take.
-INSTANTIATE_TEST_SUITE_P(
-    NoRegistry, CliUsage,
-    ::testing::Values(TUsageCase{"Settings", {"--settings", "@"}},
-                      TUsageCase{"SettingsAfterOptions", {"--base", "x", "@", "--settings"}}),
-    [](const auto& info) { return std::string(info.param.Label); });
+INSTANTIATE_TEST_SUITE_P(NoRegistry, CliUsage,
+                         ::testing::Values(TUsageCase{"Settings", {"--settings", "@"}},
+                                           TUsageCase{"SettingsAfterOptions",
+                                                      {"--base", "x", "@", "--settings"}}),
+                         [](const auto& info) { return std::string(info.param.Label); });
 #endif
 
 }  // namespace

@@ -93,7 +93,9 @@ void PrintTo(const TModeCase& c, std::ostream* out) { *out << c.Label; }
 
 enum class TSink { ClosedPipe, DeviceFull };
 
-void PrintTo(TSink sink, std::ostream* out) { *out << (sink == TSink::ClosedPipe ? "closed pipe" : "full device"); }
+void PrintTo(TSink sink, std::ostream* out) {
+  *out << (sink == TSink::ClosedPipe ? "closed pipe" : "full device");
+}
 
 class CliOutputRefused : public ::testing::TestWithParam<std::tuple<TModeCase, TSink>> {};
 
@@ -126,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(TModeCase{"Plan", {}}, TModeCase{"PlanJson", {"--json"}},
                                          TModeCase{"Apply", {"--apply"}},
                                          TModeCase{"ApplyJson", {"--apply", "--json"}},
-                                         TModeCase{"Help", {"--help"}}, TModeCase{"Version", {"--version"}}),
+                                         TModeCase{"Help", {"--help"}},
+                                         TModeCase{"Version", {"--version"}}),
                        ::testing::Values(TSink::ClosedPipe, TSink::DeviceFull)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).Label) +
@@ -178,9 +181,9 @@ TEST(CliReportRefused, EveryFileIsRenamedAndTheExitIsOne) {
 // the table shows them escaped, visibly; C0 controls and DEL stay '?'. JSON keeps the name.
 struct TCellCase {
   const char* Label;
-  std::string Name;   // the file's name on disk
-  std::string Cell;   // the table's old-name cell
-  bool PosixOnly;     // a name Windows cannot hold
+  std::string Name;  // the file's name on disk
+  std::string Cell;  // the table's old-name cell
+  bool PosixOnly;    // a name Windows cannot hold
 };
 
 void PrintTo(const TCellCase& c, std::ostream* out) { *out << c.Label; }
@@ -216,13 +219,27 @@ INSTANTIATE_TEST_SUITE_P(
     Names, CliTableCells,
     ::testing::Values(
         TCellCase{"Plain", "caf\xC3\xA9 \xF0\x9F\x93\xB7", "caf\xC3\xA9 \xF0\x9F\x93\xB7", false},
-        TCellCase{"ControlSequenceIntroducer", "a\xC2\x9B" "31mred", "a<U+009B>31mred", false},
+        TCellCase{"ControlSequenceIntroducer",
+                  "a\xC2\x9B"
+                  "31mred",
+                  "a<U+009B>31mred", false},
         TCellCase{"FirstAndLastC1", "\xC2\x80x\xC2\x9F", "<U+0080>x<U+009F>", false},
-        TCellCase{"NoBreakSpaceIsNoControl", "a\xC2\xA0" "b", "a\xC2\xA0" "b", false},
+        TCellCase{"NoBreakSpaceIsNoControl",
+                  "a\xC2\xA0"
+                  "b",
+                  "a\xC2\xA0"
+                  "b",
+                  false},
         TCellCase{"RightToLeftOverride", "photo\xE2\x80\xAEgpj.exe", "photo<U+202E>gpj.exe", false},
-        TCellCase{"EmbeddingsAndPop", "\xE2\x80\xAA" "a\xE2\x80\xAB" "b\xE2\x80\xAC",
+        TCellCase{"EmbeddingsAndPop",
+                  "\xE2\x80\xAA"
+                  "a\xE2\x80\xAB"
+                  "b\xE2\x80\xAC",
                   "<U+202A>a<U+202B>b<U+202C>", false},
-        TCellCase{"Isolates", "\xE2\x81\xA6" "a\xE2\x81\xA9", "<U+2066>a<U+2069>", false},
+        TCellCase{"Isolates",
+                  "\xE2\x81\xA6"
+                  "a\xE2\x81\xA9",
+                  "<U+2066>a<U+2069>", false},
         TCellCase{"NeighboursOfTheRanges", "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
                   "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA", false},
         TCellCase{"EscapeAndDelete", "a\x1B[31m\x7F", "a?[31m?", true},
@@ -233,7 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
         // ends one, is still seen.
         TCellCase{"PrintableEdgesInBlocks", "~~~~~~~~ !}~ !}~ ~", "~~~~~~~~ !}~ !}~ ~", false},
         TCellCase{"ControlEndsABlock", "abcdefgh0123456\x1F", "abcdefgh0123456?", true},
-        TCellCase{"DeleteStartsABlock", "abcdefgh\x7F" "1234567", "abcdefgh?1234567", true},
+        TCellCase{"DeleteStartsABlock",
+                  "abcdefgh\x7F"
+                  "1234567",
+                  "abcdefgh?1234567", true},
         TCellCase{"ByteFFEndsABlock", "abcdefgh1234567\xFF", "abcdefgh1234567<0xFF>", true},
         TCellCase{"C1AfterTwoBlocks", "0123456789abcdef\xC2\x9Bx", "0123456789abcdef<U+009B>x",
                   false}),
@@ -242,8 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
 #ifndef _WIN32
 struct TOddName {
   const char* Label;
-  std::string Bytes;        // the file's name on disk
-  std::string JsonOld;      // what "old" decodes to
+  std::string Bytes;    // the file's name on disk
+  std::string JsonOld;  // what "old" decodes to
 };
 
 class CliOddNames : public ::testing::TestWithParam<TOddName> {};
@@ -268,14 +288,14 @@ TEST_P(CliOddNames, GetARowAndValidJson) {
 
 INSTANTIATE_TEST_SUITE_P(
     Linux, CliOddNames,
-    ::testing::Values(TOddName{"NotUtf8", "bad\xFF\xFE.txt", "bad\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
-                      TOddName{"TruncatedSequence", "cut\xE2\x82.txt", "cut\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
-                      TOddName{"Overlong", "over\xC0\xAF.txt", "over\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
-                      TOddName{"Surrogate", "sur\xED\xA0\x80.txt",
-                               "sur\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
-                      TOddName{"QuoteBackslashTab", "a\"b\\c\td\ne.txt", "a\"b\\c\td\ne.txt"},
-                      TOddName{"Unicode", "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt",
-                               "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt"}),
+    ::testing::Values(
+        TOddName{"NotUtf8", "bad\xFF\xFE.txt", "bad\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
+        TOddName{"TruncatedSequence", "cut\xE2\x82.txt", "cut\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
+        TOddName{"Overlong", "over\xC0\xAF.txt", "over\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
+        TOddName{"Surrogate", "sur\xED\xA0\x80.txt", "sur\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
+        TOddName{"QuoteBackslashTab", "a\"b\\c\td\ne.txt", "a\"b\\c\td\ne.txt"},
+        TOddName{"Unicode", "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt",
+                 "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt"}),
     [](const auto& info) { return std::string(info.param.Label); });
 #else
 TEST(CliOddNames, NamesOutsideTheCodePageSurvive) {

@@ -65,7 +65,8 @@ TEST_F(CliRunsTest, ARunIsRecordedListedAndTakenBackOnce) {
   EXPECT_EQ(undone->Keys(), (std::vector<std::string>{"run", "rows"}));
   ASSERT_EQ((*undone)["rows"].Items.size(), 3u);
   for (const TJson& row : (*undone)["rows"].Items) {
-    EXPECT_EQ(row.Keys(), (std::vector<std::string>{"index", "old", "new", "folder", "result", "error"}));
+    EXPECT_EQ(row.Keys(),
+              (std::vector<std::string>{"index", "old", "new", "folder", "result", "error"}));
     EXPECT_EQ(row["result"].Text, "renamed");
   }
   EXPECT_EQ(Content("a.txt"), "a.txt");
@@ -125,9 +126,9 @@ TEST_F(CliRunsTest, UndoAndHistoryNeedRecordedRuns) {
     std::vector<std::string> args;
     int exitCode;
   };
-  const Case cases[] = {{{"--undo"}, 2},          {{"--undo", "no-such-run"}, 2},
-                        {{"--undo", "a", "b"}, 2}, {{"--history", "x"}, 2},
-                        {{"--undo", "--history"}, 2}, {{"--history"}, 0}};
+  const Case cases[] = {
+      {{"--undo"}, 2},         {{"--undo", "no-such-run"}, 2}, {{"--undo", "a", "b"}, 2},
+      {{"--history", "x"}, 2}, {{"--undo", "--history"}, 2},   {{"--history"}, 0}};
   for (const Case& c : cases) {
     const TChildResult result = RunCli(c.args);
     EXPECT_EQ(result.ExitCode, c.exitCode) << c.args.back() << ": " << result.Err;

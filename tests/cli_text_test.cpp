@@ -23,7 +23,8 @@ TEST(ProgressTextTest, SaysDoneOfTotalTheRateAndTheTimeLeft) {
       {100000, 100000, 10.0, "Renaming 100,000 of 100,000  10,000/s"},
       {3000, 0, 1.5, "Renaming 3,000  2,000/s"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ProgressText("Renaming", c.done, c.total, c.seconds), c.text);
+  for (const Case& c : cases)
+    EXPECT_EQ(ProgressText("Renaming", c.done, c.total, c.seconds), c.text);
 }
 
 // Quiet for the first half second, at most ten lines a second, erased at the end, and nothing
@@ -32,9 +33,9 @@ TEST(ProgressLineTest, AppearsLateChangesRarelyAndIsErased) {
   double now = 0;
   std::vector<std::string> written;
   {
-    TProgressLine line(true, "Planning", [&] { return now; }, [&](std::string_view text) {
-      written.emplace_back(text);
-    });
+    TProgressLine line(
+        true, "Planning", [&] { return now; },
+        [&](std::string_view text) { written.emplace_back(text); });
     for (int step = 0; step <= 100; ++step) {  // 10 ms apart, one second in all
       now = step * 0.01;
       line.Report(static_cast<std::size_t>(step), 100);
@@ -49,9 +50,9 @@ TEST(ProgressLineTest, AppearsLateChangesRarelyAndIsErased) {
 
   written.clear();
   {
-    TProgressLine hidden(false, "Planning", [&] { return now; }, [&](std::string_view text) {
-      written.emplace_back(text);
-    });
+    TProgressLine hidden(
+        false, "Planning", [&] { return now; },
+        [&](std::string_view text) { written.emplace_back(text); });
     now = 100;
     hidden.Report(1, 2);
   }
@@ -72,7 +73,10 @@ TEST(TerminalTableTest, LinesUpTheNamesAndMarksProblems) {
   // Colour only around the problem; names that could steer the terminal are shown escaped.
   const TTerminalTable coloured(1, 8, true);
   out.clear();
-  coloured.AppendRow(out, 0, "x\xC2\x9B" "31m", "y", "File exists", true);
+  coloured.AppendRow(out, 0,
+                     "x\xC2\x9B"
+                     "31m",
+                     "y", "File exists", true);
   EXPECT_EQ(out, "0  x<U+009B>31m \xE2\x86\x92 y  \x1B[31m! File exists\x1B[0m\n");
 }
 

@@ -147,8 +147,18 @@ TEST_F(RegistryTest, OpenKeyPathsFollowWhereTheNameIsTaken) {
        "@\\A\\B"},
       {"read-only, missing", [](TkcRegistry& r) { return r.OpenKeyReadOnly("Gone"); }, false,
        "@\\A\\B"},
-      {"closed", [](TkcRegistry& r) { r.CloseKey(); return true; }, true, ""},
-      {"closed again", [](TkcRegistry& r) { r.CloseKey(); return true; }, true, ""},
+      {"closed",
+       [](TkcRegistry& r) {
+         r.CloseKey();
+         return true;
+       },
+       true, ""},
+      {"closed again",
+       [](TkcRegistry& r) {
+         r.CloseKey();
+         return true;
+       },
+       true, ""},
       {"no backslash, no key open: from the root",
        [](TkcRegistry& r) { return r.OpenKey("Software", false); }, true, "Software"},
   };
@@ -246,40 +256,90 @@ TEST_F(RegistryTest, ReadsOfEveryKindOfValue) {
   const Case cases[] = {
       {"missing", false, REG_NONE, {}, {"", "get", "get", "0", "get", "get"}},
       {"string", true, REG_SZ, Utf16Bytes(L"abc"), {"abc", "get", "get", "type", "type", "type"}},
-      {"one-letter string (4 bytes)", true, REG_SZ, Utf16Bytes(L"a"),
+      {"one-letter string (4 bytes)",
+       true,
+       REG_SZ,
+       Utf16Bytes(L"a"),
        {"a", "type", "type", "type", "type", "type"}},
       {"empty string", true, REG_SZ, Utf16Bytes(L""), {"", "type", "type", "type", "type", "type"}},
       {"string without data", true, REG_SZ, {}, {"", "type", "type", "type", "type", "type"}},
-      {"text up to the first zero", true, REG_SZ, Utf16Bytes(std::wstring(L"ab\0cd", 5)),
+      {"text up to the first zero",
+       true,
+       REG_SZ,
+       Utf16Bytes(std::wstring(L"ab\0cd", 5)),
        {"ab", "get", "get", "type", "get", "get"}},
-      {"non-ASCII text", true, REG_SZ, Utf16Bytes(L"Gr\u00fc\u00dfe \u6771\u4eac"),
-       {"Gr\xc3\xbc\xc3\x9f" "e \xe6\x9d\xb1\xe4\xba\xac", "get", "get", "type", "get", "get"}},
-      {"string of an odd number of bytes", true, REG_SZ, {'a', 0, 'b'},
+      {"non-ASCII text",
+       true,
+       REG_SZ,
+       Utf16Bytes(L"Gr\u00fc\u00dfe \u6771\u4eac"),
+       {"Gr\xc3\xbc\xc3\x9f"
+        "e \xe6\x9d\xb1\xe4\xba\xac",
+        "get", "get", "type", "get", "get"}},
+      {"string of an odd number of bytes",
+       true,
+       REG_SZ,
+       {'a', 0, 'b'},
        {"type", "type", "type", "type", "type", "type"}},
-      {"expandable string, not expanded", true, REG_EXPAND_SZ, Utf16Bytes(L"%TEMP%\\x"),
+      {"expandable string, not expanded",
+       true,
+       REG_EXPAND_SZ,
+       Utf16Bytes(L"%TEMP%\\x"),
        {"%TEMP%\\x", "get", "get", "type", "get", "get"}},
-      {"integer 5", true, REG_DWORD, BytesOf<std::int32_t>(5),
+      {"integer 5",
+       true,
+       REG_DWORD,
+       BytesOf<std::int32_t>(5),
        {"type", "5", "true", "type", "type", "type"}},
-      {"integer 0", true, REG_DWORD, BytesOf<std::int32_t>(0),
+      {"integer 0",
+       true,
+       REG_DWORD,
+       BytesOf<std::int32_t>(0),
        {"type", "0", "false", "type", "type", "type"}},
-      {"integer -2", true, REG_DWORD, BytesOf<std::int32_t>(-2),
+      {"integer -2",
+       true,
+       REG_DWORD,
+       BytesOf<std::int32_t>(-2),
        {"type", "-2", "true", "type", "type", "type"}},
-      {"integer of two bytes", true, REG_DWORD, {1, 0},
+      {"integer of two bytes",
+       true,
+       REG_DWORD,
+       {1, 0},
        {"type", "type", "type", "type", "type", "type"}},
-      {"integer of eight bytes", true, REG_DWORD, BytesOf<std::int64_t>(1),
+      {"integer of eight bytes",
+       true,
+       REG_DWORD,
+       BytesOf<std::int64_t>(1),
        {"type", "get", "get", "type", "type", "type"}},
-      {"binary, 16 bytes", true, REG_BINARY, Bytes(16, 7),
+      {"binary, 16 bytes",
+       true,
+       REG_BINARY,
+       Bytes(16, 7),
        {"type", "get", "get", "16", "get", "get"}},
-      {"binary, 8 bytes", true, REG_BINARY, BytesOf(oneAndHalf),
+      {"binary, 8 bytes",
+       true,
+       REG_BINARY,
+       BytesOf(oneAndHalf),
        {"type", "get", "get", "8", "1.5", "4609434218613702656"}},
-      {"binary, 20 bytes", true, REG_BINARY, Bytes(20, 7),
+      {"binary, 20 bytes",
+       true,
+       REG_BINARY,
+       Bytes(20, 7),
        {"type", "get", "get", "type", "get", "get"}},
-      {"binary, 4 bytes", true, REG_BINARY, Bytes(4, 7),
+      {"binary, 4 bytes",
+       true,
+       REG_BINARY,
+       Bytes(4, 7),
        {"type", "type", "type", "4", "type", "type"}},
       {"binary without data", true, REG_BINARY, {}, {"", "type", "type", "0", "type", "type"}},
-      {"multi-string (unknown type)", true, REG_MULTI_SZ, Utf16Bytes(std::wstring(L"a\0b\0", 4)),
+      {"multi-string (unknown type)",
+       true,
+       REG_MULTI_SZ,
+       Utf16Bytes(std::wstring(L"a\0b\0", 4)),
        {"type", "get", "get", "10", "get", "get"}},
-      {"64-bit integer (unknown type)", true, REG_QWORD, BytesOf<std::int64_t>(9),
+      {"64-bit integer (unknown type)",
+       true,
+       REG_QWORD,
+       BytesOf<std::int64_t>(9),
        {"type", "get", "get", "8", "type", "type"}},
   };
   for (const Case& c : cases) {
@@ -295,11 +355,12 @@ TEST_F(RegistryTest, ReadsOfEveryKindOfValue) {
         Outcome("v", [&] { return std::to_string(reg.ReadInteger("v")); }),
         Outcome("v", [&] { return std::string(reg.ReadBool("v") ? "true" : "false"); }),
         Outcome("v", [&] { return std::to_string(reg.ReadBinaryData("v", buffer)); }),
-        Outcome("v", [&] {
-          char text[32];
-          std::snprintf(text, sizeof text, "%g", reg.ReadFloat("v"));
-          return std::string(text);
-        }),
+        Outcome("v",
+                [&] {
+                  char text[32];
+                  std::snprintf(text, sizeof text, "%g", reg.ReadFloat("v"));
+                  return std::string(text);
+                }),
         Outcome("v", [&] { return std::to_string(reg.ReadCurrency("v")); }),
     };
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], c.expected[i]) << "read " << i;
@@ -419,7 +480,9 @@ TEST_F(RegistryTest, WritesStoreTheirTypesAndBytes) {
        Utf16Bytes(L"%A%")},
       {"true", [](TkcRegistry& r) { r.WriteBool("true", true); }, REG_DWORD, {1, 0, 0, 0}},
       {"false", [](TkcRegistry& r) { r.WriteBool("false", false); }, REG_DWORD, {0, 0, 0, 0}},
-      {"int", [](TkcRegistry& r) { r.WriteInteger("int", -1); }, REG_DWORD,
+      {"int",
+       [](TkcRegistry& r) { r.WriteInteger("int", -1); },
+       REG_DWORD,
        {0xff, 0xff, 0xff, 0xff}},
       {"bin", [&](TkcRegistry& r) { r.WriteBinaryData("bin", three); }, REG_BINARY, {1, 2, 3}},
       {"", [](TkcRegistry& r) { r.WriteString("", "default value"); }, REG_SZ,
@@ -464,7 +527,12 @@ TEST_F(RegistryTest, WritesWithoutAWritableKeyRaise) {
     }
     for (const auto& [name, write] : writes) {
       SCOPED_TRACE(::testing::Message() << name << (readOnly ? " read-only" : " no key"));
-      EXPECT_EQ(Outcome(name, [&] { write(reg); return std::string("written"); }), "set");
+      EXPECT_EQ(Outcome(name,
+                        [&] {
+                          write(reg);
+                          return std::string("written");
+                        }),
+                "set");
       EXPECT_EQ(GetRaw(name).first, static_cast<DWORD>(REG_NONE));
     }
   }
@@ -509,9 +577,9 @@ TEST_F(RegistryTest, ValueInformation) {
     int size;
   };
   const Case cases[] = {
-      {"s", true, TRegDataType::String, 8},       {"x", true, TRegDataType::ExpandString, 4},
-      {"i", true, TRegDataType::Integer, 4},      {"b", true, TRegDataType::Binary, 5},
-      {"m", true, TRegDataType::Unknown, 6},      {"missing", false, TRegDataType::Unknown, -1},
+      {"s", true, TRegDataType::String, 8},  {"x", true, TRegDataType::ExpandString, 4},
+      {"i", true, TRegDataType::Integer, 4}, {"b", true, TRegDataType::Binary, 5},
+      {"m", true, TRegDataType::Unknown, 6}, {"missing", false, TRegDataType::Unknown, -1},
   };
   TkcRegistry reg;
   ASSERT_TRUE(reg.OpenKey(Key(), false));
@@ -600,7 +668,12 @@ TEST_F(RegistryTest, RenameValueKeepsDataAndTypeAndNeverLosesTheValue) {
 
   // The system refuses the new name: the old value is still there.
   const std::string refused(20000, 'n');
-  EXPECT_EQ(Outcome(refused, [&] { reg.RenameValue("a", refused); return std::string(); }), "set");
+  EXPECT_EQ(Outcome(refused,
+                    [&] {
+                      reg.RenameValue("a", refused);
+                      return std::string();
+                    }),
+            "set");
   EXPECT_EQ(reg.ReadInteger("a"), 1);
 }
 

@@ -14,7 +14,7 @@ TEST(PosText, FindsFirstOccurrenceByExactBytes) {
     const char* searched;
     int expected;
   } cases[] = {
-      {" ", "a b c", 2}, {" ", "abc", 0}, {"", "abc", 0},     {"a", "", 0},
+      {" ", "a b c", 2}, {" ", "abc", 0},    {"", "abc", 0},    {"a", "", 0},
       {"A", "abc", 0},   {"bc", "abcbc", 2}, {"abc", "abc", 1}, {"abcd", "abc", 0},
   };
   for (const Case& c : cases) {
@@ -57,10 +57,17 @@ TEST(IOErrorText, TableTextsAndGenericFallback) {
     std::int32_t code;
     const char* expected;
   } cases[] = {
-      {2, "File not found"},      {3, "Invalid filename"},        {4, "Too many open files"},
-      {5, "File access denied"},  {100, "Read beyond end of file"}, {101, "Disk full"},
-      {106, "Invalid numeric input"}, {0, "I/O error 0"},           {32, "I/O error 32"},
-      {103, "I/O error 103"},     {-1, "I/O error -1"},
+      {2, "File not found"},
+      {3, "Invalid filename"},
+      {4, "Too many open files"},
+      {5, "File access denied"},
+      {100, "Read beyond end of file"},
+      {101, "Disk full"},
+      {106, "Invalid numeric input"},
+      {0, "I/O error 0"},
+      {32, "I/O error 32"},
+      {103, "I/O error 103"},
+      {-1, "I/O error -1"},
   };
   for (const Case& c : cases) EXPECT_EQ(IOErrorText(c.code), c.expected) << c.code;
 }

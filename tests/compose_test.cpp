@@ -14,12 +14,32 @@ TEST(FieldToInt, ReadsWellFormedAndMalformedTexts) {
     const char* text;
     std::int32_t expected;
   } cases[] = {
-      {"", 0},        {"   ", 0},     {"12a", 12},   {"-12a", 12},  {"-", 0},
-      {"-5", -5},     {"+5", 5},      {"007", 7},    {"1.5", 1},    {"$1F", 31},
-      {"5 ", 5},      {"  42", 42},   {"x10", 16},   {"X1f", 31},   {"0x1A", 26},
-      {"0X10", 16},   {"-$1F", 0},    {"-0x10", 0},  {"abc", 0},    {"2147483647", INT_MAX},
-      {"2147483648", INT_MIN},        {"-2147483648", INT_MIN},     {"$FFFFFFFF", -1},
-      {"99999999999", 999999999},   {"$123456789", 0x12345678},   {"\t5", 0},
+      {"", 0},
+      {"   ", 0},
+      {"12a", 12},
+      {"-12a", 12},
+      {"-", 0},
+      {"-5", -5},
+      {"+5", 5},
+      {"007", 7},
+      {"1.5", 1},
+      {"$1F", 31},
+      {"5 ", 5},
+      {"  42", 42},
+      {"x10", 16},
+      {"X1f", 31},
+      {"0x1A", 26},
+      {"0X10", 16},
+      {"-$1F", 0},
+      {"-0x10", 0},
+      {"abc", 0},
+      {"2147483647", INT_MAX},
+      {"2147483648", INT_MIN},
+      {"-2147483648", INT_MIN},
+      {"$FFFFFFFF", -1},
+      {"99999999999", 999999999},
+      {"$123456789", 0x12345678},
+      {"\t5", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(FieldToInt(c.text), c.expected) << '"' << c.text << '"';
 }
@@ -90,11 +110,9 @@ TEST(ComposeNewName, UnusualExtensions) {
     const char* oldName;
     const char* expected;
   } cases[] = {
-      {".profile", "1-.profile"},
-      {"archive.TAR.GZ", "1-archive.TAR.gz"},
-      {"readme.", "1-readme."},
-      {"", "1-"},  // a folder path that ended in a separator
-      {"PHOTO.ÉTÉ", "1-PHOTO.ÉtÉ"},  // only A to Z are lowered
+      {".profile", "1-.profile"},   {"archive.TAR.GZ", "1-archive.TAR.gz"},
+      {"readme.", "1-readme."},     {"", "1-"},  // a folder path that ended in a separator
+      {"PHOTO.ÉTÉ", "1-PHOTO.ÉtÉ"},              // only A to Z are lowered
   };
   for (const Case& c : cases) EXPECT_EQ(ComposeNewName(options, 1, 0, c.oldName), c.expected);
 }

@@ -35,10 +35,8 @@ TEST(SplitPath, FolderKeepsItsDelimiter) {
       {"C:\\Photos\\", "C:\\Photos\\", ""},
       {"C:/Photos/a.jpg", "C:/Photos/", "a.jpg"},
 #else
-      {"/photos/a.jpg", "/photos/", "a.jpg"},
-      {"/photos/", "/photos/", ""},
-      {"C:photo.jpg", "", "C:photo.jpg"},
-      {"dir/a\\b.jpg", "dir/", "a\\b.jpg"},
+      {"/photos/a.jpg", "/photos/", "a.jpg"}, {"/photos/", "/photos/", ""},
+      {"C:photo.jpg", "", "C:photo.jpg"},     {"dir/a\\b.jpg", "dir/", "a\\b.jpg"},
 #endif
   };
   for (const Case& c : cases) {
@@ -79,7 +77,8 @@ TEST_F(FileListTest, BatchIsSortedOnceAndCountWrittenWithRowCount) {
 
   list_.Options.Count = "100";  // typed by the user; the next add writes over it
   list_.AddFiles({dir_.Write("b.txt"), dir_.Write("a.txt")});
-  EXPECT_EQ(OldNames(list_), (std::vector<std::string>{"10.txt", "9.txt", "a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(OldNames(list_),
+            (std::vector<std::string>{"10.txt", "9.txt", "a.txt", "b.txt", "c.txt"}));
   EXPECT_EQ(list_.Options.Count, "5");
 
   list_.AddFile(dir_.Write("d.txt"));

@@ -27,19 +27,21 @@ using test::TempDir;
 namespace fs = test::fs;
 
 // A journal written as a run writes it, from rows and outcomes held in lists.
-std::optional<TJournalWriter> BeginJournal(const std::string& folder, const std::vector<TJournalRow>& rows,
+std::optional<TJournalWriter> BeginJournal(const std::string& folder,
+                                           const std::vector<TJournalRow>& rows,
                                            std::string& error) {
   auto writer = TJournalWriter::Create(folder, "list", rows.size(), error);
   if (!writer) return std::nullopt;
   for (const TJournalRow& row : rows) {
-    writer->AddRow(row.Index, row.Folder, row.OldName, row.NewName, row.Temporary, row.FolderIdentity,
-                   row.Identity, row.Size);
+    writer->AddRow(row.Index, row.Folder, row.OldName, row.NewName, row.Temporary,
+                   row.FolderIdentity, row.Identity, row.Size);
   }
   if (!writer->Start(error)) return std::nullopt;
   return writer;
 }
 
-bool FinishJournal(TJournalWriter& writer, const std::vector<TJournalResult>& results, std::string& error) {
+bool FinishJournal(TJournalWriter& writer, const std::vector<TJournalResult>& results,
+                   std::string& error) {
   for (const TJournalResult& r : results) writer.AddResult(r.Index, r.Result, r.Error);
   return writer.Finish(error);
 }
@@ -103,7 +105,8 @@ class JournalTest : public ::testing::Test {
 };
 
 TEST_F(JournalTest, RowsOutcomesAndUndosReadBackExactly) {
-  std::vector<std::string> odd = {"plain.txt", "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt", "with 'quotes' & {braces}.txt"};
+  std::vector<std::string> odd = {"plain.txt", "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt",
+                                  "with 'quotes' & {braces}.txt"};
 #ifndef _WIN32
   odd.push_back("quote\" and \\ back.txt");
   odd.push_back("line\nend.txt");
@@ -160,7 +163,8 @@ TEST_F(JournalTest, ALongRunInSeveralFoldersReadsBackWhole) {
     row.Identity = {1, i};
     row.Size = static_cast<std::int64_t>(i);
     rows.push_back(row);
-    results.push_back({i, i % 1000 ? TRenameResult::Renamed : TRenameResult::Failed, "File exists"});
+    results.push_back(
+        {i, i % 1000 ? TRenameResult::Renamed : TRenameResult::Failed, "File exists"});
   }
   const TJournal journal = Journal(rows, &results, [] {});
   ASSERT_EQ(journal.Rows.size(), rows.size());
@@ -219,7 +223,8 @@ TEST_F(JournalTest, ARecordCutBeforeItsFirstLineIsARunOfNoRows) {
 
 TEST_F(JournalTest, OnlyTheNewestJournalsAreKept) {
   dir_.Write("a.txt", "A");
-  for (std::size_t i = 0; i < kJournalsKept + 3; ++i) Journal(Rows({{"a.txt", "b.txt"}}), nullptr, [] {});
+  for (std::size_t i = 0; i < kJournalsKept + 3; ++i)
+    Journal(Rows({{"a.txt", "b.txt"}}), nullptr, [] {});
   const auto paths = JournalPaths(state_.Path().string());
   EXPECT_EQ(paths.size(), kJournalsKept);
   EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
@@ -244,46 +249,96 @@ TEST_F(JournalTest, UndoPutsBackWhatTheRunDidAndLeavesEverythingElseAlone) {
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> renames;
-    TStep run;     // what the run did before it ended or died
-    bool ended;    // the run wrote its outcomes and end line
-    TStep after;   // what happened to the files after the run
+    TStep run;    // what the run did before it ended or died
+    bool ended;   // the run wrote its outcomes and end line
+    TStep after;  // what happened to the files after the run
     std::vector<R> results;
     std::vector<std::string> present;  // "name=content" afterwards
   };
   const TStep nothing = [](JournalTest&) {};
   const Case cases[] = {
-      {"the whole run", {{"a", "1"}, {"b", "2"}},
-       [](JournalTest& t) { t.Rename("a", "1"); t.Rename("b", "2"); }, true, nothing,
-       {R::Renamed, R::Renamed}, {"a=a", "b=b"}},
-      {"a chain 1 -> 2, 2 -> 3", {{"1", "2"}, {"2", "3"}},
-       [](JournalTest& t) { t.Rename("2", "3"); t.Rename("1", "2"); }, true, nothing,
-       {R::Renamed, R::Renamed}, {"1=1", "2=2"}},
-      {"a file renamed again after the run", {{"a", "1"}, {"b", "2"}},
-       [](JournalTest& t) { t.Rename("a", "1"); t.Rename("b", "2"); }, true,
+      {"the whole run",
+       {{"a", "1"}, {"b", "2"}},
+       [](JournalTest& t) {
+         t.Rename("a", "1");
+         t.Rename("b", "2");
+       },
+       true,
+       nothing,
+       {R::Renamed, R::Renamed},
+       {"a=a", "b=b"}},
+      {"a chain 1 -> 2, 2 -> 3",
+       {{"1", "2"}, {"2", "3"}},
+       [](JournalTest& t) {
+         t.Rename("2", "3");
+         t.Rename("1", "2");
+       },
+       true,
+       nothing,
+       {R::Renamed, R::Renamed},
+       {"1=1", "2=2"}},
+      {"a file renamed again after the run",
+       {{"a", "1"}, {"b", "2"}},
+       [](JournalTest& t) {
+         t.Rename("a", "1");
+         t.Rename("b", "2");
+       },
+       true,
        [](JournalTest& t) { t.Rename("2", "elsewhere"); },
-       {R::Renamed, R::Failed}, {"a=a", "elsewhere=b"}},
-      {"an old name taken since", {{"a", "1"}}, [](JournalTest& t) { t.Rename("a", "1"); }, true,
-       [](JournalTest& t) { t.dir_.Write("a", "newcomer"); }, {R::Failed}, {"1=a", "a=newcomer"}},
-      {"a file replaced by another of the same name", {{"a", "1"}},
-       [](JournalTest& t) { t.Rename("a", "1"); }, true,
+       {R::Renamed, R::Failed},
+       {"a=a", "elsewhere=b"}},
+      {"an old name taken since",
+       {{"a", "1"}},
+       [](JournalTest& t) { t.Rename("a", "1"); },
+       true,
+       [](JournalTest& t) { t.dir_.Write("a", "newcomer"); },
+       {R::Failed},
+       {"1=a", "a=newcomer"}},
+      {"a file replaced by another of the same name",
+       {{"a", "1"}},
+       [](JournalTest& t) { t.Rename("a", "1"); },
+       true,
        [](JournalTest& t) {
          fs::remove(t.dir_.Path() / "1");
          t.dir_.Write("1", "impostor");
        },
-       {R::Failed}, {"1=impostor"}},
-      {"a row the run could not rename", {{"a", "1"}, {"b", "2"}},
-       [](JournalTest& t) { t.Rename("a", "1"); t.dir_.Write("2", "in the way"); }, true, nothing,
-       {R::Renamed, R::Unchanged}, {"a=a", "b=b", "2=in the way"}},
-      {"a run killed part-way", {{"a", "1"}, {"b", "2"}, {"c", "3"}},
-       [](JournalTest& t) { t.Rename("a", "1"); }, false, nothing,
-       {R::Renamed, R::Unchanged, R::Unchanged}, {"a=a", "b=b", "c=c"}},
-      {"killed while parked under a temporary name", {{"a", "b"}, {"b", "a"}},
-       [](JournalTest& t) { t.Rename("a", ".sequora-0.tmp"); t.Rename("b", "a"); }, false, nothing,
-       {R::Renamed, R::Renamed}, {"a=a", "b=b"}},
+       {R::Failed},
+       {"1=impostor"}},
+      {"a row the run could not rename",
+       {{"a", "1"}, {"b", "2"}},
+       [](JournalTest& t) {
+         t.Rename("a", "1");
+         t.dir_.Write("2", "in the way");
+       },
+       true,
+       nothing,
+       {R::Renamed, R::Unchanged},
+       {"a=a", "b=b", "2=in the way"}},
+      {"a run killed part-way",
+       {{"a", "1"}, {"b", "2"}, {"c", "3"}},
+       [](JournalTest& t) { t.Rename("a", "1"); },
+       false,
+       nothing,
+       {R::Renamed, R::Unchanged, R::Unchanged},
+       {"a=a", "b=b", "c=c"}},
+      {"killed while parked under a temporary name",
+       {{"a", "b"}, {"b", "a"}},
+       [](JournalTest& t) {
+         t.Rename("a", ".sequora-0.tmp");
+         t.Rename("b", "a");
+       },
+       false,
+       nothing,
+       {R::Renamed, R::Renamed},
+       {"a=a", "b=b"}},
 #ifndef _WIN32
-      {"killed between link and unlink", {{"a", "1"}},
-       [](JournalTest& t) { ASSERT_EQ(::link(t.PathOf("a").c_str(), t.PathOf("1").c_str()), 0); }, false,
-       nothing, {R::Renamed}, {"a=a"}},
+      {"killed between link and unlink",
+       {{"a", "1"}},
+       [](JournalTest& t) { ASSERT_EQ(::link(t.PathOf("a").c_str(), t.PathOf("1").c_str()), 0); },
+       false,
+       nothing,
+       {R::Renamed},
+       {"a=a"}},
 #endif
   };
   for (const Case& c : cases) {
@@ -303,7 +358,8 @@ TEST_F(JournalTest, UndoPutsBackWhatTheRunDidAndLeavesEverythingElseAlone) {
         std::vector<TJournalResult> results;
         for (const TJournalRow& row : rows) {
           const bool moved = Content(row.NewName) == row.OldName;
-          results.push_back({row.Index, moved ? R::Renamed : R::Failed, moved ? "" : "File exists"});
+          results.push_back(
+              {row.Index, moved ? R::Renamed : R::Failed, moved ? "" : "File exists"});
         }
         ASSERT_TRUE(FinishJournal(*writer, results, error)) << error;
       }

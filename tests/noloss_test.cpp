@@ -69,34 +69,86 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
 // Holds a file open without sharing, as another program can.
 TKernelHandle OpenExclusively(const fs::path& path) {
   return TKernelHandle(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 #endif
 
 // Old names every platform can hold; a case draws a few of them per folder.
 const std::vector<std::string> kOldNames = {
-    "a.txt", "B.TXT", "1.txt", "2.txt", "3", "1.JPG", "10.txt", "notes", "Beach Photo.JPG",
-    ".hidden", "x.tar.GZ", "caf\xC3\xA9.txt", "2 of 3 - Unknown.txt", "1_of_2_-_Unknown.txt",
-    "Unknown", "0.txt", "dir", "Folder.D",
+    "a.txt",
+    "B.TXT",
+    "1.txt",
+    "2.txt",
+    "3",
+    "1.JPG",
+    "10.txt",
+    "notes",
+    "Beach Photo.JPG",
+    ".hidden",
+    "x.tar.GZ",
+    "caf\xC3\xA9.txt",
+    "2 of 3 - Unknown.txt",
+    "1_of_2_-_Unknown.txt",
+    "Unknown",
+    "0.txt",
+    "dir",
+    "Folder.D",
 #ifndef _WIN32
-    "back\\slash.txt", "colon:name", "trailing.", "blank ", "bad\xFF\xFE.txt", "CON", "nul.txt",
+    "back\\slash.txt",
+    "colon:name",
+    "trailing.",
+    "blank ",
+    "bad\xFF\xFE.txt",
+    "CON",
+    "nul.txt",
 #endif
 };
 
 // Texts for the Of Text, Seperator Text and Base name fields, friendly and hostile.
 const std::vector<std::string> kTexts = {
-    "", " ", "   ", " of ", " - ", "_", "-", "Unknown", "Trip", "/", "\\", "..", ".", "/../",
-    "\\..\\", "../", "CON", "NUL", "COM1", "LPT9", "aux.txt", "name.", "name ", ". ", "a:b", "*",
-    "?", "<>", "|", "\"", "\t", std::string(200, 'x'), std::string(300, 'y'),
-    "caf\xC3\xA9", "\xF0\x9F\x93\xB7",
+    "",
+    " ",
+    "   ",
+    " of ",
+    " - ",
+    "_",
+    "-",
+    "Unknown",
+    "Trip",
+    "/",
+    "\\",
+    "..",
+    ".",
+    "/../",
+    "\\..\\",
+    "../",
+    "CON",
+    "NUL",
+    "COM1",
+    "LPT9",
+    "aux.txt",
+    "name.",
+    "name ",
+    ". ",
+    "a:b",
+    "*",
+    "?",
+    "<>",
+    "|",
+    "\"",
+    "\t",
+    std::string(200, 'x'),
+    std::string(300, 'y'),
+    "caf\xC3\xA9",
+    "\xF0\x9F\x93\xB7",
 #ifndef _WIN32
     "\xFF",  // Windows fields hold UTF-16, so only a Linux name can carry stray bytes
 #endif
 };
 
-const std::vector<std::string> kNumbers = {"", "0", "1", "2", "9", "-5", "  3", "12a", "$1F",
-                                           "0x10", "2147483647", "-2147483648", "99999999999",
-                                           "-", "abc", "255", "300", "2000000000"};
+const std::vector<std::string> kNumbers = {
+    "",     "0",          "1",           "2",           "9", "-5",  "  3", "12a", "$1F",
+    "0x10", "2147483647", "-2147483648", "99999999999", "-", "abc", "255", "300", "2000000000"};
 
 template <typename T>
 const T& Pick(std::mt19937_64& random, const std::vector<T>& from) {
@@ -110,7 +162,7 @@ bool Chance(std::mt19937_64& random, int percent) {
 // One listed entry: a file, or a folder holding one file. Its content (for a folder: that of
 // the file inside it) is unique in the whole case.
 struct TEntry {
-  std::string Folder;   // the listed folder, relative to the case root
+  std::string Folder;  // the listed folder, relative to the case root
   std::string Name;
   bool IsFolder = false;
   std::string Content;
@@ -126,8 +178,8 @@ std::string ContentPath(const TEntry& entry, const std::string& name) {
 
 // What the cases exercised, printed once so a change that stops them renaming anything shows.
 struct TTally {
-  std::size_t Renamed = 0, Unchanged = 0, Failed = 0, Deleted = 0, TargetsMade = 0, FoldersSwapped = 0,
-              FoldersRenamed = 0;
+  std::size_t Renamed = 0, Unchanged = 0, Failed = 0, Deleted = 0, TargetsMade = 0,
+              FoldersSwapped = 0, FoldersRenamed = 0;
 };
 
 constexpr std::size_t kFolderRow = static_cast<std::size_t>(-1);
@@ -199,7 +251,8 @@ void NoLoss::RunCase(std::uint64_t seed) {
   }
 
   std::vector<std::string> paths;
-  for (const TEntry& entry : entries) paths.push_back(Utf8(root / entry.Folder / FsPath(entry.Name)));
+  for (const TEntry& entry : entries)
+    paths.push_back(Utf8(root / entry.Folder / FsPath(entry.Name)));
   // Sometimes the folder "one" is listed too: the run may rename it before, between or after
   // the rows inside it, which go on in the folder they were read in.
   const bool listsFolderOne = Chance(random, 20);
@@ -265,7 +318,8 @@ void NoLoss::RunCase(std::uint64_t seed) {
       for (const std::string& name : {entries[entryOfRow[i]].Name, planned[i]}) {
         if (!IsValidNewName(name) || Exists(root / "decoy" / FsPath(name))) continue;
         const std::string content = uniqueContent();
-        if (TryWriteBytes(root / "decoy" / FsPath(name), content)) foreign["decoy/" + name] = content;
+        if (TryWriteBytes(root / "decoy" / FsPath(name), content))
+          foreign["decoy/" + name] = content;
       }
     }
 #ifdef _WIN32
@@ -373,10 +427,10 @@ void NoLoss::RunCase(std::uint64_t seed) {
   for (const auto& [content, times] : seen) {
     EXPECT_EQ(times, 1) << "content present " << times << " times: " << content;
   }
-  EXPECT_EQ(after, expected) << "options: start '" << options.StartAt << "' count '" << options.Count
-                             << "' pad '" << options.ZeroPad << "' of '" << options.OfText
-                             << "' sep '" << options.Separator << "' base '" << options.BaseName
-                             << "'";
+  EXPECT_EQ(after, expected) << "options: start '" << options.StartAt << "' count '"
+                             << options.Count << "' pad '" << options.ZeroPad << "' of '"
+                             << options.OfText << "' sep '" << options.Separator << "' base '"
+                             << options.BaseName << "'";
   EXPECT_EQ(Snapshot(root / "sentinel"), sentinelBefore);
   // Only the listed folders and the sentinel are left at the top: nothing was moved up.
   std::set<std::string> top;
@@ -391,18 +445,20 @@ void NoLoss::RunCase(std::uint64_t seed) {
 
 TEST_F(NoLoss, RandomRunsLoseNothingAndReportTruly) {
   std::uint64_t seed = kDefaultSeed;
-  if (const char* text = std::getenv("SEQUORA_NOLOSS_SEED")) seed = std::strtoull(text, nullptr, 10);
+  if (const char* text = std::getenv("SEQUORA_NOLOSS_SEED"))
+    seed = std::strtoull(text, nullptr, 10);
   for (int k = 0; k < kCases; ++k) {
     const std::uint64_t caseSeed = seed + static_cast<std::uint64_t>(k);
-    SCOPED_TRACE("seed " + std::to_string(caseSeed) + " (rerun: SEQUORA_NOLOSS_SEED=" +
-                 std::to_string(caseSeed) + ")");
+    SCOPED_TRACE("seed " + std::to_string(caseSeed) +
+                 " (rerun: SEQUORA_NOLOSS_SEED=" + std::to_string(caseSeed) + ")");
     RunCase(caseSeed);
     if (HasFailure()) break;  // the first failing seed tells enough
   }
-  std::printf("%d cases: %zu renamed, %zu unchanged, %zu failed; %zu sources deleted, %zu targets made; "
-              "%zu folders replaced, %zu listed folders renamed\n",
-              kCases, tally_.Renamed, tally_.Unchanged, tally_.Failed, tally_.Deleted,
-              tally_.TargetsMade, tally_.FoldersSwapped, tally_.FoldersRenamed);
+  std::printf(
+      "%d cases: %zu renamed, %zu unchanged, %zu failed; %zu sources deleted, %zu targets made; "
+      "%zu folders replaced, %zu listed folders renamed\n",
+      kCases, tally_.Renamed, tally_.Unchanged, tally_.Failed, tally_.Deleted, tally_.TargetsMade,
+      tally_.FoldersSwapped, tally_.FoldersRenamed);
   // Without both kinds of outcome the cases would prove little.
   EXPECT_GT(tally_.Renamed, 0u);
   EXPECT_GT(tally_.Failed, 0u);

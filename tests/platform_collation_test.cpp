@@ -27,14 +27,26 @@ class CollationTest : public ::testing::Test {
 };
 
 // The list sorts rows by their keys: a name comes before another when its key is less.
-bool Before(const std::string& a, const std::string& b) { return CollationKey(a) < CollationKey(b); }
+bool Before(const std::string& a, const std::string& b) {
+  return CollationKey(a) < CollationKey(b);
+}
 
 TEST_F(CollationTest, WordSortOrdersNames) {
   const std::pair<std::string, std::string> ordered[] = {
-      {"", "a"},           {"", "-"},           {"a", "B"},           {"A", "b"},
-      {"a", "A"},          {"10", "9"},         {"1", "10"},          {"a.txt", "a1.txt"},
-      {"b.txt", "ba.txt"}, {"coop", "cop"},     {"co-op", "cop"},     {"col", "co-op"},
-      {"photo.jpg", "photo.JPG"}, {"\xC3\xA9t\xC3\xA9", "Zebra"}};  // accents do not send "été" last
+      {"", "a"},
+      {"", "-"},
+      {"a", "B"},
+      {"A", "b"},
+      {"a", "A"},
+      {"10", "9"},
+      {"1", "10"},
+      {"a.txt", "a1.txt"},
+      {"b.txt", "ba.txt"},
+      {"coop", "cop"},
+      {"co-op", "cop"},
+      {"col", "co-op"},
+      {"photo.jpg", "photo.JPG"},
+      {"\xC3\xA9t\xC3\xA9", "Zebra"}};  // accents do not send "été" last
   for (const auto& [a, b] : ordered) {
     SCOPED_TRACE(a + " < " + b);
     EXPECT_TRUE(Before(a, b));
@@ -55,8 +67,9 @@ TEST_F(CollationTest, HyphenatedWordsStayNextToTheirPlainForm) {
 
 // Distinct names never have equal keys (rows must have a stable order), invalid UTF-8 included.
 TEST_F(CollationTest, DistinctNamesHaveDistinctKeys) {
-  const std::vector<std::string> names = {"", "a", "A", "co-op", "coop", "a b", "ab", "\xFF", "\xFE",
-                                          "\xEF\xBF\xBD", "x\xC3", "x", "10", "9", "\xC3\xA9", "e"};
+  const std::vector<std::string> names = {
+      "",      "a", "A",  "co-op", "coop",     "a b", "ab", "\xFF", "\xFE", "\xEF\xBF\xBD",
+      "x\xC3", "x", "10", "9",     "\xC3\xA9", "e"};
   for (const std::string& a : names) {
     for (const std::string& b : names) {
       SCOPED_TRACE(testing::PrintToString(a) + " vs " + testing::PrintToString(b));
@@ -71,8 +84,8 @@ TEST_F(CollationTest, DistinctNamesHaveDistinctKeys) {
 #ifndef _WIN32
 TEST(CollationLocaleTest, PosixNamesBecomeIcuLocales) {
   const std::pair<const char*, const char*> cases[] = {
-      {"en_US.UTF-8", "en_US"}, {"de_DE.utf8@euro", "de_DE"}, {"sv_SE", "sv_SE"},
-      {"C", "root"},           {"POSIX", "root"},            {"C.UTF-8", "root"}, {"", "root"}};
+      {"en_US.UTF-8", "en_US"}, {"de_DE.utf8@euro", "de_DE"}, {"sv_SE", "sv_SE"}, {"C", "root"},
+      {"POSIX", "root"},        {"C.UTF-8", "root"},          {"", "root"}};
   for (const auto& [posix, icu] : cases) EXPECT_EQ(IcuLocaleFromPosix(posix), icu) << posix;
 }
 
@@ -81,11 +94,12 @@ TEST(CollationLocaleTest, PosixNamesBecomeIcuLocales) {
 // "ch" sorts after "h", Danish "aa" after "z", Turkish has its own "I", Welsh "dd" and "ll").
 TEST(CollationAsciiKeysTest, OrderNamesAsTheCollatorDoes) {
   const std::pair<const char*, bool> locales[] = {
-      {"root", true},  {"en_US", true}, {"de_DE", true},  {"sv_SE", true},
-      {"fr_CA", true},  // accents compared from the end
-      {"mt", true},     // capitals first
-      {"ru", true},     // Cyrillic before Latin
-      {"ja", true},     {"cs_CZ", false}, {"da_DK", false}, {"tr_TR", false}, {"cy_GB", false}};
+      {"root", true},   {"en_US", true},  {"de_DE", true},
+      {"sv_SE", true},  {"fr_CA", true},  // accents compared from the end
+      {"mt", true},                       // capitals first
+      {"ru", true},                       // Cyrillic before Latin
+      {"ja", true},     {"cs_CZ", false}, {"da_DK", false},
+      {"tr_TR", false}, {"cy_GB", false}};
   // Names from all of ASCII (now and then a control character, which the sort ignores), and
   // short ones from a few letters so that many share their primary weights and differ only in
   // case, marks or length.

@@ -60,8 +60,8 @@ void SetLocalWriteTime(const std::string& path, const TLocalTime& local) {
   FILETIME fileTime{};
   ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &localSt, &utc));
   ASSERT_TRUE(SystemTimeToFileTime(&utc, &fileTime));
-  const TKernelHandle file(CreateFileW(Widen(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const TKernelHandle file(CreateFileW(Widen(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(file);
   ASSERT_TRUE(SetFileTime(file.Get(), nullptr, nullptr, &fileTime));
 #else
@@ -115,23 +115,16 @@ constexpr std::int32_t kAnyFile = -2;
 
 TEST_F(PlatformFactsTest, FactsAndOpenCheckFollowWhatThePathNames) {
   const PathCase cases[] = {
-      {"folder", [](const TempDir& t) { return t.MakeDir("pics"); },
-       kAttrDirectory, 0, false, 0},
+      {"folder", [](const TempDir& t) { return t.MakeDir("pics"); }, kAttrDirectory, 0, false, 0},
       {"folder given with a trailing separator",
-       [](const TempDir& t) { return t.MakeDir("pics") + kSep; },
-       kAttrDirectory, 0, false, 0},
-      {"file", [](const TempDir& t) { return t.Write("a.txt", "hello"); },
-       kAnyFile, 5, true, 0},
-      {"empty file", [](const TempDir& t) { return t.Write("e.txt"); },
-       kAnyFile, 0, true, 0},
-      {"missing path", [](const TempDir& t) { return t / "none.txt"; },
-       -1, 0, false, 2},
-      {"inside a missing folder",
-       [](const TempDir& t) { return (t / "nodir") + kSep + "x.txt"; },
+       [](const TempDir& t) { return t.MakeDir("pics") + kSep; }, kAttrDirectory, 0, false, 0},
+      {"file", [](const TempDir& t) { return t.Write("a.txt", "hello"); }, kAnyFile, 5, true, 0},
+      {"empty file", [](const TempDir& t) { return t.Write("e.txt"); }, kAnyFile, 0, true, 0},
+      {"missing path", [](const TempDir& t) { return t / "none.txt"; }, -1, 0, false, 2},
+      {"inside a missing folder", [](const TempDir& t) { return (t / "nodir") + kSep + "x.txt"; },
        -1, 0, false, 2},
       {"file given with a trailing separator",
-       [](const TempDir& t) { return t.Write("f.txt", "x") + kSep; },
-       -1, 0, false, 2},
+       [](const TempDir& t) { return t.Write("f.txt", "x") + kSep; }, -1, 0, false, 2},
       {"wildcards never match another file",
        [](const TempDir& t) {
          t.Write("abc.txt", "abc");
@@ -165,8 +158,8 @@ TEST_F(PlatformFactsTest, SizeBeyond32BitsIsExact) {
   // Extended through the system so that Wine truncates the file (sparse) rather than the C
   // library writing 3 GiB of zeros.
   {
-    const TKernelHandle file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    const TKernelHandle file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(file);
     LARGE_INTEGER end{};
     end.QuadPart = kSize;
@@ -185,8 +178,10 @@ TEST_F(PlatformFactsTest, SizeBeyond32BitsIsExact) {
 // Last-write times come back as the local wall-clock time, exactly, in any year: before the
 // DOS range (1975), before the Unix epoch (1969), at midnight and after 2107.
 TEST_F(PlatformFactsTest, LastWriteTimeIsExactLocalTimeInAnyYear) {
-  const TLocalTime times[] = {
-      {1975, 6, 15, 13, 45, 31}, {1969, 7, 20, 20, 17, 40}, {2026, 12, 15, 0, 0, 0}, {2150, 1, 1, 12, 0, 59}};
+  const TLocalTime times[] = {{1975, 6, 15, 13, 45, 31},
+                              {1969, 7, 20, 20, 17, 40},
+                              {2026, 12, 15, 0, 0, 0},
+                              {2150, 1, 1, 12, 0, 59}};
 #ifdef _WIN32
   const char* zones[] = {"Wine's own zone"};
 #else
@@ -261,7 +256,8 @@ TEST_F(PlatformFactsTest, LongPathsWork) {
 
 TEST_F(PlatformFactsTest, AttributesAreTheSystemsOwnBits) {
   const std::string path = dir_.Write("ro.txt", "x");
-  ASSERT_TRUE(SetFileAttributesW(Widen(path).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(
+      SetFileAttributesW(Widen(path).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
   const TFileFacts facts = ReadFileFacts(path);
   EXPECT_EQ(facts.Attributes, static_cast<std::int32_t>(GetFileAttributesW(Widen(path).c_str())));
   EXPECT_EQ(facts.Attributes & (kAttrReadOnly | kAttrHidden), kAttrReadOnly | kAttrHidden);
@@ -271,8 +267,8 @@ TEST_F(PlatformFactsTest, AttributesAreTheSystemsOwnBits) {
 
 TEST_F(PlatformFactsTest, FileLockedByAnotherHandleIsUnreadable) {
   const std::string path = dir_.Write("locked.txt", "secret");
-  const TKernelHandle lock(CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const TKernelHandle lock(CreateFileW(Widen(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(lock);
   const TFileFacts facts = ReadFileFacts(path);
   EXPECT_NE(facts.Attributes, -1);
@@ -312,8 +308,9 @@ ProbeResult Probe(const std::string& path) {
   const std::size_t cut = path.rfind('/');
   const TPinnedFolder folder(path.substr(0, cut + 1));
   const TEntryFacts pinned = folder.ReadFacts(path.substr(cut + 1));
-  const bool agrees = pinned.Attributes == facts.Attributes && pinned.ReadError == facts.ReadError &&
-                      pinned.Size == facts.Size && folder.CheckOpen(path.substr(cut + 1)) == CheckOpen(path);
+  const bool agrees = pinned.Attributes == facts.Attributes &&
+                      pinned.ReadError == facts.ReadError && pinned.Size == facts.Size &&
+                      folder.CheckOpen(path.substr(cut + 1)) == CheckOpen(path);
   return {facts.Attributes, facts.ReadError, facts.Size, CheckOpen(path), agrees};
 }
 
@@ -338,21 +335,25 @@ ProbeResult ProbeAsUnprivilegedUser(const std::string& path) {
   const bool read = ::read(readEnd.Get(), &result, sizeof result) == sizeof result;
   int status = 0;
   ::waitpid(child, &status, 0);
-  EXPECT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged probe failed";
+  EXPECT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the unprivileged probe failed";
   return result;
 }
 
 TEST_F(PlatformFactsTest, PermissionsGiveReadOnlyAndUnreadable) {
-  fs::permissions(dir_.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(dir_.Path(),
+                  fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   struct {
     const char* name;
     fs::perms perms;
     ProbeResult expected;
   } const cases[] = {
-      {"readonly.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+      {"readonly.txt",
+       fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
        {kAttrReadOnly, false, 4, 0, true}},
       {"unreadable.txt", fs::perms::none, {kAttrReadOnly, true, 0, 103, true}},
-      {"writeonly.txt", fs::perms::all & ~(fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read),
+      {"writeonly.txt",
+       fs::perms::all & ~(fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read),
        {0, true, 0, 103, true}},
   };
   for (const auto& c : cases) {

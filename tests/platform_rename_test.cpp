@@ -87,7 +87,8 @@ TEST_F(PlatformRenameTest, RenameMovesFilesAndFoldersButNeverReplaces) {
       EXPECT_EQ(Content(dir_ / c.to), before);
       const auto names = [this] {
         std::vector<std::string> list;
-        for (const auto& entry : fs::directory_iterator(dir_.Path())) list.push_back(Utf8(entry.path().filename()));
+        for (const auto& entry : fs::directory_iterator(dir_.Path()))
+          list.push_back(Utf8(entry.path().filename()));
         return list;
       }();
       EXPECT_NE(std::find(names.begin(), names.end(), c.to), names.end());
@@ -184,11 +185,12 @@ TEST(FileNamesTest, SameEntryComparesEqualAndHashesAlike) {
 // stands would read as another failure (EIO is 5, "File access denied").
 TEST(IoResultOfErrnoTest, EveryErrnoGetsTheCodeOfItsMeaning) {
   const std::pair<int, std::int32_t> cases[] = {
-      {0, 0},        {ENOENT, 2},    {ENOTDIR, 2},  {ENAMETOOLONG, 3}, {EMFILE, 4},
-      {ENFILE, 4},   {EACCES, 5},    {EPERM, 5},    {EROFS, 5},        {EBUSY, 32},
-      {ETXTBSY, 32}, {ENOSPC, 101},  {EDQUOT, 101}, {EEXIST, 183},     {EIO, 31},
+      {0, 0},        {ENOENT, 2},   {ENOTDIR, 2},  {ENAMETOOLONG, 3}, {EMFILE, 4},
+      {ENFILE, 4},   {EACCES, 5},   {EPERM, 5},    {EROFS, 5},        {EBUSY, 32},
+      {ETXTBSY, 32}, {ENOSPC, 101}, {EDQUOT, 101}, {EEXIST, 183},     {EIO, 31},
   };
-  for (const auto& [error, code] : cases) EXPECT_EQ(IoResultOfErrno(error), code) << SystemMessage(error);
+  for (const auto& [error, code] : cases)
+    EXPECT_EQ(IoResultOfErrno(error), code) << SystemMessage(error);
   const struct {
     const char* text;
     std::vector<int> errors;  // the only errno values that may read so
@@ -203,7 +205,8 @@ TEST(IoResultOfErrnoTest, EveryErrnoGetsTheCodeOfItsMeaning) {
     const std::string text = IOErrorText(IoResultOfErrno(error));
     for (const auto& meaning : meanings) {
       if (text != meaning.text) continue;
-      EXPECT_NE(std::find(meaning.errors.begin(), meaning.errors.end(), error), meaning.errors.end())
+      EXPECT_NE(std::find(meaning.errors.begin(), meaning.errors.end(), error),
+                meaning.errors.end())
           << "errno " << error << " (" << SystemMessage(error) << ") reads as " << text;
     }
   }

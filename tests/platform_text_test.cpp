@@ -68,11 +68,16 @@ TEST(DateTimeTextTest, IsoTextKeepsFourDigitsAndTheSign) {
 TEST(Utf16Test, RoundTripsAndReplacesInvalidBytes) {
   const std::pair<std::string, std::string> cases[] = {
       {"", ""},
-      {"caf\xC3\xA9 \xF0\x9F\x93\xB7.jpg", "caf\xC3\xA9 \xF0\x9F\x93\xB7.jpg"},  // beyond the BMP too
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"caf\xC3\xA9 \xF0\x9F\x93\xB7.jpg",
+       "caf\xC3\xA9 \xF0\x9F\x93\xB7.jpg"},  // beyond the BMP too
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
       {"x\xC3", "x\xEF\xBF\xBD"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(Narrow(Widen(in)), out) << testing::PrintToString(in);
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(Narrow(Widen(in)), out) << testing::PrintToString(in);
   EXPECT_EQ(Widen("\xF0\x9F\x93\xB7").size(), 2u);
 }
 #endif

@@ -39,7 +39,8 @@ TEST_F(RenameRunTest, RenamesEveryRowInListOrderAndEmptiesTheList) {
   NumbersOnly("1");
   const auto outcomes = RunRenames(list_);
   ASSERT_EQ(outcomes.size(), 3u);
-  for (const auto& outcome : outcomes) EXPECT_EQ(outcome.Result, TRenameResult::Renamed) << outcome.Error;
+  for (const auto& outcome : outcomes)
+    EXPECT_EQ(outcome.Result, TRenameResult::Renamed) << outcome.Error;
   EXPECT_EQ(outcomes[0].OldName, "a.txt");
   EXPECT_EQ(Content("1.txt"), "A");
   EXPECT_EQ(Content("2.txt"), "B");
@@ -130,15 +131,15 @@ TEST_F(RenameRunTest, UnchangedRowWhoseFileAnEarlierRowMovedAwayFails) {
 // gave to other files: none of them moves a file it was never made from.
 TEST_F(RenameRunTest, RowsWhoseNamesTheRunFilledFailAsNotFound) {
   std::vector<std::string> paths;
-  for (const char* name : {"_0.txt", "_1.txt", "_2.txt", "_3.txt", "_4.txt", "_5.txt", "2.txt",
-                           "4.txt", "6.txt"}) {
+  for (const char* name :
+       {"_0.txt", "_1.txt", "_2.txt", "_3.txt", "_4.txt", "_5.txt", "2.txt", "4.txt", "6.txt"}) {
     paths.push_back(dir_.Write(name, name));
   }
   list_.AddFiles(paths);
   NumbersOnly("1");
-  ASSERT_EQ(list_.ComposeAllNames(), (std::vector<std::string>{"1.txt", "2.txt", "3.txt", "4.txt",
-                                                               "5.txt", "6.txt", "7.txt", "8.txt",
-                                                               "9.txt"}));
+  ASSERT_EQ(list_.ComposeAllNames(),
+            (std::vector<std::string>{"1.txt", "2.txt", "3.txt", "4.txt", "5.txt", "6.txt", "7.txt",
+                                      "8.txt", "9.txt"}));
   ASSERT_EQ(list_.Row(6).OldName, "2.txt");
   for (const char* name : {"2.txt", "4.txt", "6.txt"}) fs::remove(dir_.Path() / name);
   const auto outcomes = RunRenames(list_);
@@ -257,16 +258,29 @@ TEST_F(RenameRunTest, SafeOrderRenumbersInPlace) {
     std::vector<std::string> files;    // each holds its own name
     std::vector<std::string> outside;  // files that are not listed
     const char* start;
-    std::vector<std::string> after;    // "name=content" afterwards
+    std::vector<std::string> after;  // "name=content" afterwards
     std::vector<TRenameResult> results;
   };
   using R = TRenameResult;
   const Case cases[] = {
       {"a chain: 1, 2 -> 2, 3", {"1", "2"}, {}, "2", {"2=1", "3=2"}, {R::Renamed, R::Renamed}},
-      {"a longer chain", {"1", "2", "3"}, {}, "2", {"2=1", "3=2", "4=3"}, {R::Renamed, R::Renamed, R::Renamed}},
-      {"a chain that meets a file outside the set", {"1", "2"}, {"3"}, "2", {"1=1", "2=2", "3=3"},
+      {"a longer chain",
+       {"1", "2", "3"},
+       {},
+       "2",
+       {"2=1", "3=2", "4=3"},
+       {R::Renamed, R::Renamed, R::Renamed}},
+      {"a chain that meets a file outside the set",
+       {"1", "2"},
+       {"3"},
+       "2",
+       {"1=1", "2=2", "3=3"},
        {R::Failed, R::Failed}},
-      {"a temporary name that exists", {"1", "2"}, {".sequora-0.tmp"}, "2", {"2=1", "3=2", ".sequora-0.tmp=.sequora-0.tmp"},
+      {"a temporary name that exists",
+       {"1", "2"},
+       {".sequora-0.tmp"},
+       "2",
+       {"2=1", "3=2", ".sequora-0.tmp=.sequora-0.tmp"},
        {R::Renamed, R::Renamed}},
   };
   for (const Case& c : cases) {
@@ -282,7 +296,8 @@ TEST_F(RenameRunTest, SafeOrderRenumbersInPlace) {
     options.Order = TRunOrder::Safe;
     const auto outcomes = RunRenames(list_, list_.ComposeNames(), options);
     ASSERT_EQ(outcomes.size(), c.results.size());
-    for (std::size_t i = 0; i < outcomes.size(); ++i) EXPECT_EQ(outcomes.Result(i), c.results[i]) << i;
+    for (std::size_t i = 0; i < outcomes.size(); ++i)
+      EXPECT_EQ(outcomes.Result(i), c.results[i]) << i;
     for (const std::string& expected : c.after) {
       const std::string name = expected.substr(0, expected.find('='));
       EXPECT_EQ(Content(name), expected.substr(expected.find('=') + 1)) << name;
@@ -300,7 +315,8 @@ TEST_F(RenameRunTest, SafeOrderTurnsCyclesThroughATemporaryName) {
     // blanks and Start at 2 make 1 -> 2, 2 -> 3, ..., and the last row's new name is taken
     // back to 1 by hand below.
     std::vector<std::string> paths;
-    for (std::size_t k = 1; k <= length; ++k) paths.push_back(dir_.Write(std::to_string(k), std::to_string(k)));
+    for (std::size_t k = 1; k <= length; ++k)
+      paths.push_back(dir_.Write(std::to_string(k), std::to_string(k)));
     list_.AddFiles(paths);
     NumbersOnly("2");
     TNewNames names;
@@ -392,14 +408,29 @@ TEST(IsValidNewName, RefusesNamesThePlatformWouldMoveOrChange) {
       {"CONSOLE", true},
       {"xCON", true},
       // 128 characters outside the basic plane are 256 UTF-16 units.
-      {[] { std::string s; for (int i = 0; i < 128; ++i) s += "\xF0\x9F\x98\x80"; return s; }(), false},
-      {[] { std::string s; for (int i = 0; i < 255; ++i) s += "\xC3\xA9"; return s; }(), true},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 128; ++i) s += "\xF0\x9F\x98\x80";
+         return s;
+       }(),
+       false},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 255; ++i) s += "\xC3\xA9";
+         return s;
+       }(),
+       true},
 #else
       {"a\\b", true},
       {"a:b", true},
       {"CON", true},
       {"trailing.", true},
-      {[] { std::string s; for (int i = 0; i < 128; ++i) s += "\xC3\xA9"; return s; }(), false},
+      {[] {
+         std::string s;
+         for (int i = 0; i < 128; ++i) s += "\xC3\xA9";
+         return s;
+       }(),
+       false},
 #endif
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidNewName(c.name), c.valid) << c.name;

@@ -29,7 +29,8 @@ TFolder Apply(TFolder folder, const std::vector<TRenameStep>& steps) {
 
 std::vector<TWantedRename> Wanted(const std::vector<std::pair<std::string, std::string>>& renames) {
   std::vector<TWantedRename> wanted;
-  for (std::size_t i = 0; i < renames.size(); ++i) wanted.push_back({i, "f", renames[i].first, renames[i].second});
+  for (std::size_t i = 0; i < renames.size(); ++i)
+    wanted.push_back({i, "f", renames[i].first, renames[i].second});
   return wanted;
 }
 
@@ -50,20 +51,32 @@ TEST(SafeOrderTest, ChainsGoFromTheFreeEndAndCyclesThroughATemporaryName) {
       {"independent rows keep list order", {{"b", "2"}, {"a", "1"}}, {}, {"b>2", "a>1"}},
       {"a chain: 1 -> 2, 2 -> 3", {{"1", "2"}, {"2", "3"}}, {}, {"2>3", "1>2"}},
       {"a longer chain", {{"1", "2"}, {"2", "3"}, {"3", "4"}}, {}, {"3>4", "2>3", "1>2"}},
-      {"a cycle of two", {{"a", "b"}, {"b", "a"}}, {}, {"a>.sequora-0.tmp", "b>a", ".sequora-0.tmp>b"}},
-      {"a cycle of three", {{"a", "b"}, {"b", "c"}, {"c", "a"}}, {},
+      {"a cycle of two",
+       {{"a", "b"}, {"b", "a"}},
+       {},
+       {"a>.sequora-0.tmp", "b>a", ".sequora-0.tmp>b"}},
+      {"a cycle of three",
+       {{"a", "b"}, {"b", "c"}, {"c", "a"}},
+       {},
        {"a>.sequora-0.tmp", "c>a", "b>c", ".sequora-0.tmp>b"}},
-      {"a temporary name that exists", {{"a", "b"}, {"b", "a"}}, {".sequora-0.tmp"},
+      {"a temporary name that exists",
+       {{"a", "b"}, {"b", "a"}},
+       {".sequora-0.tmp"},
        {"a>.sequora-0-2.tmp", "b>a", ".sequora-0-2.tmp>b"}},
-      {"a chain that meets a file outside the set", {{"1", "2"}, {"2", "3"}}, {"3"}, {"2>3", "1>2"}},
-      {"a cycle behind an independent row", {{"x", "y"}, {"a", "b"}, {"b", "a"}}, {},
+      {"a chain that meets a file outside the set",
+       {{"1", "2"}, {"2", "3"}},
+       {"3"},
+       {"2>3", "1>2"}},
+      {"a cycle behind an independent row",
+       {{"x", "y"}, {"a", "b"}, {"b", "a"}},
+       {},
        {"x>y", "a>.sequora-1.tmp", "b>a", ".sequora-1.tmp>b"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto steps = PlanSafeOrder(Wanted(c.renames), [&](const std::string&, const std::string& name) {
-      return !c.taken.contains(name);
-    });
+    const auto steps = PlanSafeOrder(
+        Wanted(c.renames),
+        [&](const std::string&, const std::string& name) { return !c.taken.contains(name); });
     EXPECT_EQ(Steps(steps), c.steps);
   }
 }
@@ -84,7 +97,8 @@ TEST(SafeOrderTest, AnyPermutationEndsWithEveryFileAtItsNewName) {
     TFolder folder;
     for (int i = 0; i < files; ++i) {
       if (targets[static_cast<std::size_t>(i)] == names[static_cast<std::size_t>(i)]) continue;
-      renames.emplace_back(names[static_cast<std::size_t>(i)], targets[static_cast<std::size_t>(i)]);
+      renames.emplace_back(names[static_cast<std::size_t>(i)],
+                           targets[static_cast<std::size_t>(i)]);
       folder[names[static_cast<std::size_t>(i)]] = "file" + std::to_string(i);
     }
     // Files that stay where they are hold their names too.
@@ -93,9 +107,9 @@ TEST(SafeOrderTest, AnyPermutationEndsWithEveryFileAtItsNewName) {
         folder[names[static_cast<std::size_t>(i)]] = "still" + std::to_string(i);
     }
     const TFolder before = folder;
-    const auto steps = PlanSafeOrder(Wanted(renames), [&](const std::string&, const std::string& name) {
-      return !before.contains(name);
-    });
+    const auto steps = PlanSafeOrder(
+        Wanted(renames),
+        [&](const std::string&, const std::string& name) { return !before.contains(name); });
     SCOPED_TRACE(::testing::Message() << "round " << round);
     const TFolder after = Apply(folder, steps);
     for (const auto& [from, to] : renames) EXPECT_EQ(after.at(to), before.at(from));
@@ -105,7 +119,8 @@ TEST(SafeOrderTest, AnyPermutationEndsWithEveryFileAtItsNewName) {
 
 TEST(SafeOrderTest, FoldersAreIndependent) {
   const std::vector<TWantedRename> wanted = {{0, "one", "a", "b"}, {1, "two", "b", "a"}};
-  const auto steps = PlanSafeOrder(wanted, [](const std::string&, const std::string&) { return true; });
+  const auto steps =
+      PlanSafeOrder(wanted, [](const std::string&, const std::string&) { return true; });
   EXPECT_EQ(Steps(steps), (std::vector<std::string>{"a>b", "b>a"}));
 }
 

@@ -114,7 +114,8 @@ TEST_F(StatusTest, FailedRenamesStayHighlightedAndAreCounted) {
   dir_.Write("5.txt");
   dir_.Write("6.txt");
   list_.Options = TNamingOptions{"5", "0", "1", "", "", "   ", true, TSpacesState::Checked};
-  list_.KeepFailedRows(RunRenames(list_));  // 1.txt -> 5.txt and 2.txt -> 6.txt fail; x.txt -> 7.txt
+  list_.KeepFailedRows(
+      RunRenames(list_));  // 1.txt -> 5.txt and 2.txt -> 6.txt fail; x.txt -> 7.txt
   ASSERT_EQ(list_.Count(), 2u);
 
   const TStatusView nothingSelected = ComputeStatus(list_, std::nullopt);

@@ -45,8 +45,8 @@ class TFileSet {
       }
       return;
     }
-    static const char* const kWords[] = {"IMG", "Beach Photo", "scan", "co-op", "Notes", "DSC",
-                                         "report", "été", "Übung", "track"};
+    static const char* const kWords[] = {"IMG", "Beach Photo", "scan", "co-op", "Notes",
+                                         "DSC", "report",      "été",  "Übung", "track"};
     std::mt19937 random(static_cast<unsigned>(count));
     paths_.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {

@@ -135,8 +135,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   TResult many = Measure(paths, kSamples);
   std::printf("open window, no rows:            %10.1f ms\n", empty.openMs);
   std::printf("open window, add %d rows:    %10.1f ms (one batch)\n", kRows, many.openMs);
-  std::printf("keystroke in Base name, 10 rows:     %8.3f ms (median of %d)\n", few.keystrokeMs, kSamples);
-  std::printf("keystroke in Base name, %d rows: %8.3f ms (median of %d)\n", kRows, many.keystrokeMs, kSamples);
+  std::printf("keystroke in Base name, 10 rows:     %8.3f ms (median of %d)\n", few.keystrokeMs,
+              kSamples);
+  std::printf("keystroke in Base name, %d rows: %8.3f ms (median of %d)\n", kRows, many.keystrokeMs,
+              kSamples);
   std::printf("ratio: %.2f (at most 2 wanted)\n", many.keystrokeMs / few.keystrokeMs);
   std::fflush(stdout);
   return many.keystrokeMs <= 2 * few.keystrokeMs ? 0 : 1;

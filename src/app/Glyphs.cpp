@@ -44,7 +44,8 @@ TImageListHandle CreateButtonGlyphs(TGlyph glyph, const ui::TScaler& scale) {
   // Normal, hot, pressed, disabled, defaulted, stylus-hot. Each from a fresh bitmap: adding
   // with a mask blackens the source's transparent pixels.
   for (int state = 0; state < 6; ++state) {
-    const TBitmapHandle image = DrawGlyph(glyph, size, state == 3 ? GetSysColor(COLOR_GRAYTEXT) : color);
+    const TBitmapHandle image =
+        DrawGlyph(glyph, size, state == 3 ? GetSysColor(COLOR_GRAYTEXT) : color);
     ImageList_AddMasked(list.Get(), image.Get(), kTransparent);
   }
   return list;

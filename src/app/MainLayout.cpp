@@ -65,8 +65,9 @@ constexpr std::array<TPanelItem, 20> kPanelItems = {{
     {TKind::Group, -1, L"", At(8, 8, 209, 57)},
 }};
 
-constexpr ui::TListColumn kColumns[] = {{L"Old Name", 100}, {L"New Name", 100}, {L"Folder", 100},
-                                        {L"Size", 50},      {L"Time", 50},      {L"Attributes", 50}};
+constexpr ui::TListColumn kColumns[] = {{L"Old Name", 100}, {L"New Name", 100},
+                                        {L"Folder", 100},   {L"Size", 50},
+                                        {L"Time", 50},      {L"Attributes", 50}};
 
 }  // namespace
 
@@ -87,7 +88,8 @@ std::vector<TPanelPlace> PanelLayout(const ui::TScaler& scale, int panelHeight,
     if (item.Kind == TKind::Label) {
       r.right = std::max<LONG>(r.right, r.left + textWidth(item.Text) + 1);
     } else if (item.Kind == TKind::CheckBox || item.Kind == TKind::ThreeState) {
-      r.right = std::max<LONG>(r.right, r.left + scale(kCheckMarkWidth) + scale(6) + textWidth(item.Text));
+      r.right = std::max<LONG>(r.right,
+                               r.left + scale(kCheckMarkWidth) + scale(6) + textWidth(item.Text));
     }
     const bool isLabel = item.Kind == TKind::Label;
     const bool hasCaption = isLabel || item.Kind == TKind::Button || item.Kind == TKind::CheckBox ||
@@ -99,7 +101,8 @@ std::vector<TPanelPlace> PanelLayout(const ui::TScaler& scale, int panelHeight,
   // fields still line up.
   LONG fieldsLeft = 0;
   for (const TPanelPlace& label : places) {
-    if (label.Field >= 0) fieldsLeft = std::max<LONG>(fieldsLeft, label.Place.right + scale(kLabelGap));
+    if (label.Field >= 0)
+      fieldsLeft = std::max<LONG>(fieldsLeft, label.Place.right + scale(kLabelGap));
   }
   for (const TPanelPlace& label : places) {
     if (label.Field < 0) continue;
@@ -122,22 +125,28 @@ void TMainForm::CreateControls() {
   panel1_.Create(form);
   HWND panel = panel1_.Handle();
 
-  panelControls_ = {&okBtn_,         &cancelBtn_, &cbCase_,     &cbSpaces_,   &editZero_,
-                    &editOf_,        &editStart_, &editSeperator_, &editOfT_, &editBase_,
-                    &label1_,        &label2_,    &label4_,     &label5_,     &label6_,
-                    &label3_,        &groupBox1_, &groupBox2_,  &groupBox3_,  &groupBox4_};
+  panelControls_ = {&okBtn_,  &cancelBtn_, &cbCase_,        &cbSpaces_,  &editZero_,
+                    &editOf_, &editStart_, &editSeperator_, &editOfT_,   &editBase_,
+                    &label1_, &label2_,    &label4_,        &label5_,    &label6_,
+                    &label3_, &groupBox1_, &groupBox2_,     &groupBox3_, &groupBox4_};
   for (std::size_t i = 0; i < kPanelItems.size(); ++i) {
     const TPanelItem& item = kPanelItems[i];
     ui::TControl& control = *panelControls_[i];
     switch (item.Kind) {
-      case TKind::Button: static_cast<ui::TButton&>(control).Create(panel, item.Id, item.Text, font); break;
+      case TKind::Button:
+        static_cast<ui::TButton&>(control).Create(panel, item.Id, item.Text, font);
+        break;
       case TKind::CheckBox:
       case TKind::ThreeState:
         static_cast<ui::TCheckBox&>(control).Create(panel, item.Id, item.Text, font,
                                                     item.Kind == TKind::ThreeState);
         break;
-      case TKind::Spin: static_cast<ui::TSpinEdit&>(control).Create(panel, item.Id, font, Narrow(item.Text)); break;
-      case TKind::Edit: static_cast<ui::TEdit&>(control).Create(panel, item.Id, Narrow(item.Text), font); break;
+      case TKind::Spin:
+        static_cast<ui::TSpinEdit&>(control).Create(panel, item.Id, font, Narrow(item.Text));
+        break;
+      case TKind::Edit:
+        static_cast<ui::TEdit&>(control).Create(panel, item.Id, Narrow(item.Text), font);
+        break;
       case TKind::Label: static_cast<ui::TLabel&>(control).Create(panel, item.Text, font); break;
       case TKind::Group: static_cast<ui::TGroupBox&>(control).Create(panel, font); break;
     }
@@ -166,8 +175,9 @@ void TMainForm::LayoutControls() {
   listView_.SetBounds(ui::Place(0, 0, listWidth, height));
   MoveWindow(panel1_.Handle(), listWidth, 0, panelWidth, height, TRUE);
 
-  const std::vector<TPanelPlace> places = PanelLayout(
-      scale_, height, [this](const std::wstring& text) { return ui::TextWidth(font_.Get(), text); });
+  const std::vector<TPanelPlace> places =
+      PanelLayout(scale_, height,
+                  [this](const std::wstring& text) { return ui::TextWidth(font_.Get(), text); });
   for (std::size_t i = 0; i < places.size(); ++i) {
     if (auto* spin = dynamic_cast<ui::TSpinEdit*>(panelControls_[i])) {
       spin->Place(places[i].Place);

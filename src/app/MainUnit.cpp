@@ -68,8 +68,10 @@ TSpacesState SpacesOf(ui::TCheckState state) {
 
 TMainForm::TMainForm(std::vector<std::string> commandLineArgs)
     : commandLineArgs_(std::move(commandLineArgs)), scale_{ui::DpiOf(nullptr)} {
-  popupMenu1_.Add(kIdAddItems1, "&Add Item(s)", [this] { AddItems1Click(); }, VK_INSERT);
-  popupMenu1_.Add(kIdDeleteItem1, "&Delete Item(s)", [this] { DeleteItem1Click(); }, VK_DELETE);
+  popupMenu1_.Add(
+      kIdAddItems1, "&Add Item(s)", [this] { AddItems1Click(); }, VK_INSERT);
+  popupMenu1_.Add(
+      kIdDeleteItem1, "&Delete Item(s)", [this] { DeleteItem1Click(); }, VK_DELETE);
   popupMenu1_.OnPopup = [this] { PopupMenu1Popup(); };
   popupMenu2_.Add(kIdCut1, "Cu&t", [this] { Cut1Click(); });
   popupMenu2_.Add(kIdCopy1, "&Copy", [this] { Copy1Click(); });
@@ -167,9 +169,7 @@ void TMainForm::Show(int showCommand) {
 
 LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_CREATE:
-      CreateControls();
-      return 0;
+    case WM_CREATE: CreateControls(); return 0;
     case WM_CLOSE:
       // The main window closing ends the program; the window itself goes when the loop has ended.
       ShowWindow(Handle(), SW_HIDE);
@@ -181,14 +181,14 @@ LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         destroyed_ = true;
         ui::Guarded([this] { FormDestroy(); });
       }
-      // Destroyed from outside (not closed, not by its owner object): the program ends all the same.
+      // Destroyed from outside (not closed, not by its owner object): the program ends all the
+      // same.
       if (!quitting_) {
         quitting_ = true;
         ui::Application().Terminate();
       }
       return 0;
-    default:
-      return TForm::HandleMessage(msg, wParam, lParam);
+    default: return TForm::HandleMessage(msg, wParam, lParam);
   }
 }
 
@@ -212,7 +212,8 @@ std::string TMainForm::CellText(std::size_t row, int column) const {
 
 void TMainForm::FormCreate() {
   if (auto target = ui::TFileDropTarget::Create(
-          listView_.Handle(), [this](const std::vector<std::string>& paths) { DropFileTargetDrop(paths); })) {
+          listView_.Handle(),
+          [this](const std::vector<std::string>& paths) { DropFileTargetDrop(paths); })) {
     // A refusal leaves a window that takes no drops; start-up goes on without a word.
     if (target->Register()) dropFileTarget_ = std::move(target);
   }
@@ -257,13 +258,16 @@ void TMainForm::OkBtnClick() {
   // The run's record goes on the disk before its first rename; without it nothing is renamed.
   std::string error;
   const auto folder = platform::RunsFolder(error);
-  if (!folder) throw Exception("The run cannot be recorded (" + error + "), so nothing was renamed");
+  if (!folder)
+    throw Exception("The run cannot be recorded (" + error + "), so nothing was renamed");
   TRunOptions options;
   options.JournalFolder = *folder;
   std::optional<TRunOutcomes> outcomes;
   {
     TWork work(*this);
-    options.Progress = [&](std::size_t done, std::size_t total) { work.Show("Renaming", done, total); };
+    options.Progress = [&](std::size_t done, std::size_t total) {
+      work.Show("Renaming", done, total);
+    };
     outcomes = RunRenames(list_, list_.ComposeNames(), options);
   }
   list_.KeepFailedRows(*outcomes);
@@ -351,14 +355,16 @@ void TMainForm::AddPaths(const std::vector<std::string>& paths) {
   ShowRows();
 }
 
-TMainForm::TWork::TWork(TMainForm& form) : form_(form), busy_(form.Handle()) { form_.working_ = true; }
+TMainForm::TWork::TWork(TMainForm& form) : form_(form), busy_(form.Handle()) {
+  form_.working_ = true;
+}
 
 TMainForm::TWork::~TWork() { form_.working_ = false; }
 
 void TMainForm::TWork::Show(const char* what, std::size_t done, std::size_t total) {
   if (busy_.TimeToShow()) {
-    form_.statusBar_.SetPanelText(1, std::string(what) + " " + std::to_string(done) + " of " +
-                                         std::to_string(total) + "...");
+    form_.statusBar_.SetPanelText(
+        1, std::string(what) + " " + std::to_string(done) + " of " + std::to_string(total) + "...");
   }
   // A window still being made (the program's arguments) has nothing to paint yet.
   if (IsWindowVisible(form_.Handle())) busy_.Pump();

@@ -164,7 +164,7 @@ class TMainForm : public ui::TForm {
   ui::TPopupMenu popupMenu1_;
   ui::TPopupMenu popupMenu2_;
   TComPtr<ui::TFileDropTarget> dropFileTarget_;
-  TkcRegistry kcReg_;  // the settings' key: LoadSettings and SaveSettings only
+  TkcRegistry kcReg_;    // the settings' key: LoadSettings and SaveSettings only
   TIconHandle bigIcon_;  // the program's icon in the title bar and the task switcher
   TIconHandle smallIcon_;
   TkcShellImageList kcShellImageList_;

@@ -30,11 +30,7 @@ class TUniqueHandle {
   const Type& Get() const { return handle_; }
   explicit operator bool() const { return Valid(handle_); }
   // For pointer kinds (COM interfaces): the object's members.
-  Type operator->() const
-    requires std::is_pointer_v<Type>
-  {
-    return handle_;
-  }
+  Type operator->() const requires std::is_pointer_v<Type> { return handle_; }
   // Gives the handle up without closing it.
   Type Release() { return std::exchange(handle_, Traits::Invalid()); }
   void Reset(Type handle = Traits::Invalid()) {

@@ -66,8 +66,7 @@ std::string ApplyOption(TCliOptions& o, std::string_view name, const std::string
     if (value == "safe") o.SafeOrder = true;
     else if (value == "list") o.SafeOrder = false;
     else return "--order takes list or safe, not '" + value + "'";
-  }
-  else if (name == "--spaces") {
+  } else if (name == "--spaces") {
     if (value == "keep") o.Naming.Spaces = TSpacesState::Checked;
     else if (value == "remove") o.Naming.Spaces = TSpacesState::Unchecked;
     else if (value == "underscore") o.Naming.Spaces = TSpacesState::Grayed;

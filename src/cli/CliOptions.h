@@ -12,16 +12,16 @@
 namespace sequora {
 
 struct TCliOptions {
-  TNamingOptions Naming;               // Count is ignored here: see CountText
+  TNamingOptions Naming;                 // Count is ignored here: see CountText
   std::optional<std::string> CountText;  // --count: replaces the Count text after the adds
-  std::vector<std::string> Paths;      // the PATH arguments, in order
-  std::vector<std::string> FilesFrom;  // --files-from arguments, in order ("-" = standard input)
-  bool NullSeparated = false;          // --null
+  std::vector<std::string> Paths;        // the PATH arguments, in order
+  std::vector<std::string> FilesFrom;    // --files-from arguments, in order ("-" = standard input)
+  bool NullSeparated = false;            // --null
   bool Json = false;
   bool Apply = false;
   bool Help = false;
   bool Version = false;
-  bool Settings = false;  // --settings: the window's stored naming values under the options
+  bool Settings = false;   // --settings: the window's stored naming values under the options
   bool SafeOrder = false;  // --order safe: free every name before it is taken
   bool Journal = true;     // --no-journal turns the run's record off
   bool Undo = false;       // --undo [RUN]: Paths holds the run, when one is named

@@ -42,7 +42,8 @@ void AppendJsonOrNull(std::string& out, std::string_view text) {
 // The Problem column: before a run (`forRun`) only what the names decide is shown, since the run
 // itself tries every file a moment later and reports the real reason; a plan alone adds what
 // the access check said when the row was read. No file is opened again for it.
-std::string ProblemText(const TFileList& list, std::size_t index, std::string_view newName, bool forRun) {
+std::string ProblemText(const TFileList& list, std::size_t index, std::string_view newName,
+                        bool forRun) {
   if (!forRun) return PlanProblem(list, index, newName);
   if (newName == list.OldName(index)) return {};
   const auto blocker = RenameBlocker(list.OldName(index), newName);
@@ -176,7 +177,8 @@ void WriteOutcomeTable(TOutputStream& out, const TRunOutcomes& outcomes) {
 // The plan and the outcomes for a person at a terminal: lined up, problems marked.
 void WritePlanForPeople(TOutputStream& out, const TFileList& list, TPlanNames& names, bool forRun) {
   std::size_t oldWidth = 0;
-  for (std::size_t i = 0; i < list.Count() && i < 10000; ++i) oldWidth = std::max(oldWidth, CellWidth(list.OldName(i)));
+  for (std::size_t i = 0; i < list.Count() && i < 10000; ++i)
+    oldWidth = std::max(oldWidth, CellWidth(list.OldName(i)));
   const TTerminalTable table(list.Count(), oldWidth, ColourWanted());
   std::string& buffer = out.Buffer();
   table.AppendHeading(buffer, "Problem");
@@ -213,7 +215,8 @@ constexpr std::string_view kJsonClosing = "]}\n";
 
 // The rows of the JSON object; `outcomes` is null for the plan alone, whose names come from
 // `names`; after a run the names are the run's.
-void WriteJsonRows(TOutputStream& out, const TFileList& list, TPlanNames* names, const TRunOutcomes* outcomes) {
+void WriteJsonRows(TOutputStream& out, const TFileList& list, TPlanNames* names,
+                   const TRunOutcomes* outcomes) {
   std::string& buffer = out.Buffer();
   TTimeTexts times;
   const bool forRun = outcomes != nullptr;
@@ -253,7 +256,8 @@ void WriteJsonRows(TOutputStream& out, const TFileList& list, TPlanNames* names,
       if (outcomes->Result(i) == TRenameResult::Failed) {
         // A failure always says why, even if the system gave no words for it.
         const std::string error = RowErrorText(outcomes->Error(i));
-        AppendJsonString(buffer, error.empty() ? std::string_view("failed") : std::string_view(error));
+        AppendJsonString(buffer,
+                         error.empty() ? std::string_view("failed") : std::string_view(error));
       } else {
         buffer += "null";
       }
@@ -366,7 +370,10 @@ int RunCli(const std::vector<std::string>& args) {
     run.JournalFolder = *folder;
   }
   TProgressLine renaming(showProgress, "Renaming");
-  if (showProgress) run.Progress = [&renaming](std::size_t done, std::size_t total) { renaming.Report(done, total); };
+  if (showProgress)
+    run.Progress = [&renaming](std::size_t done, std::size_t total) {
+      renaming.Report(done, total);
+    };
   std::optional<TRunOutcomes> ran;
   try {
     // The run renames to the very names the plan showed, composed once.
@@ -399,7 +406,8 @@ int RunCli(const std::vector<std::string>& args) {
     buffer += " unchanged, ";
     AppendNumber(buffer, failed);
     buffer += " failed\n";
-    if (forPeople && !runId.empty()) buffer += "Recorded as run " + runId + "; sequora-cli --undo takes it back.\n";
+    if (forPeople && !runId.empty())
+      buffer += "Recorded as run " + runId + "; sequora-cli --undo takes it back.\n";
   }
   const bool reported = out.Flush();
   if (!outcomes.JournalEndError().empty()) {

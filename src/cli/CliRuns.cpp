@@ -57,7 +57,8 @@ int RunUndo(const TCliOptions& options) {
   const std::vector<TUndoOutcome> outcomes = UndoRun(*journal);
   std::vector<TJournalResult> results;
   results.reserve(outcomes.size());
-  for (const TUndoOutcome& outcome : outcomes) results.push_back({outcome.Index, outcome.Result, outcome.Error});
+  for (const TUndoOutcome& outcome : outcomes)
+    results.push_back({outcome.Index, outcome.Result, outcome.Error});
   const TResultCounts counts = CountResults(results);
   std::string recordError;
   // A run that stopped before its record was whole renamed nothing: there is nothing to note.
@@ -107,7 +108,8 @@ int RunUndo(const TCliOptions& options) {
       std::string note = ResultWord(o.Result);
       if (o.Result == TRenameResult::Failed) note += ": " + o.Error;
       if (forPeople) {
-        table.AppendRow(buffer, o.Index, o.NewName, o.OldName, note, o.Result == TRenameResult::Failed);
+        table.AppendRow(buffer, o.Index, o.NewName, o.OldName, note,
+                        o.Result == TRenameResult::Failed);
       } else {
         AppendNumber(buffer, o.Index);
         buffer += '\t';

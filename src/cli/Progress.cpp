@@ -35,7 +35,8 @@ double SteadySeconds() {
 void WriteToStandardError(std::string_view text) {
 #ifdef _WIN32
   DWORD written = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written,
+            nullptr);
 #else
   while (!text.empty()) {
     const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
@@ -48,7 +49,8 @@ void WriteToStandardError(std::string_view text) {
 bool IsTerminal(int which) {
 #ifdef _WIN32
   DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(which == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE), &mode) != FALSE;
+  return GetConsoleMode(GetStdHandle(which == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE), &mode) !=
+         FALSE;
 #else
   return ::isatty(which) == 1;
 #endif
@@ -59,7 +61,8 @@ bool IsTerminal(int which) {
 bool StandardErrorIsTerminal() { return IsTerminal(2); }
 bool StandardOutputIsTerminal() { return IsTerminal(1); }
 
-std::string ProgressText(std::string_view label, std::size_t done, std::size_t total, double seconds) {
+std::string ProgressText(std::string_view label, std::size_t done, std::size_t total,
+                         double seconds) {
   std::string text(label);
   text += ' ' + Grouped(done);
   if (total > 0) text += " of " + Grouped(total);
@@ -80,7 +83,10 @@ TProgressLine::TProgressLine(bool shown, std::string label)
     : TProgressLine(shown, std::move(label), SteadySeconds, WriteToStandardError) {}
 
 TProgressLine::TProgressLine(bool shown, std::string label, TClock clock, TWrite write)
-    : shown_(shown), label_(std::move(label)), clock_(std::move(clock)), write_(std::move(write)),
+    : shown_(shown),
+      label_(std::move(label)),
+      clock_(std::move(clock)),
+      write_(std::move(write)),
       started_(shown_ ? clock_() : 0) {}
 
 TProgressLine::~TProgressLine() { Finish(); }

@@ -41,7 +41,9 @@ void AppendTableCell(std::string& out, std::string_view text) {
     std::memcpy(&word, text.data() + i, 8);
     if (!AllPrintable(word)) break;
   }
-  while (i < text.size() && static_cast<std::uint8_t>(text[i]) >= 0x20 && static_cast<std::uint8_t>(text[i]) < 0x7F) ++i;
+  while (i < text.size() && static_cast<std::uint8_t>(text[i]) >= 0x20 &&
+         static_cast<std::uint8_t>(text[i]) < 0x7F)
+    ++i;
   out.append(text.substr(0, i));
   while (i < text.size()) {
     const auto byte = static_cast<std::uint8_t>(text[i]);

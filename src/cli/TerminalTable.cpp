@@ -55,7 +55,8 @@ void TTerminalTable::AppendHeading(std::string& out, std::string_view last) cons
 }
 
 void TTerminalTable::AppendRow(std::string& out, std::size_t index, std::string_view oldName,
-                               std::string_view newName, std::string_view note, bool problem) const {
+                               std::string_view newName, std::string_view note,
+                               bool problem) const {
   const std::string number = std::to_string(index);
   Pad(out, number.size(), indexWidth_);
   out += number;

@@ -23,8 +23,8 @@ class TTerminalTable {
   // The heading; `last` names the last column ("Problem", "Result").
   void AppendHeading(std::string& out, std::string_view last) const;
   // One row; `note` is empty for a row without a problem. A note that is a problem is marked.
-  void AppendRow(std::string& out, std::size_t index, std::string_view oldName, std::string_view newName,
-                 std::string_view note, bool problem) const;
+  void AppendRow(std::string& out, std::size_t index, std::string_view oldName,
+                 std::string_view newName, std::string_view note, bool problem) const;
 
  private:
   std::size_t indexWidth_;

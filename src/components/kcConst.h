@@ -14,16 +14,16 @@ namespace sequora {
 enum TIOResult : std::int32_t {
   kIoOk = 0,
   kIoFileNotFound = 2,
-  kIoInvalidFilename = 3,      // the system's "path not found"
+  kIoInvalidFilename = 3,  // the system's "path not found"
   kIoTooManyOpenFiles = 4,
   kIoAccessDenied = 5,
-  kIoGeneralFailure = 31,      // a device or system failure with no code of its own here
-  kIoSharingViolation = 32,    // another program holds the file without sharing it
+  kIoGeneralFailure = 31,    // a device or system failure with no code of its own here
+  kIoSharingViolation = 32,  // another program holds the file without sharing it
   kIoReadBeyondEnd = 100,
   kIoDiskFull = 101,
-  kIoFileNotOpen = 103,        // the access check: the file cannot be opened for reading
+  kIoFileNotOpen = 103,  // the access check: the file cannot be opened for reading
   kIoInvalidNumericInput = 106,
-  kIoAlreadyExists = 183,      // something of the target name is there
+  kIoAlreadyExists = 183,  // something of the target name is there
 };
 
 // Searched from index 0 to 6 by IOErrorText.

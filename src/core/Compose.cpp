@@ -88,8 +88,7 @@ void TComposer::AppendTo(std::string& out, std::int32_t index, std::string_view 
       name += options_.Separator;
       name += NameOnlyOf(oldName);
       break;
-    case BodyKind::NumberOnly:
-      break;
+    case BodyKind::NumberOnly: break;
     case BodyKind::BaseBody:
       name += options_.Separator;
       name += trimmedBase_;
@@ -107,11 +106,8 @@ void TComposer::AppendTo(std::string& out, std::int32_t index, std::string_view 
     case TSpacesState::Unchecked:
       name.erase(std::remove(first, name.end(), ' '), name.end());
       break;
-    case TSpacesState::Grayed:
-      std::replace(first, name.end(), ' ', '_');
-      break;
-    case TSpacesState::Checked:
-      break;
+    case TSpacesState::Grayed: std::replace(first, name.end(), ' ', '_'); break;
+    case TSpacesState::Checked: break;
   }
 }
 

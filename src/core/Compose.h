@@ -30,7 +30,7 @@ class TComposer {
   std::int32_t start_;
   std::int32_t count_;
   std::int32_t width_;
-  std::string total_;     // the padded total, when Count is not 0
+  std::string total_;  // the padded total, when Count is not 0
   std::string trimmedBase_;
   enum class BodyKind { OldNameBody, NumberOnly, BaseBody } body_;
 };

@@ -11,13 +11,13 @@
 namespace sequora {
 
 // The time and the attribute bits are the file system's facts, defined where they are read.
-using platform::TLocalTime;
 using platform::kAttrArchive;
 using platform::kAttrDirectory;
 using platform::kAttrHidden;
 using platform::kAttrReadOnly;
 using platform::kAttrSystem;
 using platform::kAttrVolume;
+using platform::TLocalTime;
 
 inline constexpr std::int32_t kImageDocument = 0;
 inline constexpr std::int32_t kImageFolder = 3;

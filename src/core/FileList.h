@@ -136,9 +136,9 @@ class TFileList {
   std::vector<TPinnedFolder> folders_;
   std::unordered_map<std::string, std::uint32_t> folderIndex_;  // folder text -> folders_ index
   std::uint32_t lastFolder_ = 0;
-  std::string names_;      // every old name, back to back
-  std::string keys_;       // every collation key, back to back
-  bool keysMade_ = false;  // a list of one row needs none
+  std::string names_;       // every old name, back to back
+  std::string keys_;        // every collation key, back to back
+  bool keysMade_ = false;   // a list of one row needs none
   bool asciiKeys_ = false;  // the keys are TCollationKeys::AppendAscii's
   std::size_t problemCount_ = 0;
 };

@@ -28,16 +28,19 @@ TUtc UtcNow() {
   const auto days = floor<std::chrono::days>(now);
   const year_month_day date{days};
   const hh_mm_ss clock{duration_cast<microseconds>(now - days)};
-  return TUtc{static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
-              static_cast<int>(static_cast<unsigned>(date.day())), static_cast<int>(clock.hours().count()),
-              static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count()),
+  return TUtc{static_cast<int>(date.year()),
+              static_cast<int>(static_cast<unsigned>(date.month())),
+              static_cast<int>(static_cast<unsigned>(date.day())),
+              static_cast<int>(clock.hours().count()),
+              static_cast<int>(clock.minutes().count()),
+              static_cast<int>(clock.seconds().count()),
               static_cast<int>(clock.subseconds().count())};
 }
 
 std::string IsoTime(const TUtc& t) {
   char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.Year, t.Month, t.Day, t.Hour, t.Minute,
-                t.Second);
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.Year, t.Month, t.Day, t.Hour,
+                t.Minute, t.Second);
   return text;
 }
 
@@ -45,8 +48,9 @@ std::string IsoTime(const TUtc& t) {
 std::string NewRunId(const TUtc& t) {
   std::random_device random;
   char text[48];
-  std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d-%06d-%04x", t.Year, t.Month, t.Day, t.Hour, t.Minute,
-                t.Second, t.Microsecond, static_cast<unsigned>(random() & 0xFFFF));
+  std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d-%06d-%04x", t.Year, t.Month, t.Day,
+                t.Hour, t.Minute, t.Second, t.Microsecond,
+                static_cast<unsigned>(random() & 0xFFFF));
   return text;
 }
 
@@ -102,7 +106,8 @@ std::optional<TRenameResult> ResultFrom(const std::optional<std::string>& word) 
   return std::nullopt;
 }
 
-void AppendResult(std::string& out, std::string_view key, const TJournalResult& r, std::string_view error) {
+void AppendResult(std::string& out, std::string_view key, const TJournalResult& r,
+                  std::string_view error) {
   out += '{';
   AppendKey(out, key);
   AppendNumber(out, r.Index);
@@ -140,7 +145,8 @@ std::optional<TJournalResult> ResultOf(const TJsonLine& line, const char* key) {
   const auto index = line.Unsigned(key);
   const auto result = ResultFrom(line.String("result"));
   if (!index || !result) return std::nullopt;
-  return TJournalResult{static_cast<std::size_t>(*index), *result, line.String("error").value_or("")};
+  return TJournalResult{static_cast<std::size_t>(*index), *result,
+                        line.String("error").value_or("")};
 }
 
 }  // namespace
@@ -151,8 +157,9 @@ TResultCounts CountResults(const std::vector<TJournalResult>& results) {
   return counts;
 }
 
-std::optional<TJournalWriter> TJournalWriter::Create(const std::string& folder, std::string_view order,
-                                                     std::size_t rows, std::string& error) {
+std::optional<TJournalWriter> TJournalWriter::Create(const std::string& folder,
+                                                     std::string_view order, std::size_t rows,
+                                                     std::string& error) {
   const TUtc now = UtcNow();
   std::string id = NewRunId(now);
   std::string path = folder + platform::kPathSeparator + id + std::string(kExtension);
@@ -179,7 +186,8 @@ std::optional<TJournalWriter> TJournalWriter::Create(const std::string& folder, 
 void TJournalWriter::AddRow(std::size_t index, std::string_view folder, std::string_view oldName,
                             std::string_view newName, std::string_view temporary,
                             const platform::TFileIdentity& folderIdentity,
-                            const platform::TFileIdentity& identity, std::optional<std::int64_t> size) {
+                            const platform::TFileIdentity& identity,
+                            std::optional<std::int64_t> size) {
   std::string& text = text_;
   text += "{\"row\":";
   AppendNumber(text, index);
@@ -247,7 +255,8 @@ bool TJournalWriter::Finish(std::string& error) {
   return file_.Append(text_, error) && file_.Sync(error);
 }
 
-bool AppendUndo(const std::string& path, const std::vector<TJournalResult>& results, std::string& error) {
+bool AppendUndo(const std::string& path, const std::vector<TJournalResult>& results,
+                std::string& error) {
   const auto existing = platform::ReadWholeFile(path);
   auto file = platform::TDurableFile::OpenForAppend(path, error);
   if (!existing || !file) {
@@ -298,7 +307,8 @@ std::optional<TJournal> ReadJournal(const std::string& path, std::string& error)
       row.OldName = *oldName;
       row.NewName = *newName;
       row.Temporary = ReadName(*line, "temp").value_or("");
-      row.FolderIdentity = {line->Unsigned("folder_device").value_or(0), line->Unsigned("folder_id").value_or(0)};
+      row.FolderIdentity = {line->Unsigned("folder_device").value_or(0),
+                            line->Unsigned("folder_id").value_or(0)};
       row.Identity = {*device, *fileId};
       row.Size = line->Signed("size");
       journal.Rows.push_back(std::move(row));
@@ -338,7 +348,8 @@ std::string RunIdOf(const std::string& journalPath) {
 std::vector<std::string> JournalPaths(const std::string& folder) {
   std::vector<std::string> names;
   for (std::string& name : platform::FileNamesIn(folder)) {
-    if (name.size() > kExtension.size() && name.ends_with(kExtension)) names.push_back(std::move(name));
+    if (name.size() > kExtension.size() && name.ends_with(kExtension))
+      names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());
   for (std::string& name : names) name = folder + platform::kPathSeparator + name;

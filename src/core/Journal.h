@@ -48,8 +48,8 @@ struct TJournal {
   std::string Started;  // UTC, ISO 8601
   std::string Order;    // "list" or "safe"
   std::vector<TJournalRow> Rows;
-  std::vector<TJournalResult> Results;  // the run's outcomes, as far as they were written
-  bool Ended = false;                   // the run wrote its end line
+  std::vector<TJournalResult> Results;      // the run's outcomes, as far as they were written
+  bool Ended = false;                       // the run wrote its end line
   std::vector<TJournalResult> UndoResults;  // the last undo's outcomes
   std::size_t Undos = 0;                    // undos that wrote their end line
 };
@@ -76,8 +76,8 @@ class TJournalWriter {
                                               std::size_t rows, std::string& error);
   void AddRow(std::size_t index, std::string_view folder, std::string_view oldName,
               std::string_view newName, std::string_view temporary,
-              const platform::TFileIdentity& folderIdentity, const platform::TFileIdentity& identity,
-              std::optional<std::int64_t> size);
+              const platform::TFileIdentity& folderIdentity,
+              const platform::TFileIdentity& identity, std::optional<std::int64_t> size);
   bool Start(std::string& error);
   void AddResult(std::size_t index, TRenameResult result, std::string_view error);
   bool Finish(std::string& error);
@@ -100,7 +100,8 @@ class TJournalWriter {
 };
 
 // Appends an undo's outcomes and end line to a journal and puts them on the disk.
-bool AppendUndo(const std::string& path, const std::vector<TJournalResult>& results, std::string& error);
+bool AppendUndo(const std::string& path, const std::vector<TJournalResult>& results,
+                std::string& error);
 
 // Reads a journal; a torn last line (a crash while it was written) is left out.
 std::optional<TJournal> ReadJournal(const std::string& path, std::string& error);

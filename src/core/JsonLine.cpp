@@ -15,7 +15,8 @@ class TReader {
   explicit TReader(std::string_view text) : text_(text) {}
 
   void SkipBlanks() {
-    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r')) ++at_;
+    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r'))
+      ++at_;
   }
   bool Take(char c) {
     SkipBlanks();
@@ -53,7 +54,9 @@ class TReader {
       }
       if (at_ >= text_.size()) return std::nullopt;
       switch (const char e = text_[at_++]) {
-        case '"': case '\\': case '/': out += e; break;
+        case '"':
+        case '\\':
+        case '/': out += e; break;
         case 'b': out += '\b'; break;
         case 'f': out += '\f'; break;
         case 'n': out += '\n'; break;
@@ -81,8 +84,9 @@ class TReader {
   std::optional<std::string> Number() {
     SkipBlanks();
     const std::size_t start = at_;
-    while (at_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[at_])) || text_[at_] == '-' ||
-                                  text_[at_] == '+' || text_[at_] == '.' || text_[at_] == 'e' || text_[at_] == 'E')) {
+    while (at_ < text_.size() &&
+           (std::isdigit(static_cast<unsigned char>(text_[at_])) || text_[at_] == '-' ||
+            text_[at_] == '+' || text_[at_] == '.' || text_[at_] == 'e' || text_[at_] == 'E')) {
       ++at_;
     }
     if (at_ == start) return std::nullopt;
@@ -93,7 +97,8 @@ class TReader {
   std::optional<char32_t> Hex4() {
     if (at_ + 4 > text_.size()) return std::nullopt;
     unsigned value = 0;
-    const auto [end, error] = std::from_chars(text_.data() + at_, text_.data() + at_ + 4, value, 16);
+    const auto [end, error] =
+        std::from_chars(text_.data() + at_, text_.data() + at_ + 4, value, 16);
     if (error != std::errc() || end != text_.data() + at_ + 4) return std::nullopt;
     at_ += 4;
     return static_cast<char32_t>(value);
@@ -154,7 +159,8 @@ std::optional<std::uint64_t> TJsonLine::Unsigned(std::string_view key) const {
   const TValue* value = Find(key);
   if (!value || value->Kind != TValue::TKind::Number) return std::nullopt;
   std::uint64_t number = 0;
-  const auto [end, error] = std::from_chars(value->Text.data(), value->Text.data() + value->Text.size(), number);
+  const auto [end, error] =
+      std::from_chars(value->Text.data(), value->Text.data() + value->Text.size(), number);
   if (error != std::errc() || end != value->Text.data() + value->Text.size()) return std::nullopt;
   return number;
 }
@@ -163,7 +169,8 @@ std::optional<std::int64_t> TJsonLine::Signed(std::string_view key) const {
   const TValue* value = Find(key);
   if (!value || value->Kind != TValue::TKind::Number) return std::nullopt;
   std::int64_t number = 0;
-  const auto [end, error] = std::from_chars(value->Text.data(), value->Text.data() + value->Text.size(), number);
+  const auto [end, error] =
+      std::from_chars(value->Text.data(), value->Text.data() + value->Text.size(), number);
   if (error != std::errc() || end != value->Text.data() + value->Text.size()) return std::nullopt;
   return number;
 }

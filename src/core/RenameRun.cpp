@@ -239,7 +239,8 @@ TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames, const TRunOpt
   if (!options.JournalFolder.empty()) {
     std::string error;
     journal = TJournalWriter::Create(options.JournalFolder,
-                                     options.Order == TRunOrder::Safe ? "safe" : "list", tried.size(), error);
+                                     options.Order == TRunOrder::Safe ? "safe" : "list",
+                                     tried.size(), error);
     if (journal) {
       // The journal holds absolute folders, so that an undo means the same from any folder.
       const std::string* relative = nullptr;
@@ -249,10 +250,11 @@ TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames, const TRunOpt
           relative = &list.FolderText(i);
           absolute = platform::AbsoluteFolder(*relative);
         }
-        journal->AddRow(i, absolute, list.OldName(i), names[i],
-                        temporary.empty() ? std::string_view() : std::string_view(temporary[i]),
-                        folderOfRow[i], list.Identity(i),
-                        list.ShowsSizeAndTime(i) ? std::optional<std::int64_t>(list.Size(i)) : std::nullopt);
+        journal->AddRow(
+            i, absolute, list.OldName(i), names[i],
+            temporary.empty() ? std::string_view() : std::string_view(temporary[i]), folderOfRow[i],
+            list.Identity(i),
+            list.ShowsSizeAndTime(i) ? std::optional<std::int64_t>(list.Size(i)) : std::nullopt);
       }
     }
     if (!journal || !journal->Start(error)) {
@@ -275,10 +277,12 @@ TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames, const TRunOpt
       outcome.Error = IoRowError(kIoFileNotFound);
       return false;
     }
-    if (const platform::TSysError error = list.Folder(i).RenameNoReplace(from, to, list.Identity(i))) {
+    if (const platform::TSysError error =
+            list.Folder(i).RenameNoReplace(from, to, list.Identity(i))) {
       outcome.Result = TRenameResult::Failed;
-      outcome.Error = error.FolderChanged ? TRowError{TRowErrorKind::FolderChanged, kIoFileNotFound, 0}
-                                          : SystemRowError(error);
+      outcome.Error = error.FolderChanged
+                          ? TRowError{TRowErrorKind::FolderChanged, kIoFileNotFound, 0}
+                          : SystemRowError(error);
       return false;
     }
     return true;
@@ -318,7 +322,8 @@ TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames, const TRunOpt
     // Rows that stay are looked at first: the steps never take their names.
     for (std::size_t i = 0; i < n; ++i) {
       TRunOutcomes::TRowRecord& outcome = outcomes.rows_[i];
-      if (outcome.Result == TRenameResult::Unchanged && !list.Folder(i).NameExists(list.OldName(i))) {
+      if (outcome.Result == TRenameResult::Unchanged &&
+          !list.Folder(i).NameExists(list.OldName(i))) {
         outcome.Result = TRenameResult::Failed;
         outcome.Error = IoRowError(kIoFileNotFound);
       }
@@ -332,9 +337,7 @@ TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames, const TRunOpt
         case TRenameStep::TKind::Final:
           if (rename(i, step.From, step.To, true)) filled.Add(i);
           break;
-        case TRenameStep::TKind::ToTemporary:
-          rename(i, step.From, step.To, true);
-          break;
+        case TRenameStep::TKind::ToTemporary: rename(i, step.From, step.To, true); break;
         case TRenameStep::TKind::FromTemporary:
           if (rename(i, step.From, step.To, false)) {
             filled.Add(i);
@@ -351,7 +354,8 @@ TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames, const TRunOpt
   if (journal) {
     for (const std::uint32_t i : tried) {
       const TRenameResult result = outcomes.Result(i);
-      journal->AddResult(i, result, result == TRenameResult::Failed ? outcomes[i].Error : std::string());
+      journal->AddResult(i, result,
+                         result == TRenameResult::Failed ? outcomes[i].Error : std::string());
     }
     std::string error;
     if (!journal->Finish(error)) outcomes.journalEndError_ = error;

@@ -38,7 +38,8 @@ std::vector<TRenameStep> PlanSafeOrder(
   const std::size_t n = wanted.size();
   std::unordered_map<TPlace, std::size_t, TPlaceHash, TPlaceEqual> byOldName;
   byOldName.reserve(n);
-  for (std::size_t k = 0; k < n; ++k) byOldName.emplace(TPlace{&wanted[k].Folder, &wanted[k].OldName}, k);
+  for (std::size_t k = 0; k < n; ++k)
+    byOldName.emplace(TPlace{&wanted[k].Folder, &wanted[k].OldName}, k);
 
   // blocker[k]: the row whose old name row k's new name is; k waits until it has left.
   std::vector<std::size_t> blocker(n, kNone);
@@ -52,8 +53,8 @@ std::vector<TRenameStep> PlanSafeOrder(
 
   enum class TState { Pending, Queued, Parked, Done };
   std::vector<TState> state(n, TState::Pending);
-  std::vector<bool> left(n, false);         // has left its old name
-  std::vector<std::string> temporary(n);    // a parked row's temporary name
+  std::vector<bool> left(n, false);       // has left its old name
+  std::vector<std::string> temporary(n);  // a parked row's temporary name
   // Rows that can go now, the earliest in list order first.
   std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready;
   for (std::size_t k = 0; k < n; ++k) {

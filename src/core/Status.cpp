@@ -39,8 +39,9 @@ TStatusView ComputeStatus(const TFileList& list, std::optional<std::size_t> firs
   view.OkEnabled = n > 0;
   view.Panel0 = n == 0 ? "no objects entered" : Objects(n, "entered");
   if (firstSelected && *firstSelected < n) {
-    view.Panel1 = list.HasProblem(*firstSelected) ? RowErrorText(list.Problem(*firstSelected))
-                                                  : AccessProblemText(CheckAccess(list, *firstSelected));
+    view.Panel1 = list.HasProblem(*firstSelected)
+                      ? RowErrorText(list.Problem(*firstSelected))
+                      : AccessProblemText(CheckAccess(list, *firstSelected));
   }
   if (view.Panel1.empty() && list.ProblemCount() > 0) {
     view.Panel1 = Objects(list.ProblemCount(), "could not be renamed");

@@ -37,7 +37,8 @@ std::vector<TUndoOutcome> UndoRun(const TJournal& journal) {
   std::map<std::string, platform::TPinnedFolder> folders;
   auto folderOf = [&](const TJournalRow& row) -> const platform::TPinnedFolder& {
     auto it = folders.find(row.Folder);
-    if (it == folders.end()) it = folders.emplace(row.Folder, platform::TPinnedFolder(row.Folder)).first;
+    if (it == folders.end())
+      it = folders.emplace(row.Folder, platform::TPinnedFolder(row.Folder)).first;
     return it->second;
   };
 
@@ -45,7 +46,8 @@ std::vector<TUndoOutcome> UndoRun(const TJournal& journal) {
   std::vector<TWantedRename> wanted;
   std::vector<std::size_t> outcomeOf;  // wanted[k] belongs to outcomes[outcomeOf[k]]
   for (const TJournalRow& row : journal.Rows) {
-    TUndoOutcome outcome{row.Index, row.Folder, row.OldName, row.NewName, TRenameResult::Unchanged, {}};
+    TUndoOutcome outcome{row.Index, row.Folder, row.OldName, row.NewName, TRenameResult::Unchanged,
+                         {}};
     const auto known = runResult.find(row.Index);
     // A row the run reports as not renamed was never moved: nothing to take back.
     if (known != runResult.end() && known->second != TRenameResult::Renamed) {
@@ -53,7 +55,8 @@ std::vector<TUndoOutcome> UndoRun(const TJournal& journal) {
       continue;
     }
     const platform::TPinnedFolder& folder = folderOf(row);
-    if (!folder.IsOpen() || (row.FolderIdentity.Known() && folder.Identity() != row.FolderIdentity)) {
+    if (!folder.IsOpen() ||
+        (row.FolderIdentity.Known() && folder.Identity() != row.FolderIdentity)) {
       outcome.Result = TRenameResult::Failed;
       outcome.Error = kFolderChanged;
       outcomes.push_back(std::move(outcome));
@@ -81,8 +84,9 @@ std::vector<TUndoOutcome> UndoRun(const TJournal& journal) {
       from = row.Temporary;
     } else {
       outcome.Result = TRenameResult::Failed;
-      outcome.Error = folder.NameExists(row.NewName) ? "another file has its new name now"
-                                                     : "not found under its new name (renamed again or removed)";
+      outcome.Error = folder.NameExists(row.NewName)
+                          ? "another file has its new name now"
+                          : "not found under its new name (renamed again or removed)";
     }
     if (!from.empty()) {
       outcomeOf.push_back(outcomes.size());
@@ -100,7 +104,8 @@ std::vector<TUndoOutcome> UndoRun(const TJournal& journal) {
   for (std::size_t k = 0; k < wanted.size(); ++k) {
     TWantedRename w = wanted[k];
     const bool caseOnly = platform::SameFileName(w.OldName, w.NewName);
-    if (!caseOnly && folders.at(w.Folder).NameExists(w.NewName) && !leaving.contains({w.Folder, w.NewName})) {
+    if (!caseOnly && folders.at(w.Folder).NameExists(w.NewName) &&
+        !leaving.contains({w.Folder, w.NewName})) {
       outcomes[outcomeOf[k]].Result = TRenameResult::Failed;
       outcomes[outcomeOf[k]].Error = "its old name is taken now";
       continue;
@@ -111,9 +116,10 @@ std::vector<TUndoOutcome> UndoRun(const TJournal& journal) {
   }
 
   // Then the renames back, each name freed before it is taken.
-  const auto steps = PlanSafeOrder(possible, [&](const std::string& folder, const std::string& name) {
-    return !folders.at(folder).NameExists(name);
-  });
+  const auto steps =
+      PlanSafeOrder(possible, [&](const std::string& folder, const std::string& name) {
+        return !folders.at(folder).NameExists(name);
+      });
   for (const TRenameStep& step : steps) {
     TUndoOutcome& outcome = outcomes[possibleOutcome[step.Row]];
     const TWantedRename& w = possible[step.Row];
@@ -126,7 +132,8 @@ std::vector<TUndoOutcome> UndoRun(const TJournal& journal) {
     }
     outcome.Result = TRenameResult::Failed;
     outcome.Error = error.FolderChanged ? std::string(kFolderChanged) : Reason(error);
-    if (step.Kind == TRenameStep::TKind::FromTemporary && folder.RenameNoReplace(step.From, w.OldName)) {
+    if (step.Kind == TRenameStep::TKind::FromTemporary &&
+        folder.RenameNoReplace(step.From, w.OldName)) {
       // It could go neither on nor back: say where it is.
       outcome.Error += " (the file is now named " + step.From + ")";
     }

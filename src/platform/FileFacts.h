@@ -18,10 +18,10 @@ inline constexpr std::int32_t kAttrDirectory = 0x10;
 inline constexpr std::int32_t kAttrArchive = 0x20;
 
 struct TFileFacts {
-  std::int32_t Attributes = -1;       // Windows attribute bits; -1 when they cannot be read
-  std::int64_t Size = 0;              // length in bytes of a file; 0 for a folder
-  std::optional<TLocalTime> Time;     // last-write time, local, to the second; none for a folder
-  bool ReadError = false;             // a file that cannot be opened for reading or sized
+  std::int32_t Attributes = -1;    // Windows attribute bits; -1 when they cannot be read
+  std::int64_t Size = 0;           // length in bytes of a file; 0 for a folder
+  std::optional<TLocalTime> Time;  // last-write time, local, to the second; none for a folder
+  bool ReadError = false;          // a file that cannot be opened for reading or sized
 };
 
 // The path is used as given: full, relative (to the working folder) or drive-relative. On POSIX

@@ -76,7 +76,7 @@ R Guarded(F&& body, R onError = R()) {
   return onError;
 }
 template <typename F>
-  requires std::is_void_v<std::invoke_result_t<F>>
+requires std::is_void_v<std::invoke_result_t<F>>
 void Guarded(F&& body) {
   Guarded([&] {
     body();

@@ -130,8 +130,7 @@ bool TControl::HandleBaseMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
         return true;
       }
       return false;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -173,8 +172,8 @@ void TCheckBox::Create(HWND parent, int id, const std::wstring& caption, HFONT f
   allowGrayed_ = allowGrayed;
   // The three-state box steps its states itself: the system's own order differs.
   CreateControl(WC_BUTTONW, caption,
-                WS_VISIBLE | WS_TABSTOP | (allowGrayed ? BS_3STATE : BS_AUTOCHECKBOX), 0, parent, id,
-                font);
+                WS_VISIBLE | WS_TABSTOP | (allowGrayed ? BS_3STATE : BS_AUTOCHECKBOX), 0, parent,
+                id, font);
 }
 
 TCheckState TCheckBox::State() const {

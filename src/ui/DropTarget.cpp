@@ -14,7 +14,9 @@ namespace {
 
 constexpr UINT kScrollIntervalMs = 100;
 
-FORMATETC FileListFormat() { return FORMATETC{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL}; }
+FORMATETC FileListFormat() {
+  return FORMATETC{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+}
 
 }  // namespace
 
@@ -23,7 +25,8 @@ std::vector<std::string> DroppedFiles(IDataObject* data) {
   if (!data) return paths;
   FORMATETC format = FileListFormat();
   TStorageMedium medium;
-  if (FAILED(data->GetData(&format, medium.Put())) || medium.Get().tymed != TYMED_HGLOBAL) return paths;
+  if (FAILED(data->GetData(&format, medium.Put())) || medium.Get().tymed != TYMED_HGLOBAL)
+    return paths;
   const TGlobalLock locked = LockGlobal(medium.Get().hGlobal);
   if (!locked) return paths;
   auto drop = static_cast<HDROP>(locked.Get().Data);
@@ -184,7 +187,8 @@ void TFileDropTarget::ScrollTick() {
   TScrollStep step = ScrollStepAt(client);
   if (step.Vertical == 0 && step.Horizontal == 0) return;
   if (helper_) helper_->Show(FALSE);
-  if (step.Vertical) SendMessageW(window_, WM_VSCROLL, step.Vertical < 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+  if (step.Vertical)
+    SendMessageW(window_, WM_VSCROLL, step.Vertical < 0 ? SB_LINEUP : SB_LINEDOWN, 0);
   if (step.Horizontal)
     SendMessageW(window_, WM_HSCROLL, step.Horizontal < 0 ? SB_LINELEFT : SB_LINERIGHT, 0);
   UpdateWindow(window_);

@@ -111,7 +111,8 @@ void TForm::ShowDefaultButtonFor(HWND focus) {
   struct TLook {
     HWND Focus;
     HWND Default;
-  } look{IsPushButton(focus) ? focus : nullptr, defaultButton_ ? defaultButton_->Handle() : nullptr};
+  } look{IsPushButton(focus) ? focus : nullptr,
+         defaultButton_ ? defaultButton_->Handle() : nullptr};
   if (!look.Focus) look.Focus = look.Default;
   EnumChildWindows(
       Handle(),
@@ -235,8 +236,7 @@ LRESULT TForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         info->ptMinTrackSize = POINT{minimumSize_.cx, minimumSize_.cy};
       }
       return 0;
-    default:
-      return TWindow::HandleMessage(msg, wParam, lParam);
+    default: return TWindow::HandleMessage(msg, wParam, lParam);
   }
 }
 

@@ -9,10 +9,10 @@
 namespace sequora::ui {
 
 void TListView::Create(HWND parent, int id, HFONT font, const std::vector<TListColumn>& columns) {
-  HWND list = CreateControl(WC_LISTVIEWW, L"",
-                            WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT | LVS_OWNERDATA |
-                                LVS_SHAREIMAGELISTS,
-                            WS_EX_CLIENTEDGE, parent, id, font);
+  HWND list = CreateControl(
+      WC_LISTVIEWW, L"",
+      WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT | LVS_OWNERDATA | LVS_SHAREIMAGELISTS,
+      WS_EX_CLIENTEDGE, parent, id, font);
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
   for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
     LVCOLUMNW column{};
@@ -65,9 +65,7 @@ std::vector<std::size_t> TListView::SelectedRows() const {
   return rows;
 }
 
-int TListView::ColumnCount() const {
-  return Header_GetItemCount(ListView_GetHeader(Handle()));
-}
+int TListView::ColumnCount() const { return Header_GetItemCount(ListView_GetHeader(Handle())); }
 
 int TListView::ColumnWidth(int column) const { return ListView_GetColumnWidth(Handle(), column); }
 
@@ -86,17 +84,14 @@ bool TListView::HandleNotify(NMHDR& header, LRESULT& result) {
       if (OnChange) OnChange();
       result = 0;
       return true;
-    case NM_CUSTOMDRAW:
-      result = CustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(header));
-      return true;
+    case NM_CUSTOMDRAW: result = CustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(header)); return true;
     case LVN_BEGINLABELEDITW: {
       const auto& info = reinterpret_cast<NMLVDISPINFOW&>(header);
       const bool allowed = OnEditing && OnEditing(static_cast<std::size_t>(info.item.iItem));
       result = allowed ? FALSE : TRUE;
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -104,7 +99,8 @@ void TListView::GetDisplayInfo(NMLVDISPINFOW& info) {
   LVITEMW& item = info.item;
   if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= RowCount()) return;
   const auto row = static_cast<std::size_t>(item.iItem);
-  if ((item.mask & LVIF_IMAGE) && item.iSubItem == 0) item.iImage = OnGetImage ? OnGetImage(row) : -1;
+  if ((item.mask & LVIF_IMAGE) && item.iSubItem == 0)
+    item.iImage = OnGetImage ? OnGetImage(row) : -1;
   if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
   displayText_ = OnGetText ? Widen(OnGetText(row, item.iSubItem)) : std::wstring();
   lstrcpynW(item.pszText, displayText_.c_str(), item.cchTextMax);
@@ -112,8 +108,7 @@ void TListView::GetDisplayInfo(NMLVDISPINFOW& info) {
 
 LRESULT TListView::CustomDraw(NMLVCUSTOMDRAW& draw) {
   switch (draw.nmcd.dwDrawStage) {
-    case CDDS_PREPAINT:
-      return CDRF_NOTIFYITEMDRAW;
+    case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT: {
       // Every row starts from the list's own font, so a bold row never passes its font on.
       TRowLook look;
@@ -123,8 +118,7 @@ LRESULT TListView::CustomDraw(NMLVCUSTOMDRAW& draw) {
       SelectObject(draw.nmcd.hdc, look.Bold && boldFont_ ? boldFont_.Get() : font_);
       return CDRF_NEWFONT;
     }
-    default:
-      return CDRF_DODEFAULT;
+    default: return CDRF_DODEFAULT;
   }
 }
 

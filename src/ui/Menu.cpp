@@ -49,11 +49,10 @@ bool TPopupMenu::Enabled(UINT command) const {
 
 void TPopupMenu::Popup(HWND owner, POINT screenPoint) {
   if (OnPopup) OnPopup();
-  const UINT command =
-      TrackHook ? TrackHook(menu_.Get())
-                : static_cast<UINT>(TrackPopupMenu(menu_.Get(),
-                                                   TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
-                                                   screenPoint.x, screenPoint.y, 0, owner, nullptr));
+  const UINT command = TrackHook ? TrackHook(menu_.Get())
+                                 : static_cast<UINT>(TrackPopupMenu(
+                                       menu_.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                       screenPoint.x, screenPoint.y, 0, owner, nullptr));
   if (command) Run(command);
 }
 

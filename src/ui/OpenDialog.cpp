@@ -27,7 +27,8 @@ std::vector<std::string> OpenDialogPaths(const wchar_t* buffer, size_t length) {
   }
   std::wstring folder(parts.front());
   if (folder.back() != L'\\') folder += L'\\';
-  for (size_t i = 1; i < parts.size(); ++i) paths.push_back(Narrow(folder + std::wstring(parts[i])));
+  for (size_t i = 1; i < parts.size(); ++i)
+    paths.push_back(Narrow(folder + std::wstring(parts[i])));
   return paths;
 }
 
@@ -42,8 +43,8 @@ std::optional<std::vector<std::string>> RunOpenDialog(HWND owner) {
   ofn.lpstrFile = buffer.data();
   ofn.nMaxFile = kOpenDialogBufferChars;
   ofn.lpstrDefExt = L"*.*";
-  ofn.Flags = OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_ENABLESIZING |
-              OFN_EXPLORER;
+  ofn.Flags =
+      OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_ENABLESIZING | OFN_EXPLORER;
   if (!GetOpenFileNameW(&ofn)) return std::nullopt;
   return OpenDialogPaths(buffer.data(), kOpenDialogBufferChars);
 }

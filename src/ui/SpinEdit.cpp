@@ -51,10 +51,10 @@ void TSpinEdit::Create(HWND parent, int id, HFONT font, const std::string& text)
   // Made with its text, so no change reaches a parent that is still being built.
   CreateControl(WC_EDITW, Widen(text), WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
                 parent, id, font);
-  upDown_ = CreateWindowExW(0, UPDOWN_CLASSW, L"",
-                            WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
-                            0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id + 1)),
-                            GetModuleHandleW(nullptr), nullptr);
+  upDown_ = CreateWindowExW(
+      0, UPDOWN_CLASSW, L"",
+      WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0, 0, 0, parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id + 1)), GetModuleHandleW(nullptr), nullptr);
   if (!upDown_) throw std::runtime_error("Cannot create a control");
   AttachPart(upDown_);
   // Right after the edit in Z order, so Tab never stops on it; the buddy places it inside the

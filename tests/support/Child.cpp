@@ -30,7 +30,6 @@ namespace {
 
 #ifdef _WIN32
 
-
 // Quotes one argument so that the child's command-line splitting gives it back unchanged.
 std::wstring QuoteArgument(const std::wstring& arg) {
   if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
@@ -66,11 +65,12 @@ std::wstring ProgramPath(std::string path) {
 
 TKernelHandle OpenInheritable(const fs::path& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return TKernelHandle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return TKernelHandle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-void Start(const TChildRun& run, const fs::path& inPath, const fs::path& errPath, TChildResult& result) {
+void Start(const TChildRun& run, const fs::path& inPath, const fs::path& errPath,
+           TChildResult& result) {
   const TKernelHandle in = OpenInheritable(inPath, GENERIC_READ, OPEN_EXISTING);
   const TKernelHandle err = OpenInheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
   if (!in || !err) {
@@ -99,7 +99,8 @@ void Start(const TChildRun& run, const fs::path& inPath, const fs::path& errPath
 
   const std::wstring program = ProgramPath(run.Program);
   std::wstring commandLine = QuoteArgument(program);
-  for (const std::string& arg : run.Args) commandLine += L" " + QuoteArgument(FsPath(arg).wstring());
+  for (const std::string& arg : run.Args)
+    commandLine += L" " + QuoteArgument(FsPath(arg).wstring());
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -134,24 +135,27 @@ void Start(const TChildRun& run, const fs::path& inPath, const fs::path& errPath
 
 #else
 
-
 // Runs in the child between fork and exec, so it makes only async-signal-safe calls.
 [[noreturn]] void ExecChild(const TChildRun& run, int in, int out, int err, char* const* argv) {
-  if (::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
+  if (::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
+      ::dup2(err, STDERR_FILENO) < 0) {
     ::_exit(126);
   }
   if (!run.WorkingFolder.empty() && ::chdir(run.WorkingFolder.c_str()) != 0) ::_exit(126);
   if (run.FileSizeLimit) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
-    const rlimit limit{static_cast<rlim_t>(*run.FileSizeLimit), static_cast<rlim_t>(*run.FileSizeLimit)};
-    if (::sigaction(SIGXFSZ, &ignore, nullptr) != 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    const rlimit limit{static_cast<rlim_t>(*run.FileSizeLimit),
+                       static_cast<rlim_t>(*run.FileSizeLimit)};
+    if (::sigaction(SIGXFSZ, &ignore, nullptr) != 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      ::_exit(126);
   }
   ::execve(argv[0], argv, environ);
   ::_exit(127);
 }
 
-void Start(const TChildRun& run, const fs::path& inPath, const fs::path& errPath, TChildResult& result) {
+void Start(const TChildRun& run, const fs::path& inPath, const fs::path& errPath,
+           TChildResult& result) {
   const TUniqueFd in(::open(inPath.c_str(), O_RDONLY | O_CLOEXEC));
   const TUniqueFd err(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (!in || !err) {
@@ -201,8 +205,7 @@ void Start(const TChildRun& run, const fs::path& inPath, const fs::path& errPath
     }
   }
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 

@@ -18,12 +18,12 @@ enum class TChildOutput {
 };
 
 struct TChildRun {
-  std::string Program;             // UTF-8 path of the executable as the build names it
-  std::vector<std::string> Args;   // after the program's name
-  std::string Input;               // the bytes of standard input (a file, so no deadlock)
+  std::string Program;            // UTF-8 path of the executable as the build names it
+  std::vector<std::string> Args;  // after the program's name
+  std::string Input;              // the bytes of standard input (a file, so no deadlock)
   TChildOutput Output = TChildOutput::Captured;
-  std::string OutputFile;          // for ToFile
-  std::string WorkingFolder;       // the child's working folder; empty: the test's own
+  std::string OutputFile;     // for ToFile
+  std::string WorkingFolder;  // the child's working folder; empty: the test's own
   // POSIX: the largest file the child may write (RLIMIT_FSIZE), with SIGXFSZ ignored in it so
   // that a write past the limit fails instead of ending the child.
   std::optional<std::uint64_t> FileSizeLimit;

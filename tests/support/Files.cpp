@@ -30,21 +30,23 @@ fs::path Reachable(const fs::path& path) {
 // The C library's streams refuse the long form on Windows, so there the files are the system's.
 #ifdef _WIN32
 bool TryWriteBytes(const fs::path& path, const std::string& bytes) {
-  const TKernelHandle file(CreateFileW(LongForm(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  const TKernelHandle file(CreateFileW(LongForm(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
-  return file && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+  return file &&
+         WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
          written == bytes.size();
 }
 
 std::optional<std::string> ReadBytes(const fs::path& path) {
-  const TKernelHandle file(CreateFileW(LongForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const TKernelHandle file(CreateFileW(LongForm(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::nullopt;
   std::string bytes;
   char block[4096];
   DWORD got = 0;
-  while (ReadFile(file.Get(), block, sizeof block, &got, nullptr) && got > 0) bytes.append(block, got);
+  while (ReadFile(file.Get(), block, sizeof block, &got, nullptr) && got > 0)
+    bytes.append(block, got);
   return bytes;
 }
 #else
@@ -78,7 +80,8 @@ bool Exists(const fs::path& path) {
 std::vector<TEntryName> EntriesOf(const fs::path& folder) {
   std::vector<TEntryName> entries;
   std::error_code error;
-  for (fs::directory_iterator it(Reachable(folder), error), end; !error && it != end; it.increment(error)) {
+  for (fs::directory_iterator it(Reachable(folder), error), end; !error && it != end;
+       it.increment(error)) {
     entries.push_back({it->path().filename(), it->is_directory(error)});
   }
   return entries;
@@ -90,7 +93,8 @@ void RemoveTree(const fs::path& path) {
   // A test may leave entries without permissions; the owner gets them back so they can go.
   if (fs::is_directory(fs::symlink_status(path, ignored))) {
     fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
-    for (fs::recursive_directory_iterator it(path, ignored), end; !ignored && it != end; it.increment(ignored)) {
+    for (fs::recursive_directory_iterator it(path, ignored), end; !ignored && it != end;
+         it.increment(ignored)) {
       if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
       }

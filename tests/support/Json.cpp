@@ -25,7 +25,8 @@ class TJsonReader {
 
  private:
   void SkipBlanks() {
-    while (pos_ < text_.size() && std::string_view(" \t\r\n").find(text_[pos_]) != std::string_view::npos) {
+    while (pos_ < text_.size() &&
+           std::string_view(" \t\r\n").find(text_[pos_]) != std::string_view::npos) {
       ++pos_;
     }
   }
@@ -217,6 +218,8 @@ std::vector<std::string> TJson::Keys() const {
   return keys;
 }
 
-std::optional<TJson> ReadJsonDocument(std::string_view text) { return TJsonReader(text).ReadDocument(); }
+std::optional<TJson> ReadJsonDocument(std::string_view text) {
+  return TJsonReader(text).ReadDocument();
+}
 
 }  // namespace sequora::test

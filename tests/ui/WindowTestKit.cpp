@@ -114,7 +114,8 @@ std::string CellText(HWND listView, int row, int column) {
 
 std::vector<std::string> Column(HWND listView, int column) {
   std::vector<std::string> texts;
-  for (int row = 0; row < RowCount(listView); ++row) texts.push_back(CellText(listView, row, column));
+  for (int row = 0; row < RowCount(listView); ++row)
+    texts.push_back(CellText(listView, row, column));
   return texts;
 }
 

@@ -71,7 +71,7 @@ class MainWindowTest : public ::testing::Test {
 
   std::optional<test::TempDir> temp_;
   std::optional<test::TempDir> state_;  // LOCALAPPDATA: where the runs' journals go
-  std::filesystem::path dir_;  // the temporary folder's path
+  std::filesystem::path dir_;           // the temporary folder's path
   std::unique_ptr<TMainForm> form_;
   std::unique_ptr<TAboutBox> aboutBox_;  // made right after the window, as the program does
   std::vector<std::string> errorBoxes_;

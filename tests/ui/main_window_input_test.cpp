@@ -56,9 +56,14 @@ TEST_F(MainWindowTest, LeavingASpinFieldPullsNumbersIntoRange) {
     const char* shown;
   };
   const Case cases[] = {
-      {Field::Zero, "25", "10"},   {Field::Zero, "-3", "0"},      {Field::Zero, "7", "7"},
-      {Field::Start, "-", "-"},    {Field::Start, "-5", "0"},     {Field::Start, "1.5", "1.5"},
-      {Field::Count, "99999999999", "2147483647"},                {Field::Count, "+4", "+4"},
+      {Field::Zero, "25", "10"},
+      {Field::Zero, "-3", "0"},
+      {Field::Zero, "7", "7"},
+      {Field::Start, "-", "-"},
+      {Field::Start, "-5", "0"},
+      {Field::Start, "1.5", "1.5"},
+      {Field::Count, "99999999999", "2147483647"},
+      {Field::Count, "+4", "+4"},
   };
   TMainForm& form = Open();
   for (const Case& c : cases) {
@@ -80,9 +85,12 @@ TEST_F(MainWindowTest, ArrowsStepSpinFieldsWithinTheRange) {
     const char* shown;
   };
   const Case cases[] = {
-      {Field::Zero, "3", VK_UP, "4"},     {Field::Zero, "10", VK_UP, "10"},
-      {Field::Zero, "3", VK_DOWN, "2"},   {Field::Start, "0", VK_DOWN, "0"},
-      {Field::Start, "x", VK_UP, "1"},    {Field::Zero, "25", VK_DOWN, "10"},
+      {Field::Zero, "3", VK_UP, "4"},
+      {Field::Zero, "10", VK_UP, "10"},
+      {Field::Zero, "3", VK_DOWN, "2"},
+      {Field::Start, "0", VK_DOWN, "0"},
+      {Field::Start, "x", VK_UP, "1"},
+      {Field::Zero, "25", VK_DOWN, "10"},
       {Field::Count, "2147483647", VK_UP, "2147483647"},
   };
   TMainForm& form = Open();
@@ -161,7 +169,8 @@ void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND box = GetDlgItem(dialog, 0x47C);
   if (!box) box = GetDlgItem(dialog, 0x480);
   SetWindowTextW(box, gScript->fileName.c_str());
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
 }
 
 TEST_F(MainWindowTest, InsOpensTheDialogAndAddsWhatIsConfirmed) {
@@ -170,7 +179,8 @@ TEST_F(MainWindowTest, InsOpensTheDialogAndAddsWhatIsConfirmed) {
     bool confirm;
     Strings rows;
   };
-  const Case cases[] = {{"cancelled", false, {"old.txt"}}, {"confirmed", true, {"new.txt", "old.txt"}}};
+  const Case cases[] = {{"cancelled", false, {"old.txt"}},
+                        {"confirmed", true, {"new.txt", "old.txt"}}};
   Strings paths = MakeFiles({"old.txt", "new.txt"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -202,7 +212,9 @@ TEST_F(MainWindowTest, EnterWithAModifierNeverRenames) {
     const char* what;
     std::initializer_list<UINT> modifiers;
   };
-  const Case cases[] = {{"shift", {VK_SHIFT}}, {"ctrl", {VK_CONTROL}}, {"alt", {VK_MENU}},
+  const Case cases[] = {{"shift", {VK_SHIFT}},
+                        {"ctrl", {VK_CONTROL}},
+                        {"alt", {VK_MENU}},
                         {"ctrl and shift", {VK_CONTROL, VK_SHIFT}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -233,7 +245,8 @@ TEST_F(MainWindowTest, OkShowsAsDefaultUnlessAnotherButtonHasTheFocus) {
       {"at start", [] {}, true, false},
       {"Cancel focused", [&] { SetFocus(form.CancelBtn()); }, false, true},
       {"Tab on to the check box", [&] { PressKey(form.CancelBtn(), VK_TAB); }, true, false},
-      {"Shift+Tab back to Cancel", [&] { PressKeyWith(GetFocus(), {VK_SHIFT}, VK_TAB); }, false, true},
+      {"Shift+Tab back to Cancel", [&] { PressKeyWith(GetFocus(), {VK_SHIFT}, VK_TAB); }, false,
+       true},
       {"a click in Base name", [&] { SetFocus(form.EditBase()); }, true, false},
       {"OK focused", [&] { SetFocus(form.OkBtn()); }, true, false},
       {"the list focused", [&] { SetFocus(form.ListView()); }, true, false},
@@ -324,7 +337,8 @@ TEST(PanelLayoutTest, LabelsNeverOverlapTheirFields) {
     int dpi;
     double widen;  // a font wider than the design's, as a substitute font may be
   };
-  for (const Case c : {Case{96, 1.0}, Case{96, 1.3}, Case{120, 1.0}, Case{144, 1.0}, Case{144, 1.3}}) {
+  for (const Case c :
+       {Case{96, 1.0}, Case{96, 1.3}, Case{120, 1.0}, Case{144, 1.0}, Case{144, 1.3}}) {
     SCOPED_TRACE(::testing::Message() << c.dpi << " dpi, widened " << c.widen);
     const ui::TScaler scale{c.dpi};
     TFontHandle font = ui::CreateUiFont(L"MS Sans Serif", -11, scale);

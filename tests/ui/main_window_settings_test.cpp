@@ -176,7 +176,14 @@ TEST_F(MainWindowSettingsTest, FirstStartShowsTheFirstRunValuesAndTheDesign) {
   EXPECT_FALSE(IsWindowEnabled(form.OkBtn()));
   TShown expected{BoundsText(scale(43), scale(30), scale(550), scale(408)),
                   {scale(100), scale(100), scale(100), scale(50), scale(50), scale(50)},
-                  "1", "0", "0", "Unknown", " of ", " - ", BST_CHECKED, BST_INDETERMINATE};
+                  "1",
+                  "0",
+                  "0",
+                  "Unknown",
+                  " of ",
+                  " - ",
+                  BST_CHECKED,
+                  BST_INDETERMINATE};
   EXPECT_EQ(Shown(form).Text(), expected.Text());
   ExpectCoreFollowsTheFields(form);
   EXPECT_TRUE(errorBoxes_.empty());
@@ -254,9 +261,12 @@ TEST_F(MainWindowSettingsTest, SpacesTextsGiveTheBoxItsState) {
     const char* savedAgain;
   };
   const Case cases[] = {
-      {nullptr, BST_INDETERMINATE, "Convert"}, {"Convert", BST_INDETERMINATE, "Convert"},
-      {"Yes", BST_CHECKED, "Yes"},             {"No", BST_UNCHECKED, "No"},
-      {"yes", BST_UNCHECKED, "No"},            {"convert", BST_UNCHECKED, "No"},
+      {nullptr, BST_INDETERMINATE, "Convert"},
+      {"Convert", BST_INDETERMINATE, "Convert"},
+      {"Yes", BST_CHECKED, "Yes"},
+      {"No", BST_UNCHECKED, "No"},
+      {"yes", BST_UNCHECKED, "No"},
+      {"convert", BST_UNCHECKED, "No"},
       {"", BST_UNCHECKED, "No"},
   };
   for (const Case& c : cases) {
@@ -340,15 +350,19 @@ TEST_F(MainWindowSettingsTest, StoredBoundsComeBackOnScreen) {
   };
   const Case cases[] = {
       {"on screen", {120, 90, 620, 460}, BoundsText(120, 90, 620, 460)},
-      {"smaller than the minimum", {100, 80, 100, 100},
+      {"smaller than the minimum",
+       {100, 80, 100, 100},
        BoundsText(100, 80, scale(550), scale(408))},
       {"partly off the top left", {-300, -20, 640, 480}, BoundsText(-300, -20, 640, 480)},
-      {"off to the bottom right", {work.right + 4000, work.bottom + 3000, 640, 480},
+      {"off to the bottom right",
+       {work.right + 4000, work.bottom + 3000, 640, 480},
        BoundsText(work.right - 640, work.bottom - 480, 640, 480)},
       {"off to the left", {-5000, 100, 640, 480}, BoundsText(work.left, 100, 640, 480)},
-      {"off and larger than the screen", {work.right + 10, 0, workWidth + 500, workHeight + 400},
+      {"off and larger than the screen",
+       {work.right + 10, 0, workWidth + 500, workHeight + 400},
        BoundsText(work.left, work.top, workWidth, workHeight)},
-      {"at the far ends of the numbers", {INT32_MIN, INT32_MAX, 640, 480},
+      {"at the far ends of the numbers",
+       {INT32_MIN, INT32_MAX, 640, 480},
        BoundsText(work.left, work.bottom - 480, 640, 480)},
   };
   for (const Case& c : cases) {
@@ -442,8 +456,16 @@ TEST_F(MainWindowSettingsTest, BadStoredValuesNeverStopTheStart) {
     SetRaw(c.name, c.type, c.data);
 
     TMainForm& form = Open(paths);
-    TShown expected{BoundsText(120, 90, 620, 460), {110, 120, 130, 60, 70, 80}, "5", "2", "2",
-                    "Trip", " von ", "_", BST_UNCHECKED, BST_CHECKED};
+    TShown expected{BoundsText(120, 90, 620, 460),
+                    {110, 120, 130, 60, 70, 80},
+                    "5",
+                    "2",
+                    "2",
+                    "Trip",
+                    " von ",
+                    "_",
+                    BST_UNCHECKED,
+                    BST_CHECKED};
     c.expect(expected);
     EXPECT_EQ(Shown(form).Text(), expected.Text());
     ExpectCoreFollowsTheFields(form);

@@ -59,7 +59,8 @@ TEST_F(MainWindowTest, CommandLineFilesAreSortedCountedAndNamed) {
   Strings paths = MakeFiles({"c.txt", "a.txt", "b.TXT"});
   TMainForm& form = Open(paths);
   EXPECT_EQ(Column(form.ListView(), 0), (Strings{"a.txt", "b.TXT", "c.txt"}));
-  EXPECT_EQ(Column(form.ListView(), 1), (Strings{"02EditBase.txt", "12EditBase.TXT", "22EditBase.txt"}));
+  EXPECT_EQ(Column(form.ListView(), 1),
+            (Strings{"02EditBase.txt", "12EditBase.TXT", "22EditBase.txt"}));
   std::string folder = Narrow(dir_.wstring()) + "\\";
   EXPECT_EQ(Column(form.ListView(), 2), (Strings{folder, folder, folder}));
   EXPECT_EQ(CellText(form.ListView(), 0, 3), "5");  // the file holds its own name
@@ -76,9 +77,11 @@ TEST_F(MainWindowTest, FieldChangesRecomposeTheNames) {
     Strings names;
   };
   const Case cases[] = {
-      {"base name", [](TMainForm& f) { ui::SetText(f.EditBase(), "Trip"); },
+      {"base name",
+       [](TMainForm& f) { ui::SetText(f.EditBase(), "Trip"); },
        {"01Trip.JPG", "11Trip.txt"}},
-      {"start at", [](TMainForm& f) { ui::SetText(f.EditStart(), "7"); },
+      {"start at",
+       [](TMainForm& f) { ui::SetText(f.EditStart(), "7"); },
        {"78EditBase.JPG", "88EditBase.txt"}},
       {"of and separator",
        [](TMainForm& f) {
@@ -86,9 +89,11 @@ TEST_F(MainWindowTest, FieldChangesRecomposeTheNames) {
          ui::SetText(f.EditSeperator(), " - ");
        },
        {"0 of 1 - EditBase.JPG", "1 of 1 - EditBase.txt"}},
-      {"zero pad", [](TMainForm& f) { ui::SetText(f.EditZero(), "3"); },
+      {"zero pad",
+       [](TMainForm& f) { ui::SetText(f.EditZero(), "3"); },
        {"000001EditBase.JPG", "001001EditBase.txt"}},
-      {"lower case", [](TMainForm& f) { SendMessageW(f.CbCase(), BM_CLICK, 0, 0); },
+      {"lower case",
+       [](TMainForm& f) { SendMessageW(f.CbCase(), BM_CLICK, 0, 0); },
        {"01EditBase.jpg", "11EditBase.txt"}},
       {"spaces grayed",
        [](TMainForm& f) {
@@ -116,8 +121,8 @@ TEST_F(MainWindowTest, EnterInBaseNameRenamesOnlyWithRows) {
     UINT key;
     bool renamed;
   };
-  for (const Case& c : {Case{true, VK_RETURN, true}, Case{false, VK_RETURN, false},
-                        Case{true, VK_ESCAPE, false}}) {
+  for (const Case& c :
+       {Case{true, VK_RETURN, true}, Case{false, VK_RETURN, false}, Case{true, VK_ESCAPE, false}}) {
     SCOPED_TRACE(::testing::Message() << "rows " << c.withRows << " key " << c.key);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
@@ -164,12 +169,13 @@ TEST_F(MainWindowTest, FailedRenameStaysRedAndBoldWithItsReason) {
 
   // The paint of that row is asked for red and bold.
   NMLVCUSTOMDRAW draw{};
-  draw.nmcd.hdr = NMHDR{form.ListView(), static_cast<UINT_PTR>(kIdListView),
-                        static_cast<UINT>(NM_CUSTOMDRAW)};
+  draw.nmcd.hdr =
+      NMHDR{form.ListView(), static_cast<UINT_PTR>(kIdListView), static_cast<UINT>(NM_CUSTOMDRAW)};
   draw.nmcd.hdc = GetDC(form.ListView());
   draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
   draw.nmcd.dwItemSpec = 0;
-  LRESULT answer = SendMessageW(form.Handle(), WM_NOTIFY, kIdListView, reinterpret_cast<LPARAM>(&draw));
+  LRESULT answer =
+      SendMessageW(form.Handle(), WM_NOTIFY, kIdListView, reinterpret_cast<LPARAM>(&draw));
   EXPECT_EQ(answer, CDRF_NEWFONT);
   EXPECT_EQ(draw.clrText, RGB(255, 0, 0));
   LOGFONTW font{};
@@ -208,8 +214,8 @@ TEST_F(MainWindowTest, FailedRowIsPaintedRed) {
 TEST_F(MainWindowTest, ReadableRowsAreDrawnPlain) {
   TMainForm& form = Open(MakeFiles({"a.txt"}));
   NMLVCUSTOMDRAW draw{};
-  draw.nmcd.hdr = NMHDR{form.ListView(), static_cast<UINT_PTR>(kIdListView),
-                        static_cast<UINT>(NM_CUSTOMDRAW)};
+  draw.nmcd.hdr =
+      NMHDR{form.ListView(), static_cast<UINT_PTR>(kIdListView), static_cast<UINT>(NM_CUSTOMDRAW)};
   draw.nmcd.hdc = GetDC(form.ListView());
   draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
   draw.clrText = RGB(1, 2, 3);
@@ -239,14 +245,21 @@ TEST_F(MainWindowTest, DelDeletesSelectedRowsOnlyFromTheList) {
     Strings newNames;
   };
   const Case cases[] = {
-      {{}, true, {"a.txt", "b.txt", "c.txt"}, {"02EditBase.txt", "12EditBase.txt", "22EditBase.txt"}},
+      {{},
+       true,
+       {"a.txt", "b.txt", "c.txt"},
+       {"02EditBase.txt", "12EditBase.txt", "22EditBase.txt"}},
       {{0, 2}, true, {"b.txt"}, {"02EditBase.txt"}},
       {{1}, true, {"a.txt", "c.txt"}, {"02EditBase.txt", "12EditBase.txt"}},
-      {{0, 1}, false, {"a.txt", "b.txt", "c.txt"}, {"02ditBase.txt", "12ditBase.txt", "22ditBase.txt"}},
+      {{0, 1},
+       false,
+       {"a.txt", "b.txt", "c.txt"},
+       {"02ditBase.txt", "12ditBase.txt", "22ditBase.txt"}},
   };
   Strings paths = MakeFiles({"a.txt", "b.txt", "c.txt"});
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.selected.size() << " selected, list focus " << c.focusOnList);
+    SCOPED_TRACE(::testing::Message()
+                 << c.selected.size() << " selected, list focus " << c.focusOnList);
     form_.reset();
     TMainForm& form = Open(paths);
     SelectRows(form.ListView(), c.selected);
@@ -279,13 +292,15 @@ TEST_F(MainWindowTest, ListMenuEnablesDeleteExactlyWithASelection) {
     deleteEnabled = !(GetMenuState(menu, kIdDeleteItem1, MF_BYCOMMAND) & MF_GRAYED);
     return kIdDeleteItem1;
   };
-  SendMessageW(form.ListView(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.ListView()), MAKELPARAM(-1, -1));
+  SendMessageW(form.ListView(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.ListView()),
+               MAKELPARAM(-1, -1));
   EXPECT_EQ(shown, (std::vector<std::wstring>{L"&Add Item(s)\tIns", L"&Delete Item(s)\tDel"}));
   EXPECT_FALSE(deleteEnabled);
   EXPECT_EQ(RowCount(form.ListView()), 2);  // a disabled item does nothing
 
   SelectRows(form.ListView(), {1});
-  SendMessageW(form.ListView(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.ListView()), MAKELPARAM(-1, -1));
+  SendMessageW(form.ListView(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.ListView()),
+               MAKELPARAM(-1, -1));
   EXPECT_TRUE(deleteEnabled);
   EXPECT_EQ(Column(form.ListView(), 0), (Strings{"a.txt"}));
 }
@@ -303,18 +318,21 @@ TEST_F(MainWindowTest, BaseNameMenuIsCutCopyPasteAndWorks) {
     }
     return choice;
   };
-  SendMessageW(form.EditBase(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.EditBase()), MAKELPARAM(-1, -1));
+  SendMessageW(form.EditBase(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.EditBase()),
+               MAKELPARAM(-1, -1));
   EXPECT_EQ(shown, (std::vector<std::wstring>{L"Cu&t", L"&Copy", L"&Paste"}));
 
   // Cut "Base", then paste it back in front.
   SendMessageW(form.EditBase(), EM_SETSEL, 4, 8);
   choice = kIdCut1;
-  SendMessageW(form.EditBase(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.EditBase()), MAKELPARAM(-1, -1));
+  SendMessageW(form.EditBase(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.EditBase()),
+               MAKELPARAM(-1, -1));
   EXPECT_EQ(ui::GetText(form.EditBase()), "Edit");
   EXPECT_EQ(form.FileList().Options.BaseName, "Edit");
   SendMessageW(form.EditBase(), EM_SETSEL, 0, 0);
   choice = kIdPaste1;
-  SendMessageW(form.EditBase(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.EditBase()), MAKELPARAM(-1, -1));
+  SendMessageW(form.EditBase(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.EditBase()),
+               MAKELPARAM(-1, -1));
   EXPECT_EQ(ui::GetText(form.EditBase()), "BaseEdit");
   EXPECT_EQ(form.FileList().Options.BaseName, "BaseEdit");
 }
@@ -357,7 +375,8 @@ TEST_F(MainWindowTest, DropsTakeFileListsAsCopies) {
     DWORD onDrop;
   };
   const Case cases[] = {
-      {"files, copy or move", Carries::Files, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY, DROPEFFECT_COPY},
+      {"files, copy or move", Carries::Files, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY,
+       DROPEFFECT_COPY},
       {"files, copy only", Carries::Files, DROPEFFECT_COPY, DROPEFFECT_COPY, DROPEFFECT_COPY},
       {"files, move only", Carries::Files, DROPEFFECT_MOVE, DROPEFFECT_NONE, DROPEFFECT_NONE},
       {"an empty file list", Carries::NoFiles, DROPEFFECT_COPY, DROPEFFECT_COPY, DROPEFFECT_NONE},
@@ -370,7 +389,8 @@ TEST_F(MainWindowTest, DropsTakeFileListsAsCopies) {
     TMainForm& form = Open();
     ui::TFileDropTarget* target = form.DropFileTarget();
     ASSERT_NE(target, nullptr);
-    IDataObject* data = c.carries == Carries::Files     ? NewFileListData({Widen(paths[0]), Widen(paths[1])})
+    IDataObject* data = c.carries == Carries::Files
+                            ? NewFileListData({Widen(paths[0]), Widen(paths[1])})
                         : c.carries == Carries::NoFiles ? NewFileListData({})
                                                         : NewTextData(Widen(paths[0]));
     RECT r{};
@@ -495,7 +515,8 @@ int DarkPixels(HWND panel, HWND child) {
   TMemoryDcHandle dc(CreateCompatibleDC(screen.Get().Dc));
   TBitmapHandle bitmap(CreateCompatibleBitmap(screen.Get().Dc, r.right - r.left, r.bottom - r.top));
   const TSelection selected = SelectInto(dc.Get(), bitmap.Get());
-  BitBlt(dc.Get(), 0, 0, r.right - r.left, r.bottom - r.top, screen.Get().Dc, r.left, r.top, SRCCOPY);
+  BitBlt(dc.Get(), 0, 0, r.right - r.left, r.bottom - r.top, screen.Get().Dc, r.left, r.top,
+         SRCCOPY);
   int dark = 0;
   for (int y = 0; y < r.bottom - r.top; ++y) {
     for (int x = 0; x < r.right - r.left; ++x) {

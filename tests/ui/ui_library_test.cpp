@@ -19,10 +19,10 @@ TEST(ErrorBoxText, AppendsAPeriodAfterCharactersSortingAfterIt) {
   const Case cases[] = {
       {"Invalid argument to date encode", "Invalid argument to date encode."},
       {"Done.", "Done."},
-      {"Really?", "Really?."},        // '?' sorts after '.'
-      {"Stop!", "Stop!"},              // '!' sorts before '.'
+      {"Really?", "Really?."},  // '?' sorts after '.'
+      {"Stop!", "Stop!"},       // '!' sorts before '.'
       {"path C:\\", "path C:\\."},
-      {"size 10", "size 10."},         // digits sort after '.'
+      {"size 10", "size 10."},  // digits sort after '.'
       {"", ""},
       {"Ende \xC3\xBC", "Ende \xC3\xBC."},  // UTF-8 bytes compare as unsigned
   };
@@ -105,7 +105,8 @@ TEST(OpenDialogPaths, JoinsTheFolderToEachSelectedName) {
   };
   const Case cases[] = {
       {std::wstring(L"C:\\photos\\a.jpg\0\0", 17), {"C:\\photos\\a.jpg"}},
-      {std::wstring(L"C:\\photos\0b.jpg\0a.jpg\0\0", 23), {"C:\\photos\\b.jpg", "C:\\photos\\a.jpg"}},
+      {std::wstring(L"C:\\photos\0b.jpg\0a.jpg\0\0", 23),
+       {"C:\\photos\\b.jpg", "C:\\photos\\a.jpg"}},
       {std::wstring(L"C:\\\0x.txt\0y.txt\0\0", 17), {"C:\\x.txt", "C:\\y.txt"}},
       {std::wstring(L"\0\0", 2), {}},
       {std::wstring(L"D:\\\xFC\0\xE9t\xE9.txt\0\0", 13), {"D:\\\xC3\xBC\\\xC3\xA9t\xC3\xA9.txt"}},
@@ -121,9 +122,16 @@ TEST(SpinText, ReadsSignedWholeNumbersOnly) {
     std::optional<std::int64_t> value;
   };
   const Case cases[] = {
-      {L"0", 0},   {L"25", 25},      {L"-5", -5},         {L"+4", 4},
-      {L"-", {}},  {L"", {}},        {L"1.5", {}},        {L"12a", {}},
-      {L" 3", {}}, {L"99999999999", 99999999999LL},
+      {L"0", 0},
+      {L"25", 25},
+      {L"-5", -5},
+      {L"+4", 4},
+      {L"-", {}},
+      {L"", {}},
+      {L"1.5", {}},
+      {L"12a", {}},
+      {L" 3", {}},
+      {L"99999999999", 99999999999LL},
       {L"99999999999999999999999", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -143,9 +151,9 @@ TEST(SpinText, AcceptsDigitsSignsTheDecimalSeparatorAndControlKeys) {
     const wchar_t* separator;
     bool accepted;
   };
-  const Case cases[] = {{L'7', L".", true},  {L'+', L".", true},  {L'-', L".", true},
-                        {L'.', L".", true},  {L',', L".", false}, {L',', L",", true},
-                        {L'.', L",", false}, {L'\b', L".", true}, {L'\x16', L".", true},
+  const Case cases[] = {{L'7', L".", true},   {L'+', L".", true},  {L'-', L".", true},
+                        {L'.', L".", true},   {L',', L".", false}, {L',', L",", true},
+                        {L'.', L",", false},  {L'\b', L".", true}, {L'\x16', L".", true},
                         {L'\r', L".", false}, {L'e', L".", false}, {L' ', L".", false}};
   for (const Case& c : cases) {
     EXPECT_EQ(ui::SpinAcceptsChar(c.ch, c.separator), c.accepted) << static_cast<int>(c.ch);

@@ -42,7 +42,9 @@ TEST(PlaceOnScreen, VisibleBoundsStayAndOthersMoveOntoTheNearestWorkArea) {
       {"larger than the nearest", {-5000, 0, 2500, 1400}, two, "0,0 1920x1160"},
       {"at the ends of the numbers", {INT_MIN, INT_MAX, INT_MAX, INT_MAX}, two, "0,0 1920x1160"},
       {"off to the far left", {INT_MIN, 10, INT_MAX, 500}, two, "0,10 1920x500"},
-      {"visible, its right edge past 32 bits", {100, 10, INT_MAX, 500}, two,
+      {"visible, its right edge past 32 bits",
+       {100, 10, INT_MAX, 500},
+       two,
        "100,10 2147483647x500"},
       {"no monitors known", {5000, 5000, 100, 100}, {}, "5000,5000 550x408"},
   };

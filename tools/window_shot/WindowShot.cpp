@@ -30,7 +30,9 @@ using sequora::TMainForm;
 void Settle() {
   for (int quiet = 0; quiet < 5;) {
     if (!sequora::ui::Application().ProcessMessages()) return;
-    quiet = MsgWaitForMultipleObjects(0, nullptr, FALSE, 40, QS_ALLINPUT) == WAIT_TIMEOUT ? quiet + 1 : 0;
+    quiet = MsgWaitForMultipleObjects(0, nullptr, FALSE, 40, QS_ALLINPUT) == WAIT_TIMEOUT
+                ? quiet + 1
+                : 0;
   }
 }
 
@@ -86,7 +88,8 @@ std::vector<std::string> MakeManyFiles(const std::wstring& folder, std::size_t c
     std::wstring number = std::to_wstring(i);
     if (number.size() < 5) number.insert(0, 5 - number.size(), L'0');
     const std::wstring path = folder + L"\\scan " + number + L".tif";
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     paths.push_back(sequora::Narrow(path));
   }
@@ -119,15 +122,14 @@ const TScenario kScenarios[] = {
     {"about",
      [](TMainForm& form, const sequora::ui::TScaler&) {
        Settle();
-       WhileOpen(
-           [&] { SendMessageW(form.Handle(), WM_SYSCOMMAND, form.About1().Command(), 0); },
-           [] {
-             Settle();
-             RECT r{};
-             GetWindowRect(sequora::AboutBox->Handle(), &r);
-             ShotRect("box", r);
-             sequora::AboutBox->SetModalResult(sequora::ui::kMrOk);
-           });
+       WhileOpen([&] { SendMessageW(form.Handle(), WM_SYSCOMMAND, form.About1().Command(), 0); },
+                 [] {
+                   Settle();
+                   RECT r{};
+                   GetWindowRect(sequora::AboutBox->Handle(), &r);
+                   ShotRect("box", r);
+                   sequora::AboutBox->SetModalResult(sequora::ui::kMrOk);
+                 });
      }},
     // The window at its design size, grown, and back again.
     {"resize",

@@ -204,8 +204,9 @@ void AppendSortKey(const UCollator* collator, std::string_view utf8, std::string
   const std::size_t at = out.size();
   std::size_t room = static_cast<std::size_t>(length) * 3 + 16;
   out.resize(at + room);
-  int32_t needed = ucol_getSortKey(collator, text, length, reinterpret_cast<uint8_t*>(out.data() + at),
-                                   static_cast<int32_t>(room));
+  int32_t needed =
+      ucol_getSortKey(collator, text, length, reinterpret_cast<uint8_t*>(out.data() + at),
+                      static_cast<int32_t>(room));
   if (needed > static_cast<int32_t>(room)) {
     room = static_cast<std::size_t>(needed);
     out.resize(at + room);
@@ -233,7 +234,8 @@ struct TCollationKeys::TCollator {
   LocaleOrderPtr Order;
 };
 
-TCollationKeys::TCollationKeys() : collator_(std::make_shared<TCollator>(TCollator{CurrentOrder()})) {}
+TCollationKeys::TCollationKeys()
+    : collator_(std::make_shared<TCollator>(TCollator{CurrentOrder()})) {}
 
 TCollationKeys::~TCollationKeys() = default;
 

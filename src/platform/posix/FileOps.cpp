@@ -51,17 +51,19 @@ bool DifferOnlyInCase(std::string_view a, std::string_view b) {
     std::u16string wide(text.size(), u'\0');
     int32_t length = 0;
     UErrorCode error = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(wide.data()), static_cast<int32_t>(wide.size()), &length,
-                         text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &error);
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(wide.data()), static_cast<int32_t>(wide.size()),
+                         &length, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr,
+                         &error);
     wide.resize(U_SUCCESS(error) ? static_cast<std::size_t>(length) : 0);
     return wide;
   };
   const std::u16string wa = widen(a);
   const std::u16string wb = widen(b);
   UErrorCode status = U_ZERO_ERROR;
-  return u_strCaseCompare(reinterpret_cast<const UChar*>(wa.data()), static_cast<int32_t>(wa.size()),
-                          reinterpret_cast<const UChar*>(wb.data()), static_cast<int32_t>(wb.size()),
-                          U_FOLD_CASE_DEFAULT, &status) == 0 &&
+  return u_strCaseCompare(reinterpret_cast<const UChar*>(wa.data()),
+                          static_cast<int32_t>(wa.size()),
+                          reinterpret_cast<const UChar*>(wb.data()),
+                          static_cast<int32_t>(wb.size()), U_FOLD_CASE_DEFAULT, &status) == 0 &&
          U_SUCCESS(status);
 }
 
@@ -140,7 +142,8 @@ std::int32_t CheckOpen(const std::string& path) { return CheckOpenAt(AT_FDCWD, p
 
 bool NameExistsAt(int dirfd, const char* name) {
   struct stat st {};
-  return ::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 || (errno != ENOENT && errno != ENOTDIR);
+  return ::fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+         (errno != ENOENT && errno != ENOTDIR);
 }
 
 bool NameExists(const std::string& path) { return NameExistsAt(AT_FDCWD, path.c_str()); }

@@ -114,7 +114,8 @@ bool TPinnedFolder::NameExists(std::string_view name) const {
 std::optional<TNameIdentity> TPinnedFolder::Identify(std::string_view name) const {
   if (!handle_ || name.empty()) return std::nullopt;
   struct stat st {};
-  if (::fstatat(handle_.Get(), TCName(name).Get(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  if (::fstatat(handle_.Get(), TCName(name).Get(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return std::nullopt;
   TNameIdentity found;
   found.Identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   found.IsFolder = S_ISDIR(st.st_mode);

@@ -86,7 +86,8 @@ std::optional<TDurableFile> TDurableFile::Create(const std::string& path, std::s
   return file;
 }
 
-std::optional<TDurableFile> TDurableFile::OpenForAppend(const std::string& path, std::string& error) {
+std::optional<TDurableFile> TDurableFile::OpenForAppend(const std::string& path,
+                                                        std::string& error) {
   TDurableFile file;
   file.file_.Reset(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
   if (!file.file_) {
@@ -118,7 +119,8 @@ bool TDurableFile::Sync(std::string& error) {
   }
   if (folderSynced_) return true;
   const std::size_t slash = path_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash == 0 ? 1 : slash);
+  const std::string folder =
+      slash == std::string::npos ? "." : path_.substr(0, slash == 0 ? 1 : slash);
   const TUniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir || ::fsync(dir.Get()) != 0) {
     error = Reason("cannot write " + folder + " to the disk", errno);
@@ -150,7 +152,8 @@ std::vector<std::string> FileNamesIn(const std::string& folder) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     struct stat st {};
-    if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+    if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode))
       names.push_back(name);
   }
   return names;

@@ -13,7 +13,8 @@ WORD WeekDay(int year, int month, int day) {
   const int y = year - (month <= 2 ? 1 : 0);
   const int m = month > 2 ? month - 3 : month + 9;
   const long long days = 365LL * y + y / 4 - y / 100 + y / 400 + (153 * m + 2) / 5 + day - 1;
-  return static_cast<WORD>((days + 3) % 7);  // day 0 of this count, 1 March of year 0, was a Wednesday
+  return static_cast<WORD>((days + 3) %
+                           7);  // day 0 of this count, 1 March of year 0, was a Wednesday
 }
 
 std::wstring DatePart(const SYSTEMTIME& time) {

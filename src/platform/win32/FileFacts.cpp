@@ -17,7 +17,8 @@ std::optional<TLocalTime> LocalTimeOf(const FILETIME& fileTime) {
   SYSTEMTIME local{};
   if (!FileTimeToSystemTime(&fileTime, &utc)) return std::nullopt;
   if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) return std::nullopt;
-  return TLocalTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
+  return TLocalTime{local.wYear, local.wMonth,  local.wDay,
+                    local.wHour, local.wMinute, local.wSecond};
 }
 
 }  // namespace
@@ -44,8 +45,9 @@ TFileFacts ReadFileFacts(const std::string& path) {
     facts.Time = LocalTimeOf(data.ftLastWriteTime);
   }
 
-  const TKernelHandle file(CreateFileW(winPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const TKernelHandle file(CreateFileW(winPath.c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
   LARGE_INTEGER size{};
   if (!file || !GetFileSizeEx(file.Get(), &size)) {
     facts.ReadError = true;

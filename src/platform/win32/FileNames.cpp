@@ -41,7 +41,8 @@ char Comparable(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 
 bool KeepsNameAsGiven(std::string_view name) {
   for (unsigned char c : name) {
-    if (c < 32 || std::string_view("<>:\"\\|?*").find(static_cast<char>(c)) != std::string_view::npos) {
+    if (c < 32 ||
+        std::string_view("<>:\"\\|?*").find(static_cast<char>(c)) != std::string_view::npos) {
       return false;
     }
   }
@@ -51,13 +52,15 @@ bool KeepsNameAsGiven(std::string_view name) {
 }
 
 bool SameFileName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Comparable(x) == Comparable(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return Comparable(x) == Comparable(y);
+         });
 }
 
 std::size_t FileNameHash(std::string_view name) {
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(Comparable(c))) * 1099511628211ull;
+  for (const char c : name)
+    hash = (hash ^ static_cast<unsigned char>(Comparable(c))) * 1099511628211ull;
   return static_cast<std::size_t>(hash ^ (hash >> 29));
 }
 

@@ -13,7 +13,8 @@ namespace {
 TSysError LastError() {
   const DWORD code = GetLastError();
   // Windows numbers its errors as the I/O result codes are numbered.
-  return TSysError{static_cast<int>(code), static_cast<std::int32_t>(code), SystemMessage(static_cast<int>(code))};
+  return TSysError{static_cast<int>(code), static_cast<std::int32_t>(code),
+                   SystemMessage(static_cast<int>(code))};
 }
 
 std::wstring NamePart(const std::wstring& path) {
@@ -59,10 +60,12 @@ TSysError RenameNoReplace(const std::string& from, const std::string& to) {
 std::int32_t CheckOpen(const std::string& path) {
   const std::wstring winPath = ToWinPath(path);
   const DWORD attributes = GetFileAttributesW(winPath.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return IsNotFound(GetLastError()) ? kIoFileNotFound : kIoFileNotOpen;
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return IsNotFound(GetLastError()) ? kIoFileNotFound : kIoFileNotOpen;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return kIoOk;
-  const TKernelHandle file(CreateFileW(winPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const TKernelHandle file(CreateFileW(winPath.c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return kIoFileNotOpen;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.Get(), &size)) return static_cast<std::int32_t>(GetLastError());
@@ -70,14 +73,15 @@ std::int32_t CheckOpen(const std::string& path) {
 }
 
 bool NameExists(const std::string& path) {
-  return GetFileAttributesW(ToWinPath(path).c_str()) != INVALID_FILE_ATTRIBUTES || !IsNotFound(GetLastError());
+  return GetFileAttributesW(ToWinPath(path).c_str()) != INVALID_FILE_ATTRIBUTES ||
+         !IsNotFound(GetLastError());
 }
 
 std::string SystemMessage(int code) {
   wchar_t buffer[1024];
   DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                static_cast<DWORD>(code), 0, buffer, static_cast<DWORD>(std::size(buffer)),
-                                nullptr);
+                                static_cast<DWORD>(code), 0, buffer,
+                                static_cast<DWORD>(std::size(buffer)), nullptr);
   // The system's texts end in CR LF (and sometimes a blank); the caller adds its own ending.
   while (length > 0 && (buffer[length - 1] == L'\r' || buffer[length - 1] == L'\n' ||
                         buffer[length - 1] == L' ' || buffer[length - 1] == L'\t')) {

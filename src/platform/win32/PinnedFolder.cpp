@@ -250,7 +250,8 @@ bool TPinnedFolder::NameExists(std::string_view name) const {
 std::optional<TNameIdentity> TPinnedFolder::Identify(std::string_view name) const {
   if (!handle_ || name.empty()) return std::nullopt;
   TKernelHandle look;
-  if (!NT_SUCCESS(OpenAt(handle_.Get(), Widen(name), FILE_READ_ATTRIBUTES, kShareAll, kLookOptions, look)))
+  if (!NT_SUCCESS(
+          OpenAt(handle_.Get(), Widen(name), FILE_READ_ATTRIBUTES, kShareAll, kLookOptions, look)))
     return std::nullopt;
   FILE_STANDARD_INFORMATION standard{};
   FILE_INTERNAL_INFORMATION internal{};
@@ -275,12 +276,14 @@ TSysError TPinnedFolder::RemoveSecondName(std::string_view name) const {
   if (!found) return ErrorOf(ERROR_FILE_NOT_FOUND);
   if (found->IsFolder || found->Names < 2) return ErrorOf(ERROR_ACCESS_DENIED);
   TKernelHandle file;
-  NTSTATUS status = OpenAt(handle_.Get(), Widen(name), DELETE, kShareAll, kLookOptions | FILE_NON_DIRECTORY_FILE, file);
+  NTSTATUS status = OpenAt(handle_.Get(), Widen(name), DELETE, kShareAll,
+                           kLookOptions | FILE_NON_DIRECTORY_FILE, file);
   if (!NT_SUCCESS(status)) return ErrorOf(ErrorOfStatus(status));
   FILE_DISPOSITION_INFORMATION disposition{};
   disposition.DoDeleteFile = TRUE;
   IO_STATUS_BLOCK io{};
-  status = NtSetInformationFile(file.Get(), &io, &disposition, sizeof disposition, FileDispositionInformation);
+  status = NtSetInformationFile(file.Get(), &io, &disposition, sizeof disposition,
+                                FileDispositionInformation);
   if (!NT_SUCCESS(status)) return ErrorOf(ErrorOfStatus(status));
   return {};
 }

@@ -19,7 +19,8 @@ std::string Reason(const std::string& what) {
 }
 
 bool MakeFolder(const std::string& path, std::string& error) {
-  if (CreateDirectoryW(ToWinPath(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) return true;
+  if (CreateDirectoryW(ToWinPath(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
+    return true;
   error = Reason("cannot make " + path);
   return false;
 }
@@ -44,8 +45,8 @@ void TDurableFile::THandleTraits::Close(void* handle) { CloseHandle(handle); }
 
 std::optional<TDurableFile> TDurableFile::Create(const std::string& path, std::string& error) {
   TDurableFile file;
-  const HANDLE handle = CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     error = Reason("cannot make " + path);
     return std::nullopt;
@@ -55,10 +56,11 @@ std::optional<TDurableFile> TDurableFile::Create(const std::string& path, std::s
   return file;
 }
 
-std::optional<TDurableFile> TDurableFile::OpenForAppend(const std::string& path, std::string& error) {
+std::optional<TDurableFile> TDurableFile::OpenForAppend(const std::string& path,
+                                                        std::string& error) {
   TDurableFile file;
-  const HANDLE handle = CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     error = Reason("cannot open " + path);
     return std::nullopt;
@@ -111,7 +113,8 @@ std::vector<std::string> FileNamesIn(const std::string& folder) {
   const TFindHandle find(FindFirstFileW(ToWinPath(folder + "\\*").c_str(), &data));
   if (!find) return names;
   do {
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(Narrow(data.cFileName));
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      names.push_back(Narrow(data.cFileName));
   } while (FindNextFileW(find.Get(), &data));
   return names;
 }
