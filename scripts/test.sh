@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The whole test suite: the native Linux build and tests, the same tests under AddressSanitizer
 # and UndefinedBehaviorSanitizer, then the Windows build with its tests under Wine (window tests
-# on a private Xvfb display). With CI=true, compiler warnings fail the build.
+# on a private Xvfb display). A C++ file not laid out as .clang-format says fails it first; with
+# CI=true, compiler warnings fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+# Every C++ file laid out as .clang-format says, before anything is built.
+scripts/check-format.sh
 jobs=$(nproc)
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
