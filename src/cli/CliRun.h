@@ -1,10 +1,10 @@
 // CliRun: sequora-cli from parsed arguments to the printed plan, the run and the exit code.
 #pragma once
 
-#include <charconv>
 #include <string>
 #include <vector>
 
+#include "core/JsonWriter.h"
 #include "core/RowOutcome.h"
 
 namespace sequora {
@@ -20,14 +20,6 @@ int UsageError(const std::string& message);
 // A message that ends the program (the journal cannot be written, a run cannot be read): a line
 // on standard error; gives kExitRenameFailed.
 int Failure(const std::string& message);
-
-// The decimal digits of `value`.
-template <typename T>
-void AppendNumber(std::string& out, T value) {
-  char digits[24];
-  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, static_cast<std::size_t>(end - digits));
-}
 
 // Runs the program on its arguments (UTF-8, without the program's name); returns the exit code.
 int RunCli(const std::vector<std::string>& args);

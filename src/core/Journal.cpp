@@ -9,6 +9,7 @@
 
 #include "core/JsonLine.h"
 #include "core/JsonText.h"
+#include "core/JsonWriter.h"
 #include "core/Utf8Text.h"
 #include "platform/FileNames.h"
 
@@ -52,13 +53,6 @@ std::string NewRunId(const TUtc& t) {
                 t.Hour, t.Minute, t.Second, t.Microsecond,
                 static_cast<unsigned>(random() & 0xFFFF));
   return text;
-}
-
-template <typename T>
-void AppendNumber(std::string& out, T value) {
-  char digits[24];
-  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 void AppendKey(std::string& out, std::string_view key) {
