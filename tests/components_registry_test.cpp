@@ -16,24 +16,14 @@
 #include "base/Utf16.h"
 #include "base/WinHandles.h"
 #include "components/kcBase.h"
+#include "support/RegistryValues.h"
 
 namespace sequora {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes Utf16Bytes(const std::wstring& text, bool withZero = true) {
-  Bytes bytes((text.size() + (withZero ? 1 : 0)) * sizeof(wchar_t), 0);
-  std::memcpy(bytes.data(), text.data(), text.size() * sizeof(wchar_t));
-  return bytes;
-}
-
-template <typename T>
-Bytes BytesOf(T value) {
-  Bytes bytes(sizeof value);
-  std::memcpy(bytes.data(), &value, sizeof value);
-  return bytes;
-}
+using test::Bytes;
+using test::BytesOf;
+using test::Utf16Bytes;
 
 // What an operation gave: its result as text, or which of the component's errors it raised
 // ("type", "get", "set", "create"), checked to name the value or key.
@@ -82,28 +72,12 @@ class RegistryTest : public ::testing::Test {
 
   // Stores a value exactly as given, past the component.
   void SetRaw(const std::string& name, DWORD type, const Bytes& data) {
-    TRegKeyHandle key;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Widen(path_).c_str(), 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, key.Put(), nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(key.Get(), Widen(name).c_str(), 0, type, data.data(),
-                             static_cast<DWORD>(data.size())),
-              ERROR_SUCCESS);
+    ASSERT_TRUE(test::SetRaw(Widen(path_), name, type, data)) << name;
   }
 
   // A value as stored: its type and bytes; type REG_NONE with no bytes when it is missing.
   std::pair<DWORD, Bytes> GetRaw(const std::string& name, const std::string& below = "") {
-    TRegKeyHandle key;
-    std::wstring path = Widen(path_ + (below.empty() ? "" : "\\" + below));
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
-      return {REG_NONE, {}};
-    DWORD type = REG_NONE, size = 0;
-    if (RegQueryValueExW(key.Get(), Widen(name).c_str(), nullptr, &type, nullptr, &size) !=
-        ERROR_SUCCESS)
-      return {REG_NONE, {}};
-    Bytes data(size);
-    RegQueryValueExW(key.Get(), Widen(name).c_str(), nullptr, &type, data.data(), &size);
-    return {type, data};
+    return test::GetRaw(Widen(path_ + (below.empty() ? "" : "\\" + below)), name);
   }
 
   std::string path_;
@@ -373,14 +347,16 @@ TEST_F(RegistryTest, ReadsOfEveryKindOfValue) {
   }
 }
 
-// String data stored without its zero is no text. Windows hands the data back as stored; Wine
-// adds the missing zero itself, and the text then reads as it stands.
-TEST_F(RegistryTest, StringWithoutItsZeroIsNoTextUnlessTheSystemEndsIt) {
-  SetRaw("v", REG_SZ, Utf16Bytes(L"abc", false));
-  const bool systemEndsIt = GetRaw("v").second == Utf16Bytes(L"abc");
+// String data stored without its terminating zero reads as its text, whether or not the system's
+// read adds the zero (Windows never does; Wine does when the buffer has room for it).
+TEST_F(RegistryTest, StringWithoutItsZeroReadsAsItsText) {
+  SetRaw("plain", REG_SZ, Utf16Bytes(L"abc", false));
+  SetRaw("expandable", REG_EXPAND_SZ, Utf16Bytes(L"%TEMP%", false));
   TkcRegistry reg;
   ASSERT_TRUE(reg.OpenKey(Key(), false));
-  EXPECT_EQ(Outcome("v", [&] { return reg.ReadString("v"); }), systemEndsIt ? "abc" : "type");
+  EXPECT_EQ(Outcome("plain", [&] { return reg.ReadString("plain"); }), "abc");
+  EXPECT_EQ(Outcome("plain", [&] { return reg.ReadString("plain", "default"); }), "abc");
+  EXPECT_EQ(Outcome("expandable", [&] { return reg.ReadString("expandable"); }), "%TEMP%");
 }
 
 TEST_F(RegistryTest, DateTimeReadsAndWritesAreEightByteNumbers) {

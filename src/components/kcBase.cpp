@@ -413,9 +413,10 @@ std::string TkcCustomRegistry::ReadString(const std::string& name) {
   if (data.size() % sizeof(wchar_t) != 0) RaiseTypeError(name);
   std::wstring text(data.size() / sizeof(wchar_t), L'\0');
   std::memcpy(text.data(), data.data(), data.size());
+  // Text stored without its terminating zero is read as it stands, as if the zero were there
+  // (what the system's own advice says to do).
   const std::size_t end = text.find(L'\0');
-  if (end == std::wstring::npos) RaiseTypeError(name);
-  text.resize(end);
+  if (end != std::wstring::npos) text.resize(end);
   return Narrow(text);
 }
 

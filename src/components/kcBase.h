@@ -92,8 +92,8 @@ class TkcCustomRegistry {
   virtual double ReadFloat(const std::string& name);
   virtual std::int32_t ReadInteger(const std::string& name);
   // A missing or empty value gives "". A string or expandable string (not expanded) gives its
-  // text up to the first zero; string data that is not whole UTF-16 units with a zero among
-  // them is no text and raises, as another type with data does.
+  // text up to the first zero, or all of it when it was stored without its zero; string data
+  // that is not whole UTF-16 units is no text and raises, as another type with data does.
   virtual std::string ReadString(const std::string& name);
   virtual TDateTime ReadTime(const std::string& name);
   virtual bool RegistryConnect(const std::string& computerName);

@@ -17,55 +17,26 @@
 #include "WindowTestKit.h"
 #include "base/Utf16.h"
 #include "settings/StoredSettings.h"
+#include "support/RegistryValues.h"
 #include "ui/Controls.h"
 
 namespace sequora::testing {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using Strings = std::vector<std::string>;
+using test::Bytes;
+using test::Int32Bytes;
+using test::Utf16Bytes;
 
 constexpr wchar_t kKeyPath[] = L"Software\\Tarvick Software\\Sequora";
 
-Bytes Utf16Bytes(const std::wstring& text, bool withZero = true) {
-  Bytes bytes((text.size() + (withZero ? 1 : 0)) * sizeof(wchar_t), 0);
-  std::memcpy(bytes.data(), text.data(), text.size() * sizeof(wchar_t));
-  return bytes;
-}
-
-Bytes Int32Bytes(std::initializer_list<std::int32_t> values) {
-  Bytes bytes;
-  for (std::int32_t value : values) {
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-  }
-  return bytes;
-}
-
 // Stores a value exactly as given, past the program's own code.
 void SetRaw(const std::string& name, DWORD type, const Bytes& data) {
-  TRegKeyHandle key;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            key.Put(), nullptr),
-            ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(key.Get(), Widen(name).c_str(), 0, type, data.data(),
-                           static_cast<DWORD>(data.size())),
-            ERROR_SUCCESS);
+  ASSERT_TRUE(test::SetRaw(kKeyPath, name, type, data)) << name;
 }
 
 // A stored value's type and bytes; REG_NONE and nothing when it is missing.
-std::pair<DWORD, Bytes> GetRaw(const std::string& name) {
-  TRegKeyHandle key;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, kKeyPath, 0, KEY_READ, key.Put()) != ERROR_SUCCESS)
-    return {REG_NONE, {}};
-  DWORD type = REG_NONE, size = 0;
-  if (RegQueryValueExW(key.Get(), Widen(name).c_str(), nullptr, &type, nullptr, &size) !=
-      ERROR_SUCCESS)
-    return {REG_NONE, {}};
-  Bytes data(size);
-  RegQueryValueExW(key.Get(), Widen(name).c_str(), nullptr, &type, data.data(), &size);
-  return {type, data};
-}
+std::pair<DWORD, Bytes> GetRaw(const std::string& name) { return test::GetRaw(kKeyPath, name); }
 
 Strings StoredValueNames() {
   TkcRegistry reg;
@@ -381,9 +352,6 @@ TEST_F(MainWindowSettingsTest, StoredBoundsComeBackOnScreen) {
 // value is restored, the command-line files are added, no error box shows, and the next save
 // writes the value afresh.
 TEST_F(MainWindowSettingsTest, BadStoredValuesNeverStopTheStart) {
-  // Whether the system ends string data stored without its zero (Wine does; Windows does not).
-  SetRaw("probe", REG_SZ, Utf16Bytes(L"Tr", false));
-  const bool systemEndsStrings = GetRaw("probe").second == Utf16Bytes(L"Tr");
   const ui::TScaler scale{ui::DpiOf(nullptr)};
   const std::string designBounds = BoundsText(scale(43), scale(30), scale(550), scale(408));
 
@@ -420,8 +388,8 @@ TEST_F(MainWindowSettingsTest, BadStoredValuesNeverStopTheStart) {
        [](TShown& s) { s.StartAt = std::string("1"); }, REG_SZ},
       {"zero pad as a multi-string", "ZeroPad", REG_MULTI_SZ, Utf16Bytes(std::wstring(L"2\0", 2)),
        [](TShown& s) { s.ZeroPad = std::string("0"); }, REG_SZ},
-      {"base name without its zero", "BaseName", REG_SZ, Utf16Bytes(L"Tr", false),
-       [&](TShown& s) { s.BaseName = systemEndsStrings ? "Tr" : "Unknown"; }, REG_SZ},
+      {"base name without its zero, read as its text", "BaseName", REG_SZ, Utf16Bytes(L"Tr", false),
+       [](TShown& s) { s.BaseName = std::string("Tr"); }, REG_SZ},
       {"of text of an odd number of bytes", "OfText", REG_SZ, Bytes{' ', 0, 'v'},
        [](TShown& s) { s.OfText = std::string(" of "); }, REG_SZ},
       {"separator as binary", "SeperatorText", REG_BINARY, Utf16Bytes(L"_"),
