@@ -180,7 +180,7 @@ void TMainForm::LayoutControls() {
                   [this](const std::wstring& text) { return ui::TextWidth(font_.Get(), text); });
   for (std::size_t i = 0; i < places.size(); ++i) {
     if (auto* spin = dynamic_cast<ui::TSpinEdit*>(panelControls_[i])) {
-      spin->Place(places[i].Place);
+      spin->Place(places[i].Place, scale_);
     } else {
       panelControls_[i]->SetBounds(places[i].Place);
     }

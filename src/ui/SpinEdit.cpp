@@ -15,6 +15,15 @@ namespace sequora::ui {
 namespace {
 // The up-down's own position is never used: it sits mid-range so both arrows always notify.
 constexpr int kUpDownRange = 1000;
+// The arrows' width at 96 dpi.
+constexpr int kArrowsWidth = 16;
+
+RECT PlaceInParent(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
 
 std::wstring LocaleDecimalSeparator() {
   wchar_t buffer[8] = {};
@@ -65,10 +74,20 @@ void TSpinEdit::Create(HWND parent, int id, HFONT font, const std::string& text)
   SendMessageW(upDown_, UDM_SETPOS32, 0, kUpDownRange);
 }
 
-void TSpinEdit::Place(const RECT& place) {
+void TSpinEdit::Place(const RECT& place, const TScaler& scale) {
   SetBounds(place);
-  // Setting the buddy again puts the up-down back inside the field's new right end.
+  // Setting the buddy again puts the up-down back inside the field's new right end, at the
+  // width the system gives it, which need not follow the dpi: the arrows grow to their scaled
+  // width, taking the room from the field, so they stay where the system put them.
   SendMessageW(upDown_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Handle()), 0);
+  const RECT field = PlaceInParent(Handle());
+  const RECT arrows = PlaceInParent(upDown_);
+  const int extra = scale(kArrowsWidth) - (arrows.right - arrows.left);
+  if (extra <= 0) return;
+  MoveWindow(Handle(), field.left, field.top, field.right - field.left - extra,
+             field.bottom - field.top, TRUE);
+  MoveWindow(upDown_, arrows.left - extra, arrows.top, arrows.right - arrows.left + extra,
+             arrows.bottom - arrows.top, TRUE);
 }
 
 bool TSpinEdit::HandleOwnMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {

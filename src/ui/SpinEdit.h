@@ -33,8 +33,9 @@ class TSpinEdit : public TControl {
 
   // Creates the edit and its up-down inside `parent`.
   void Create(HWND parent, int id, HFONT font, const std::string& text);
-  // The edit's place; the up-down sits inside its right end.
-  void Place(const RECT& place);
+  // The edit's place; the up-down sits inside its right end, as wide as `scale` makes the
+  // arrows' design width.
+  void Place(const RECT& place, const TScaler& scale);
 
   std::string Text() const { return GetText(Handle()); }
   void SetText(const std::string& text) { ui::SetText(Handle(), text); }

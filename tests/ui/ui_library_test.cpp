@@ -52,6 +52,46 @@ class TFailingWindow : public ui::TWindow {
   }
 };
 
+// A plain window to put controls on.
+class TParentWindow : public ui::TWindow {
+ public:
+  TParentWindow() {
+    TCreateParams params;
+    params.ClassName = L"SequoraControlParentTestWindow";
+    params.Style = WS_OVERLAPPEDWINDOW;
+    params.Place = RECT{0, 0, 600, 200};
+    CreateHandle(params);
+  }
+};
+
+RECT PlaceInParent(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// The spin buttons scale with the dpi like the field they sit in: 16 pixels wide at 96 dpi, 24 at
+// 144, 32 at 192, inside the right end of the field's place.
+TEST_F(MainWindowTest, SpinButtonsScaleWithTheDpi) {
+  TParentWindow parent;
+  for (int dpi : {96, 144, 192}) {
+    SCOPED_TRACE(dpi);
+    ui::TSpinEdit spin(0, 10);
+    spin.Create(parent.Handle(), 1, nullptr, "0");
+    const ui::TScaler scale{dpi};
+    const RECT place = ui::Place(scale(61), scale(16), scale(140), scale(22));
+    spin.Place(place, scale);
+    const RECT field = PlaceInParent(spin.Handle());
+    const RECT arrows = PlaceInParent(GetWindow(spin.Handle(), GW_HWNDNEXT));
+    EXPECT_EQ(arrows.right - arrows.left, scale(16));
+    EXPECT_EQ(field.left, place.left);
+    EXPECT_LE(field.right, arrows.left + 2);  // the arrows may share the field's border
+    EXPECT_LE(arrows.right, place.right);
+    EXPECT_GE(arrows.right, place.right - 2);
+  }
+}
+
 TEST_F(MainWindowTest, ExceptionsInHandlersGoToTheErrorBox) {
   std::string caption;
   ui::Application().ErrorBoxHook = [&](const std::string& title, const std::string& text) {
