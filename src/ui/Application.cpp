@@ -67,18 +67,52 @@ void TApplication::DispatchOne(MSG& msg) {
 }
 
 int TApplication::Run() {
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchOne(msg);
-  return static_cast<int>(msg.wParam);
+  MSG msg{};
+  while (!terminating_) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got < 0) break;
+    if (got == 0) {
+      Requested(static_cast<int>(msg.wParam));
+      break;
+    }
+    DispatchOne(msg);
+  }
+  return EndOfLoop();
 }
 
 bool TApplication::ProcessMessages() {
   MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) return false;
+  while (!terminating_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      Requested(static_cast<int>(msg.wParam));
+      break;
+    }
     DispatchOne(msg);
   }
-  return true;
+  if (!terminating_) return true;
+  EndOfLoop();
+  return false;
+}
+
+void TApplication::Terminate(int exitCode) {
+  Requested(exitCode);
+  // The system's own loops: a popup menu ends with EndMenu, a sizing or moving loop when its
+  // window loses the mouse capture.
+  EndMenu();
+  if (HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
+  PostQuitMessage(exitCode);
+}
+
+void TApplication::Requested(int exitCode) {
+  if (!terminating_) exitCode_ = exitCode;
+  terminating_ = true;
+}
+
+int TApplication::EndOfLoop() {
+  MSG quit;
+  while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
+  terminating_ = false;
+  return exitCode_;
 }
 
 void TApplication::ShowException(const std::exception& error) { ShowError(error.what()); }

@@ -34,13 +34,20 @@ class TApplication {
   void SetMainWindow(HWND window) { mainWindow_ = window; }
   HWND MainWindow() const { return mainWindow_; }
 
-  // Runs until WM_QUIT; returns its exit code.
+  // Runs until the program is told to end (Terminate, or a WM_QUIT); returns the exit code.
   int Run();
-  // Handles every waiting message once, as the loop would; false after WM_QUIT.
+  // Handles every waiting message once, as the loop would; false once the program is told to
+  // end, which the call then takes as answered, as the loop's end would.
   bool ProcessMessages();
   // Dispatches one message as the loop does: a form's dialog keys first.
   void DispatchOne(MSG& msg);
-  void Terminate() { PostQuitMessage(0); }
+  // Tells the loop to end. A loop that the system runs inside a handler (a popup menu, the
+  // sizing or moving of a window from the keyboard) may take the quit message for itself and
+  // drop it: such a loop is ended as well, and the program's own loops stop at the request,
+  // whatever became of the message.
+  void Terminate(int exitCode = 0);
+  // Told to end, and no loop of ours has ended for it yet.
+  bool Terminating() const { return terminating_; }
 
   // The error box for an exception that reached a handler.
   void ShowException(const std::exception& error);
@@ -53,9 +60,16 @@ class TApplication {
   std::function<void()> BeepHook;
 
  private:
+  // The program is to end with this code (the first request's code counts).
+  void Requested(int exitCode);
+  // A loop of ours ends: the request is answered, and a quit message still waiting goes too.
+  int EndOfLoop();
+
   std::string title_;
   TWindowHandle handle_;
   HWND mainWindow_ = nullptr;
+  bool terminating_ = false;
+  int exitCode_ = 0;
 };
 
 // The application object's shorthand.

@@ -149,20 +149,17 @@ int TForm::ShowModal() {
   }
   modalResult_ = kMrNone;
   int result = kMrCancel;
-  bool quit = false;
-  WPARAM quitCode = 0;
   {
     const TDisabledWindows others(form);
     modal_ = true;
     ShowWindow(form, SW_SHOW);
     SetActiveWindow(form);
     MSG msg;
-    while (modalResult_ == kMrNone && IsWindow(form)) {
+    // The program ending closes the box as by Cancel; the request stands for the program's loop.
+    while (modalResult_ == kMrNone && IsWindow(form) && !Application().Terminating()) {
       const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
       if (got <= 0) {
-        // The program is ending: the box closes as by Cancel and the loop below sees the quit.
-        quit = got == 0;
-        quitCode = msg.wParam;
+        if (got == 0) Application().Terminate(static_cast<int>(msg.wParam));
         break;
       }
       Application().DispatchOne(msg);
@@ -173,7 +170,6 @@ int TForm::ShowModal() {
   }
   if (IsWindow(form)) ShowWindow(form, SW_HIDE);
   if (active && active != form && IsWindow(active)) SetActiveWindow(active);
-  if (quit) PostQuitMessage(static_cast<int>(quitCode));
   return result;
 }
 

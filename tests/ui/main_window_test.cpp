@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "WindowTestKit.h"
 #include "core/Status.h"
@@ -459,6 +460,45 @@ TEST_F(MainWindowTest, CancelClosesWithoutRenaming) {
   form_.reset();
   EXPECT_TRUE(Exists("keep.txt"));
   EXPECT_FALSE(Exists("00EditBase.txt"));
+}
+
+// A close sent from outside (the taskbar's Close window, a task manager) while a loop of the
+// system's own runs inside a handler still ends the program: the loop is ended, and the
+// program's loop stops whatever that loop made of the quit message. Only then does the window
+// go and save the settings.
+TEST_F(MainWindowTest, CloseFromOutsideDuringASystemLoopEndsTheProgram) {
+  struct Case {
+    const char* what;
+    std::function<void(TMainForm&)> runLoop;  // returns when the loop has ended
+  };
+  const Case cases[] = {
+      {"the list's menu",
+       [](TMainForm& form) {
+         ui::TPopupMenu::TrackHook = nullptr;  // the system's own menu loop
+         SendMessageW(form.ListView(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.ListView()),
+                      MAKELPARAM(-1, -1));
+       }},
+      {"sizing from the keyboard (Alt+Space, S)",
+       [](TMainForm& form) { SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_SIZE, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form_.reset();
+    TMainForm& form = Open();
+    // A loop that goes on after the close is ended a while later, so the test fails instead of
+    // waiting for ever.
+    const UINT_PTR watchdog = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) {
+      EndMenu();
+      ReleaseCapture();
+    });
+    // Posted first, so the system's loop is the one that hands it to the window.
+    PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+    c.runLoop(form);
+    KillTimer(nullptr, watchdog);
+    bool quit = false;
+    EXPECT_TRUE(PumpUntil([&] { return quit; }, &quit));
+    EXPECT_FALSE(IsWindowVisible(form.Handle()));
+  }
 }
 
 TEST_F(MainWindowTest, TabWalksTheControlsInTheirOrder) {
