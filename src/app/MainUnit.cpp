@@ -278,8 +278,15 @@ void TMainForm::OkBtnClick() {
     throw Exception("The run's record could not be finished: " + outcomes->JournalEndError());
 }
 
+// Asked for again while it shows (the taskbar button's menu stays open to the user), the box
+// that is open comes forward; the program's other windows stay disabled until it closes.
 void TMainForm::About1Click() {
-  if (AboutBox) AboutBox->ShowModal();
+  if (!AboutBox) return;
+  if (AboutBox->Modal()) {
+    AboutBox->BringForward();
+    return;
+  }
+  AboutBox->ShowModal();
 }
 
 bool TMainForm::ListViewEditing() { return false; }

@@ -173,6 +173,14 @@ int TForm::ShowModal() {
   return result;
 }
 
+void TForm::BringForward() {
+  HWND form = Handle();
+  if (!form) return;
+  if (IsIconic(form)) ShowWindow(form, SW_RESTORE);
+  SetForegroundWindow(form);
+  SetActiveWindow(form);
+}
+
 void TForm::PlaceOnScreenCentre(HWND activeWindow) {
   RECT frame{};
   GetWindowRect(Handle(), &frame);

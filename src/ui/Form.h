@@ -50,6 +50,8 @@ class TForm : public TWindow {
   // destroyed, so the next showing finds it where it was closed.
   int ShowModal();
   int ModalResult() const { return modalResult_; }
+  // Makes the form the active window, in front of the program's other windows.
+  void BringForward();
   void SetModalResult(int result) { modalResult_ = result; }
   bool Modal() const { return modal_; }
 

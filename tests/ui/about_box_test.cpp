@@ -82,6 +82,32 @@ TEST_F(MainWindowTest, AboutShowsTheBoxModally) {
   EXPECT_TRUE(errorBoxes_.empty());
 }
 
+// About asked for again while the box shows (from either window menu) brings the open box
+// forward: no error, and the main window takes no input until the box closes.
+TEST_F(MainWindowTest, AboutWhileTheBoxShowsBringsItForward) {
+  TMainForm& form = Open();
+  TAboutBox& box = *aboutBox_;
+  TModalSteps steps;
+  steps
+      .Then([&] {
+        SendMessageW(ui::Application().Handle(), WM_SYSCOMMAND, form.About1().Command(), 0);
+        SendMessageW(form.Handle(), WM_SYSCOMMAND, form.About1().Command(), 0);
+      })
+      .Then([&] {
+        EXPECT_TRUE(box.Modal());
+        EXPECT_TRUE(IsWindowVisible(box.Handle()));
+        EXPECT_EQ(GetActiveWindow(), box.Handle());
+        EXPECT_FALSE(IsWindowEnabled(form.Handle()));
+        PressKey(GetFocus(), VK_RETURN);
+      });
+  steps.Start(box);
+  SendMessageW(form.Handle(), WM_SYSCOMMAND, form.About1().Command(), 0);
+  EXPECT_EQ(box.ModalResult(), ui::kMrOk);
+  EXPECT_FALSE(IsWindowVisible(box.Handle()));
+  EXPECT_TRUE(IsWindowEnabled(form.Handle()));
+  EXPECT_TRUE(errorBoxes_.empty());
+}
+
 // The first showing is centred on the screen; the close box closes it as Cancel; the next
 // showing, from the application window's menu, finds the same box where the user left it.
 TEST_F(MainWindowTest, AboutBoxOpensCentredThenWhereItWasClosed) {
