@@ -2,6 +2,7 @@
 // ties a user's action to the entry list.
 #include "app/MainUnit.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -236,9 +237,14 @@ void TMainForm::AddItems1Click() {
   if (auto paths = ui::RunOpenDialog(Handle())) AddFiles(*paths);
 }
 
+// The keyboard keeps its place: the row that took the first deleted row's place (the last row
+// when none did) is selected and focused, so a second Del goes on from there.
 void TMainForm::DeleteItem1Click() {
-  list_.Delete(listView_.SelectedRows());
+  const std::vector<std::size_t> selected = listView_.SelectedRows();
+  list_.Delete(selected);
   listView_.SetRowCount(list_.Count());
+  if (!selected.empty() && list_.Count() > 0)
+    listView_.SelectOnly(std::min(selected.front(), list_.Count() - 1));
   ComposeAllNames();
   UpdateStatus();
 }

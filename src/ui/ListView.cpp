@@ -50,6 +50,15 @@ void TListView::SetSmallImages(HIMAGELIST images) {
 
 HIMAGELIST TListView::SmallImages() const { return ListView_GetImageList(Handle(), LVSIL_SMALL); }
 
+void TListView::SelectOnly(std::size_t row) {
+  const int index = static_cast<int>(row);
+  ListView_SetItemState(Handle(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetItemState(Handle(), index, LVIS_SELECTED | LVIS_FOCUSED,
+                        LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetSelectionMark(Handle(), index);
+  ListView_EnsureVisible(Handle(), index, FALSE);
+}
+
 std::optional<std::size_t> TListView::FirstSelected() const {
   const int index = ListView_GetNextItem(Handle(), -1, LVNI_SELECTED);
   if (index < 0) return std::nullopt;

@@ -53,6 +53,8 @@ class TListView : public TControl {
   void SetSmallImages(HIMAGELIST images);
   HIMAGELIST SmallImages() const;
 
+  // Selects and focuses the row alone, and scrolls it into view.
+  void SelectOnly(std::size_t row);
   std::optional<std::size_t> FirstSelected() const;
   std::vector<std::size_t> SelectedRows() const;
 

@@ -237,25 +237,41 @@ TEST_F(MainWindowTest, EnterOnCancelPressesCancel) {
   EXPECT_TRUE(Exists("stay.txt"));
 }
 
-// Del acts on the list only while it has the focus; Count keeps its value, rows renumber.
+// The rows selected in the list, and the focused one (-1 for none).
+std::vector<int> SelectedRows(HWND listView) {
+  std::vector<int> rows;
+  for (int row = ListView_GetNextItem(listView, -1, LVNI_SELECTED); row >= 0;
+       row = ListView_GetNextItem(listView, row, LVNI_SELECTED))
+    rows.push_back(row);
+  return rows;
+}
+int FocusedRow(HWND listView) { return ListView_GetNextItem(listView, -1, LVNI_FOCUSED); }
+
+// Del acts on the list only while it has the focus; Count keeps its value, rows renumber. The row
+// that took the first deleted row's place (or the last row) is selected and focused after it.
 TEST_F(MainWindowTest, DelDeletesSelectedRowsOnlyFromTheList) {
   struct Case {
     std::vector<int> selected;
     bool focusOnList;
     Strings remaining;
     Strings newNames;
+    std::vector<int> selectedAfter;
   };
   const Case cases[] = {
       {{},
        true,
        {"a.txt", "b.txt", "c.txt"},
-       {"02EditBase.txt", "12EditBase.txt", "22EditBase.txt"}},
-      {{0, 2}, true, {"b.txt"}, {"02EditBase.txt"}},
-      {{1}, true, {"a.txt", "c.txt"}, {"02EditBase.txt", "12EditBase.txt"}},
+       {"02EditBase.txt", "12EditBase.txt", "22EditBase.txt"},
+       {}},
+      {{0, 2}, true, {"b.txt"}, {"02EditBase.txt"}, {0}},
+      {{1}, true, {"a.txt", "c.txt"}, {"02EditBase.txt", "12EditBase.txt"}, {1}},
+      {{2}, true, {"a.txt", "b.txt"}, {"02EditBase.txt", "12EditBase.txt"}, {1}},
+      {{0, 1, 2}, true, {}, {}, {}},
       {{0, 1},
        false,
        {"a.txt", "b.txt", "c.txt"},
-       {"02ditBase.txt", "12ditBase.txt", "22ditBase.txt"}},
+       {"02ditBase.txt", "12ditBase.txt", "22ditBase.txt"},
+       {0, 1}},
   };
   Strings paths = MakeFiles({"a.txt", "b.txt", "c.txt"});
   for (const Case& c : cases) {
@@ -273,9 +289,27 @@ TEST_F(MainWindowTest, DelDeletesSelectedRowsOnlyFromTheList) {
     EXPECT_EQ(Column(form.ListView(), 0), c.remaining);
     EXPECT_EQ(Column(form.ListView(), 1), c.newNames);
     EXPECT_EQ(ui::GetText(form.EditOf()), "3");
-    EXPECT_EQ(PanelText(form.StatusBar(), 0),
-              c.remaining.size() == 1 ? std::string("1 object entered")
-                                      : std::to_string(c.remaining.size()) + " objects entered");
+    const std::size_t rows = c.remaining.size();
+    EXPECT_EQ(PanelText(form.StatusBar(), 0), rows == 0 ? std::string("no objects entered")
+                                              : rows == 1
+                                                  ? std::string("1 object entered")
+                                                  : std::to_string(rows) + " objects entered");
+    EXPECT_EQ(SelectedRows(form.ListView()), c.selectedAfter);
+    if (c.focusOnList && !c.selectedAfter.empty()) {
+      EXPECT_EQ(FocusedRow(form.ListView()), c.selectedAfter.front());
+    }
+  }
+
+  // Del after Del goes on from the place the first left: the middle row, then the one that took
+  // its place, then the last one left.
+  form_.reset();
+  TMainForm& form = Open(paths);
+  SelectRows(form.ListView(), {1});
+  SetFocus(form.ListView());
+  const Strings left[] = {{"a.txt", "c.txt"}, {"a.txt"}, {}};
+  for (const Strings& remaining : left) {
+    PressKey(form.ListView(), VK_DELETE);
+    EXPECT_EQ(Column(form.ListView(), 0), remaining);
   }
 }
 
