@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "base/Utf16.h"
-#include "ui/Form.h"
+#include "ui/WindowRoles.h"
 
 namespace sequora::ui {
 
@@ -61,7 +61,7 @@ void TApplication::SetTitle(const std::string& title) {
 }
 
 void TApplication::DispatchOne(MSG& msg) {
-  if (TForm* form = TForm::OfWindow(msg.hwnd); form && form->PreTranslateMessage(msg)) return;
+  if (TFormRole* form = TFormRole::Of(msg.hwnd); form && form->PreTranslateMessage(msg)) return;
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
 }

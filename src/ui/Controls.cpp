@@ -9,15 +9,10 @@
 #include <vector>
 
 #include "base/Utf16.h"
-#include "ui/Form.h"
 #include "ui/Menu.h"
 #include "ui/Window.h"
 
 namespace sequora::ui {
-
-namespace {
-constexpr wchar_t kControlProperty[] = L"Sequora.Control";
-}  // namespace
 
 int DpiOf(HWND window) {
   using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
@@ -67,13 +62,13 @@ void SetText(HWND window, const std::string& text) {
 TControl::~TControl() {
   if (handle_ && IsWindow(handle_) && FromHandle(handle_) == this) {
     // The object goes before its window: the window must not call back into it.
-    RemovePropW(handle_, kControlProperty);
+    SetControlRole(handle_, nullptr);
     DestroyWindow(handle_);
   }
 }
 
 TControl* TControl::FromHandle(HWND window) {
-  return window ? static_cast<TControl*>(GetPropW(window, kControlProperty)) : nullptr;
+  return dynamic_cast<TControl*>(TControlRole::Of(window));
 }
 
 HWND TControl::CreateControl(const wchar_t* className, const std::wstring& text, DWORD style,
@@ -90,7 +85,7 @@ HWND TControl::CreateControl(const wchar_t* className, const std::wstring& text,
   AttachPart(hwnd);
   Subclass(hwnd, [this](HWND window, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (msg == WM_NCDESTROY) {
-      RemovePropW(window, kControlProperty);
+      SetControlRole(window, nullptr);
       if (window == handle_) handle_ = nullptr;
       return false;
     }
@@ -100,14 +95,14 @@ HWND TControl::CreateControl(const wchar_t* className, const std::wstring& text,
   return hwnd;
 }
 
-void TControl::AttachPart(HWND part) { SetPropW(part, kControlProperty, this); }
+void TControl::AttachPart(HWND part) { SetControlRole(part, this); }
 
 bool TControl::HandleBaseMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (msg) {
     case WM_SETFOCUS:
       // The system control takes the focus first; then its form learns where the focus is.
       result = DefSubclassProc(handle_, msg, wParam, lParam);
-      if (TForm* form = TForm::OfWindow(handle_)) form->ControlFocused(handle_);
+      if (TFormRole* form = TFormRole::Of(handle_)) form->ControlFocused(handle_);
       return true;
     case WM_CONTEXTMENU: {
       if (!popupMenu_) return false;
@@ -152,7 +147,7 @@ void TButton::Click() {
 void TButton::Pressed() {
   if (OnClick) OnClick();
   if (ModalResult == 0) return;
-  if (TForm* form = TForm::OfWindow(Handle())) form->SetModalResult(ModalResult);
+  if (TFormRole* form = TFormRole::Of(Handle())) form->SetModalResult(ModalResult);
 }
 
 void TButton::SetGlyphs(HIMAGELIST glyphs, int leftMargin) {

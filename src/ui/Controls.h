@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/WinHandles.h"
+#include "ui/WindowRoles.h"
 
 namespace sequora::ui {
 
@@ -43,19 +44,17 @@ inline RECT Place(int left, int top, int width, int height) {
 // The parent's TWindow hands the control's WM_COMMAND and WM_NOTIFY to HandleCommand and
 // HandleNotify. A control with a popup menu shows it on a right click (or the menu key) and
 // runs the menu's shortcuts while it has the focus.
-class TControl {
+class TControl : public TControlRole {
  public:
   TControl() = default;
   virtual ~TControl();
-  TControl(const TControl&) = delete;
-  TControl& operator=(const TControl&) = delete;
 
   HWND Handle() const { return handle_; }
   // The object of a control window (or of a part of one, such as a spin edit's arrows).
   static TControl* FromHandle(HWND window);
 
-  virtual void HandleCommand(int code) {}
-  virtual bool HandleNotify(NMHDR& header, LRESULT& result) { return false; }
+  void HandleCommand(int code) override {}
+  bool HandleNotify(NMHDR& header, LRESULT& result) override { return false; }
 
   void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
   void SetBounds(const RECT& place);

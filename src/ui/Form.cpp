@@ -63,10 +63,7 @@ POINT CentreIn(const RECT& area, SIZE size) {
   return POINT{std::max(left, area.left), std::max(top, area.top)};
 }
 
-TForm* TForm::OfWindow(HWND window) {
-  if (!window) return nullptr;
-  return dynamic_cast<TForm*>(TWindow::FromHandle(GetAncestor(window, GA_ROOT)));
-}
+TForm* TForm::OfWindow(HWND window) { return dynamic_cast<TForm*>(TFormRole::Of(window)); }
 
 void TForm::SetDefaultButton(TButton* button) {
   defaultButton_ = button;

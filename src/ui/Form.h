@@ -7,6 +7,7 @@
 
 #include "ui/Controls.h"
 #include "ui/Window.h"
+#include "ui/WindowRoles.h"
 
 namespace sequora::ui {
 
@@ -27,7 +28,7 @@ inline constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPAREN
 // own corner (a box larger than the area starts at that corner).
 POINT CentreIn(const RECT& area, SIZE size);
 
-class TForm : public TWindow {
+class TForm : public TWindow, public TFormRole {
  public:
   // The form a window belongs to (the window itself or its top-level ancestor); null when that
   // is no form of ours.
@@ -37,12 +38,8 @@ class TForm : public TWindow {
   // shows as the default button then.
   void SetDefaultButton(TButton* button);
 
-  // The form's share of the message loop, before a message is dispatched: the dialog keys.
-  // True when the message was used up.
-  bool PreTranslateMessage(MSG& msg);
-
-  // Told by every control of ours when it gains the focus.
-  void ControlFocused(HWND control);
+  bool PreTranslateMessage(MSG& msg) override;
+  void ControlFocused(HWND control) override;
 
   // Shows the form and waits, handling messages, until its modal result is set (by a button
   // with a modal result, or Cancel by the close box and Alt+F4); meanwhile every other window
@@ -52,7 +49,7 @@ class TForm : public TWindow {
   int ModalResult() const { return modalResult_; }
   // Makes the form the active window, in front of the program's other windows.
   void BringForward();
-  void SetModalResult(int result) { modalResult_ = result; }
+  void SetModalResult(int result) override { modalResult_ = result; }
   bool Modal() const { return modal_; }
 
  protected:

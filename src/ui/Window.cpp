@@ -8,27 +8,48 @@
 #include <stdexcept>
 
 #include "ui/Application.h"
-#include "ui/Controls.h"
+#include "ui/WindowRoles.h"
 
 namespace sequora::ui {
+
+// One subclassing of a window: its handler, and who frees it.
+struct TSubclassHook::TState {
+  TSubclassHandler Handler;
+  HWND Window = nullptr;       // null once the window has gone
+  UINT_PTR Id = 0;             // each subclassing has an id of its own: a window may have several
+  bool OwnedByWindow = false;  // freed at WM_NCDESTROY; else by its TSubclassHook
+};
 
 namespace {
 
 LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                               DWORD_PTR data) {
-  auto* handler = reinterpret_cast<TSubclassHandler*>(data);
+  auto* state = reinterpret_cast<TSubclassHook::TState*>(data);
   if (msg == WM_NCDESTROY) {
+    LRESULT ignored = 0;
+    Guarded([&] { state->Handler(hwnd, msg, wParam, lParam, ignored); });
     RemoveWindowSubclass(hwnd, SubclassProc, id);
-    std::unique_ptr<TSubclassHandler> owned(handler);
+    state->Window = nullptr;
+    if (state->OwnedByWindow) delete state;
     return DefSubclassProc(hwnd, msg, wParam, lParam);
   }
   return Guarded(
       [&]() -> LRESULT {
         LRESULT result = 0;
-        if ((*handler)(hwnd, msg, wParam, lParam, result)) return result;
+        if (state->Handler(hwnd, msg, wParam, lParam, result)) return result;
         return DefSubclassProc(hwnd, msg, wParam, lParam);
       },
       LRESULT{0});
+}
+
+bool InstallSubclass(HWND window, TSubclassHook::TState& state) {
+  static UINT_PTR nextId = 1;
+  const UINT_PTR id = nextId++;
+  if (!window || !SetWindowSubclass(window, SubclassProc, id, reinterpret_cast<DWORD_PTR>(&state)))
+    return false;
+  state.Window = window;
+  state.Id = id;
+  return true;
 }
 
 }  // namespace
@@ -37,6 +58,7 @@ TWindow::~TWindow() {
   if (HWND hwnd = handle_.Get()) {
     // The object goes first: unbind so late messages during destruction reach no dead object.
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    SetFormRole(hwnd, nullptr);
   }
 }
 
@@ -77,7 +99,7 @@ LRESULT TWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         OnCommand(LOWORD(wParam));
         return 0;
       }
-      if (TControl* control = TControl::FromHandle(from)) {
+      if (TControlRole* control = TControlRole::Of(from)) {
         control->HandleCommand(HIWORD(wParam));
         return 0;
       }
@@ -85,7 +107,7 @@ LRESULT TWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NOTIFY: {
       auto& header = *reinterpret_cast<NMHDR*>(lParam);
-      if (TControl* control = TControl::FromHandle(header.hwndFrom)) {
+      if (TControlRole* control = TControlRole::Of(header.hwndFrom)) {
         LRESULT result = 0;
         if (control->HandleNotify(header, result)) return result;
       }
@@ -108,22 +130,45 @@ LRESULT CALLBACK TWindow::Trampoline(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     // Handle() must answer inside WM_CREATE already.
     self->handle_.Reset(hwnd);
+    if (auto* form = dynamic_cast<TFormRole*>(self)) SetFormRole(hwnd, form);
   }
   auto* self = reinterpret_cast<TWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
   if (msg == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    SetFormRole(hwnd, nullptr);
     self->handle_.Release();  // the window is going already; nothing left to destroy
     return DefWindowProcW(hwnd, msg, wParam, lParam);
   }
   return Guarded([&] { return self->HandleMessage(msg, wParam, lParam); }, LRESULT{0});
 }
 
-void Subclass(HWND control, TSubclassHandler handler) {
-  static UINT_PTR nextId = 1;  // one id per handler, so a control may have several
-  auto owned = std::make_unique<TSubclassHandler>(std::move(handler));
-  if (SetWindowSubclass(control, SubclassProc, nextId++, reinterpret_cast<DWORD_PTR>(owned.get())))
-    owned.release();
+void Subclass(HWND window, TSubclassHandler handler) {
+  auto state = std::make_unique<TSubclassHook::TState>();
+  state->Handler = std::move(handler);
+  state->OwnedByWindow = true;
+  if (!InstallSubclass(window, *state)) throw std::runtime_error("Cannot subclass a window");
+  state.release();  // the window frees it when it goes
 }
+
+TSubclassHook::TSubclassHook() = default;
+TSubclassHook::~TSubclassHook() { Remove(); }
+
+bool TSubclassHook::Install(HWND window, TSubclassHandler handler) {
+  Remove();
+  auto state = std::make_unique<TState>();
+  state->Handler = std::move(handler);
+  if (!InstallSubclass(window, *state)) return false;
+  state_ = std::move(state);
+  return true;
+}
+
+void TSubclassHook::Remove() {
+  if (!state_) return;
+  if (state_->Window) RemoveWindowSubclass(state_->Window, SubclassProc, state_->Id);
+  state_.reset();
+}
+
+bool TSubclassHook::Installed() const { return state_ && state_->Window; }
 
 }  // namespace sequora::ui

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "base/WinHandles.h"
@@ -13,8 +14,9 @@ namespace sequora::ui {
 
 // A window of a class of our own. Derived classes handle their own messages in HandleMessage
 // and pass the rest to TWindow::HandleMessage, which decodes what every window shares: a
-// control's WM_COMMAND and WM_NOTIFY go to the control object that owns it (its click or change
-// callback), a command without a control to OnCommand, WM_SIZE to OnSize.
+// control's WM_COMMAND and WM_NOTIFY go to the control that owns it (TControlRole: its click or
+// change callback), a command without a control to OnCommand, WM_SIZE to OnSize. A window object
+// that plays a form's part (TFormRole) plays it for its window from WM_NCCREATE to WM_NCDESTROY.
 class TWindow {
  public:
   TWindow() = default;
@@ -59,12 +61,34 @@ class TWindow {
   TWindowHandle handle_;
 };
 
-// A handler for the messages of a subclassed system control: returns true when it handled the
-// message (then `result` is the answer), false to let the control have it.
+// A handler for the messages of a subclassed window: returns true when it handled the message
+// (then `result` is the answer), false to let the window have it. It sees WM_NCDESTROY too,
+// which the window always gets afterwards.
 using TSubclassHandler = std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT& result)>;
 
-// Routes the control's messages through `handler` first, inside the exception boundary; the
-// handler is dropped with the window.
-void Subclass(HWND control, TSubclassHandler handler);
+// Routes the window's messages through `handler` first, inside the exception boundary, for as
+// long as the window lives. Throws when the system refuses.
+void Subclass(HWND window, TSubclassHandler handler);
+
+// The same for as long as the object lives: going, it puts the window back as it was, unless
+// the window went first.
+class TSubclassHook {
+ public:
+  TSubclassHook();
+  ~TSubclassHook();
+  TSubclassHook(const TSubclassHook&) = delete;
+  TSubclassHook& operator=(const TSubclassHook&) = delete;
+
+  // False when the system refuses (nothing is installed then).
+  bool Install(HWND window, TSubclassHandler handler);
+  void Remove();
+  // Whether the handler is on a window that still exists.
+  bool Installed() const;
+
+  struct TState;
+
+ private:
+  std::unique_ptr<TState> state_;
+};
 
 }  // namespace sequora::ui
