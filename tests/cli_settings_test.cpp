@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CliTestKit.h"
-#include "components/kcBase.h"
+#include "wincomponents/kcBase.h"
 #include "settings/StoredSettings.h"
 #include "support/TempDir.h"
 

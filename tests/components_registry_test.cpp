@@ -15,7 +15,7 @@
 
 #include "base/Utf16.h"
 #include "base/WinHandles.h"
-#include "components/kcBase.h"
+#include "wincomponents/kcBase.h"
 #include "support/RegistryValues.h"
 
 namespace sequora {

@@ -155,9 +155,6 @@ void TMainForm::CreateComponents() {
   kcShellImageList_.ReadStoredImages(CreateFileIcons(scale_(16)));
 
   kcSystemMenu_ = std::make_unique<TkcSystemMenu>(Handle(), ui::Application().Handle());
-  kcSystemMenu_->OnError = [](const std::exception& error) {
-    ui::Application().ShowException(error);
-  };
   kcSystemMenu_->Items.Add("-");  // N1
   about1_ = &kcSystemMenu_->Items.Add("&About...", [this] { About1Click(); });
   kcSystemMenu_->Loaded();

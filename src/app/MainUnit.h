@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/WinHandles.h"
-#include "components/kcBase.h"
-#include "components/kcCtrls.h"
-#include "components/kcShell.h"
+#include "wincomponents/kcBase.h"
+#include "wincomponents/kcCtrls.h"
+#include "wincomponents/kcShell.h"
 #include "core/FileList.h"
 #include "ui/Busy.h"
 #include "ui/Controls.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "components/kcBase.h"
+#include "wincomponents/kcBase.h"
 #include "core/NamingOptions.h"
 
 namespace sequora {

@@ -9,7 +9,7 @@
 
 #include "WindowTestKit.h"
 #include "app/FileIcons.h"
-#include "components/kcShell.h"
+#include "wincomponents/kcShell.h"
 #include "core/FileItem.h"
 #include "ui/Controls.h"
 

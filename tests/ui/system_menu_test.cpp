@@ -11,7 +11,7 @@
 
 #include "MenuText.h"
 #include "WindowTestKit.h"
-#include "components/kcCtrls.h"
+#include "wincomponents/kcCtrls.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
 
@@ -396,16 +396,15 @@ TEST_F(SystemMenuTest, DestructionPutsTheWindowsBack) {
   EXPECT_EQ(TkcSystemMenu::InstanceCount(), 0);
 }
 
-// An exception from a click goes to the error handler; the window still sees the command.
-TEST_F(SystemMenuTest, ClickErrorsGoToTheErrorHandler) {
+// An exception from a click goes to the application's error box; the window still sees the
+// command.
+TEST_F(SystemMenuTest, ClickErrorsGoToTheErrorBox) {
   Make();
-  Strings errors;
-  menu_->OnError = [&](const std::exception& error) { errors.push_back(error.what()); };
   TkcMenuItem& item =
       menu_->Items.Add("&Fails", [] { throw std::runtime_error("Disk not ready"); });
   menu_->Loaded();
   Choose(testForm_->Handle(), item.Command());
-  EXPECT_EQ(errors, (Strings{"Disk not ready"}));
+  EXPECT_EQ(errorBoxes_, (Strings{"Disk not ready."}));
   EXPECT_EQ(log_, (Strings{"form window " + std::to_string(item.Command())}));
 }
 

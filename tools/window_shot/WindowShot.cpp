@@ -18,7 +18,7 @@
 #include "app/AboutUnit.h"
 #include "app/MainUnit.h"
 #include "base/Utf16.h"
-#include "components/kcBase.h"
+#include "wincomponents/kcBase.h"
 #include "settings/StoredSettings.h"
 #include "ui/Application.h"
 

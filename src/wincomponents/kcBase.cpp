@@ -1,6 +1,6 @@
 // kcBase: the registry component over the system's registry calls (the W forms), one open key
 // at a time, each key handle owned by a TRegKeyHandle.
-#include "components/kcBase.h"
+#include "wincomponents/kcBase.h"
 
 #include <bit>
 #include <cstring>

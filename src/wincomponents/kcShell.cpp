@@ -1,6 +1,6 @@
 // kcShell: TkcShellImageList, an image list holding the shell's system image list, or the stored
 // images of the form that carries it.
-#include "components/kcShell.h"
+#include "wincomponents/kcShell.h"
 
 #include <shellapi.h>
 

@@ -5,13 +5,13 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "components/kcTypes.h"
+#include "ui/Window.h"
 
 namespace sequora {
 
@@ -72,8 +72,9 @@ TkcMenuLayout SystemMenuLayout();
 // Puts its items at the end of two window menus: its owner form's, and the application window's
 // (the program's hidden window, whose menu is the taskbar button's where that window has the
 // button). Choosing an entry runs the item's click, then the window's own procedure sees the
-// command. It can also take standard entries out of both menus. One instance at a time lives in
-// the program; its owner must be a form, a top-level window of this thread.
+// command; an exception from the click goes to the application's error box (the window
+// library's boundary). It can also take standard entries out of both menus. One instance at a
+// time lives in the program; its owner must be a form, a top-level window of this thread.
 class TkcSystemMenu {
  public:
   // Hooks the window procedures of both windows; the menus stay as they are until Loaded.
@@ -108,41 +109,22 @@ class TkcSystemMenu {
   // off. Only the first call acts; later changes of items do not reach the menus.
   void Loaded();
 
-  // Where an exception from an item's click goes; without it a plain error box shows it.
-  std::function<void(const std::exception& error)> OnError;
-
  private:
-  // A hooked window procedure; put back when the object goes, unless the window went first.
-  class THook {
-   public:
-    THook() = default;
-    ~THook();
-    THook(const THook&) = delete;
-    THook& operator=(const THook&) = delete;
-    // Throws EOutOfResources when the window cannot be hooked.
-    void Install(HWND window, TkcSystemMenu* owner, bool isForm);
-    bool Installed() const { return window_ != nullptr; }
-
-   private:
-    static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                 DWORD_PTR data);
-    HWND window_ = nullptr;
-    TkcSystemMenu* owner_ = nullptr;
-    bool isForm_ = false;
-  };
   // Raised before any check, lowered again however the construction ends.
   struct TCounted {
     TCounted();
     ~TCounted();
   };
 
-  LRESULT FormWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
-  LRESULT AppWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+  // The form window's and the application window's messages, before their own procedures.
+  bool FormWndProc(UINT msg, WPARAM wParam);
+  bool AppWndProc(UINT msg, WPARAM wParam);
+  // Hooks a window's messages; throws EOutOfResources when the system refuses.
+  void Hook(ui::TSubclassHook& hook, HWND window, bool (TkcSystemMenu::*proc)(UINT, WPARAM));
   void Dispatch(UINT msg, WPARAM wParam);
   void AppendSubItems(HMENU formMenu, HMENU appMenu, const TkcMenuItem& parent);
   void UpdateItemStates();
   void RemoveStandardEntries();
-  void ReportError(const std::string& message);
 
   TCounted counted_;
   TkcMenuLayout layout_;
@@ -154,8 +136,8 @@ class TkcSystemMenu {
   int formAppended_ = 0;  // entries this component put at the end of each menu
   int appAppended_ = 0;
   // Last: they go first, so no message reaches a half-destroyed component.
-  THook FFormHook;
-  THook FAppHook;
+  ui::TSubclassHook FFormHook;
+  ui::TSubclassHook FAppHook;
 };
 
 }  // namespace sequora

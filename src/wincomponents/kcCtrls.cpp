@@ -1,8 +1,6 @@
 // kcCtrls: TkcSystemMenu, which puts its menu items into the window menus of its owner form and
 // of the application window, and runs an item's click when the user chooses its entry there.
-#include "components/kcCtrls.h"
-
-#include <commctrl.h>
+#include "wincomponents/kcCtrls.h"
 
 #include <algorithm>
 #include <array>
@@ -10,6 +8,7 @@
 
 #include "base/Utf16.h"
 #include "base/WinHandles.h"
+#include "ui/Application.h"
 
 namespace sequora {
 
@@ -168,8 +167,17 @@ TkcSystemMenu::TkcSystemMenu(HWND owner, HWND applicationWindow, TkcMenuLayout l
   FAppHandle = applicationWindow && IsWindow(applicationWindow) ? applicationWindow : nullptr;
   FFormSysMenu = GetSystemMenu(FFormHandle, FALSE);
   FAppSysMenu = FAppHandle ? GetSystemMenu(FAppHandle, FALSE) : nullptr;
-  FFormHook.Install(FFormHandle, this, true);
-  if (FAppHandle) FAppHook.Install(FAppHandle, this, false);
+  Hook(FFormHook, FFormHandle, &TkcSystemMenu::FormWndProc);
+  if (FAppHandle) Hook(FAppHook, FAppHandle, &TkcSystemMenu::AppWndProc);
+}
+
+void TkcSystemMenu::Hook(ui::TSubclassHook& hook, HWND window,
+                         bool (TkcSystemMenu::*proc)(UINT, WPARAM)) {
+  const bool hooked =
+      hook.Install(window, [this, proc](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT&) {
+        return (this->*proc)(msg, wParam);
+      });
+  if (!hooked) throw EOutOfResources("Resources Exhausted");
 }
 
 TkcSystemMenu::~TkcSystemMenu() {
@@ -272,14 +280,15 @@ void TkcSystemMenu::RemoveStandardEntries() {
   }
 }
 
-LRESULT TkcSystemMenu::FormWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+// Both pass every message on: the window's own procedure sees a chosen entry's command too.
+bool TkcSystemMenu::FormWndProc(UINT msg, WPARAM wParam) {
   Dispatch(msg, wParam);
-  return DefSubclassProc(window, msg, wParam, lParam);
+  return false;
 }
 
-LRESULT TkcSystemMenu::AppWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+bool TkcSystemMenu::AppWndProc(UINT msg, WPARAM wParam) {
   Dispatch(msg, wParam);
-  return DefSubclassProc(window, msg, wParam, lParam);
+  return false;
 }
 
 void TkcSystemMenu::Dispatch(UINT msg, WPARAM wParam) {
@@ -288,51 +297,9 @@ void TkcSystemMenu::Dispatch(UINT msg, WPARAM wParam) {
   if (msg != WM_SYSCOMMAND || wParam >= kFirstSystemCommand) return;
   TkcMenuItem* item = Items.FindSubItem(static_cast<UINT>(wParam & ~WPARAM{0xF}));
   if (!item) return;
-  // The click runs to its end (a modal dialog included) before the window sees the command; no
-  // exception may leave a window procedure.
-  try {
-    item->Click();
-  } catch (const std::exception& error) {
-    if (OnError) {
-      OnError(error);
-    } else {
-      ReportError(error.what());
-    }
-  } catch (...) {
-    ReportError("Unknown error");
-  }
-}
-
-void TkcSystemMenu::ReportError(const std::string& message) {
-  MessageBoxW(FFormHandle, Widen(message).c_str(), nullptr, MB_ICONERROR | MB_OK);
-}
-
-// ---- THook ----
-
-TkcSystemMenu::THook::~THook() {
-  if (window_) RemoveWindowSubclass(window_, Proc, reinterpret_cast<UINT_PTR>(this));
-}
-
-void TkcSystemMenu::THook::Install(HWND window, TkcSystemMenu* owner, bool isForm) {
-  owner_ = owner;
-  isForm_ = isForm;
-  if (!SetWindowSubclass(window, Proc, reinterpret_cast<UINT_PTR>(this),
-                         reinterpret_cast<DWORD_PTR>(this)))
-    throw EOutOfResources("Resources Exhausted");
-  window_ = window;
-}
-
-LRESULT CALLBACK TkcSystemMenu::THook::Proc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
-                                            UINT_PTR id, DWORD_PTR data) {
-  auto* hook = reinterpret_cast<THook*>(data);
-  if (msg == WM_NCDESTROY) {
-    // The window goes before the component: nothing is left to put back later.
-    RemoveWindowSubclass(window, Proc, id);
-    hook->window_ = nullptr;
-    return DefSubclassProc(window, msg, wParam, lParam);
-  }
-  return hook->isForm_ ? hook->owner_->FormWndProc(window, msg, wParam, lParam)
-                       : hook->owner_->AppWndProc(window, msg, wParam, lParam);
+  // The click runs to its end (a modal dialog included) before the window sees the command; its
+  // failure goes to the error box, and the window still sees the command.
+  ui::Guarded([item] { item->Click(); });
 }
 
 }  // namespace sequora
