@@ -4,7 +4,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <array>
+#include <iterator>
+#include <span>
+#include <variant>
 
 #include "app/Glyphs.h"
 #include "app/MainUnit.h"
@@ -24,77 +26,119 @@ constexpr int kStatusPanel0Width = 150;
 constexpr int kCheckMarkWidth = 13;  // the box of a check box, before its caption
 constexpr int kLabelGap = 4;         // at least this much between a label and its field
 
-enum class TKind { Button, CheckBox, ThreeState, Spin, Edit, Label, Group };
-
-struct TPanelItem {
-  TKind Kind;
-  int Id;
-  const wchar_t* Text;  // a caption, or a field's design text
-  RECT Design;          // in Panel1, at 96 dpi
-  int Field = -1;       // a label's field on the same line
-};
-
 constexpr RECT At(int left, int top, int width, int height) {
   return RECT{left, top, left + width, top + height};
 }
+
+// The list's columns with their captions and design widths, in the order of TColumn.
+struct TColumnDesign {
+  TColumn Column;
+  const wchar_t* Caption;
+  int Width;
+};
+constexpr TColumnDesign kColumns[] = {
+    {TColumn::OldName, L"Old Name", 100}, {TColumn::NewName, L"New Name", 100},
+    {TColumn::Folder, L"Folder", 100},    {TColumn::Size, L"Size", 50},
+    {TColumn::Time, L"Time", 50},         {TColumn::Attributes, L"Attributes", 50},
+};
+constexpr bool InColumnOrder() {
+  for (std::size_t i = 0; i < std::size(kColumns); ++i) {
+    if (static_cast<std::size_t>(kColumns[i].Column) != i) return false;
+  }
+  return std::size(kColumns) == kColumnCount;
+}
+static_assert(InColumnOrder(), "kColumns lists every column once, in the order of TColumn");
+
+// One call for each kind of member a panel item names.
+template <typename... F>
+struct TOverloaded : F... {
+  using F::operator()...;
+};
+
+}  // namespace
+
+// One control of Panel1 as designed: the member it is (whose type says how it is made), its
+// identifier, its caption or design text, and its place.
+struct TMainForm::TPanelItem {
+  using TMember =
+      std::variant<ui::TButton TMainForm::*, ui::TCheckBox TMainForm::*, ui::TSpinEdit TMainForm::*,
+                   ui::TEdit TMainForm::*, ui::TLabel TMainForm::*, ui::TGroupBox TMainForm::*>;
+  TMember Member;
+  int Id;
+  const wchar_t* Text;  // a caption, or a field's design text
+  RECT Design;          // in Panel1, at 96 dpi
+  // A label's field on the same line; a check box that steps through grayed.
+  ui::TSpinEdit TMainForm::*Field = nullptr;
+  bool AllowGrayed = false;
+
+  template <typename T>
+  bool Is() const {
+    return std::holds_alternative<T TMainForm::*>(Member);
+  }
+};
 
 // Panel1's controls in tab order (which is also their Z order): OK, Cancel, the two check boxes,
 // Zero pad, Count, Start at, Seperator Text, Of Text, Base name; then the labels; the group
 // boxes last, behind the fields they frame. The groups stand at (8, 248), (8, 68), (8, 184)
 // and (8, 8), all as wide as the widest, so their right edges line up.
-constexpr std::array<TPanelItem, 20> kPanelItems = {{
-    {TKind::Button, kIdOkBtn, L"OK", At(10, 323, 100, 29)},
-    {TKind::Button, kIdCancelBtn, L"Cancel", At(114, 323, 100, 29)},
-    {TKind::CheckBox, kIdCbCase, L"Covert extentions lower case", At(8 + 8, 248 + 16, 169, 17)},
-    {TKind::ThreeState, kIdCbSpaces, L"Allow spaces", At(8 + 8, 248 + 40, 97, 17)},
-    {TKind::Spin, kIdEditZero, L"1", At(8 + 61, 68 + 80, 140, 22)},
-    {TKind::Spin, kIdEditOf, L"0", At(8 + 61, 68 + 48, 140, 22)},
-    {TKind::Spin, kIdEditStart, L"0", At(8 + 61, 68 + 16, 140, 22)},
-    {TKind::Edit, kIdEditSeperator, L"", At(8 + 112, 184 + 28, 89, 21)},
-    {TKind::Edit, kIdEditOfT, L"", At(8 + 8, 184 + 28, 89, 21)},
-    {TKind::Edit, kIdEditBase, L"EditBase", At(8 + 8, 8 + 28, 193, 21)},
-    {TKind::Label, -1, L"Start at:", At(8 + 8, 68 + 20, 37, 13), 6},
-    {TKind::Label, -1, L"Count:", At(8 + 8, 68 + 52, 31, 13), 5},
-    {TKind::Label, -1, L"Zero pad:", At(8 + 8, 68 + 84, 46, 13), 4},
-    {TKind::Label, -1, L"Of Text:", At(8 + 8, 184 + 12, 38, 13)},
-    {TKind::Label, -1, L"Seperator Text:", At(8 + 112, 184 + 12, 73, 13)},
-    {TKind::Label, -1, L"Base name:", At(8 + 8, 8 + 12, 56, 13)},
-    {TKind::Group, -1, L"", At(8, 248, 209, 65)},
-    {TKind::Group, -1, L"", At(8, 68, 209, 113)},
-    {TKind::Group, -1, L"", At(8, 184, 209, 57)},
-    {TKind::Group, -1, L"", At(8, 8, 209, 57)},
-}};
-
-constexpr ui::TListColumn kColumns[] = {{L"Old Name", 100}, {L"New Name", 100},
-                                        {L"Folder", 100},   {L"Size", 50},
-                                        {L"Time", 50},      {L"Attributes", 50}};
-
-}  // namespace
+const TMainForm::TPanelItem TMainForm::kPanelItems[kPanelItemCount] = {
+    {&TMainForm::okBtn_, kIdOkBtn, L"OK", At(10, 323, 100, 29)},
+    {&TMainForm::cancelBtn_, kIdCancelBtn, L"Cancel", At(114, 323, 100, 29)},
+    {&TMainForm::cbCase_, kIdCbCase, L"Covert extentions lower case", At(8 + 8, 248 + 16, 169, 17)},
+    {&TMainForm::cbSpaces_, kIdCbSpaces, L"Allow spaces", At(8 + 8, 248 + 40, 97, 17), nullptr,
+     true},
+    {&TMainForm::editZero_, kIdEditZero, L"1", At(8 + 61, 68 + 80, 140, 22)},
+    {&TMainForm::editOf_, kIdEditOf, L"0", At(8 + 61, 68 + 48, 140, 22)},
+    {&TMainForm::editStart_, kIdEditStart, L"0", At(8 + 61, 68 + 16, 140, 22)},
+    {&TMainForm::editSeperator_, kIdEditSeperator, L"", At(8 + 112, 184 + 28, 89, 21)},
+    {&TMainForm::editOfT_, kIdEditOfT, L"", At(8 + 8, 184 + 28, 89, 21)},
+    {&TMainForm::editBase_, kIdEditBase, L"EditBase", At(8 + 8, 8 + 28, 193, 21)},
+    {&TMainForm::label1_, -1, L"Start at:", At(8 + 8, 68 + 20, 37, 13), &TMainForm::editStart_},
+    {&TMainForm::label2_, -1, L"Count:", At(8 + 8, 68 + 52, 31, 13), &TMainForm::editOf_},
+    {&TMainForm::label4_, -1, L"Zero pad:", At(8 + 8, 68 + 84, 46, 13), &TMainForm::editZero_},
+    {&TMainForm::label5_, -1, L"Of Text:", At(8 + 8, 184 + 12, 38, 13)},
+    {&TMainForm::label6_, -1, L"Seperator Text:", At(8 + 112, 184 + 12, 73, 13)},
+    {&TMainForm::label3_, -1, L"Base name:", At(8 + 8, 8 + 12, 56, 13)},
+    {&TMainForm::groupBox1_, -1, L"", At(8, 248, 209, 65)},
+    {&TMainForm::groupBox2_, -1, L"", At(8, 68, 209, 113)},
+    {&TMainForm::groupBox3_, -1, L"", At(8, 184, 209, 57)},
+    {&TMainForm::groupBox4_, -1, L"", At(8, 8, 209, 57)},
+};
 
 std::vector<TPanelPlace> PanelLayout(const ui::TScaler& scale, int panelHeight,
                                      const std::function<int(const std::wstring&)>& textWidth) {
+  using TItem = TMainForm::TPanelItem;
+  const std::span<const TItem> items = TMainForm::kPanelItems;
+  // Where a label's field stands in the table; -1 for none.
+  const auto fieldIndex = [&](const TItem& label) {
+    for (std::size_t i = 0; label.Field && i < items.size(); ++i) {
+      if (items[i].Member == TItem::TMember(label.Field)) return static_cast<int>(i);
+    }
+    return -1;
+  };
   std::vector<TPanelPlace> places;
-  places.reserve(kPanelItems.size());
-  for (const TPanelItem& item : kPanelItems) {
+  places.reserve(items.size());
+  for (const TItem& item : items) {
     const RECT& d = item.Design;
     RECT r{scale(d.left), scale(d.top), scale(d.right), scale(d.bottom)};
-    if (item.Kind == TKind::Button) {
+    const bool isButton = item.Is<ui::TButton>();
+    const bool isCheckBox = item.Is<ui::TCheckBox>();
+    const bool isLabel = item.Is<ui::TLabel>();
+    if (isButton) {
       // The buttons keep their distance to the panel's bottom edge.
       const int height = r.bottom - r.top;
       r.top = panelHeight - scale(kButtonsFromBottom);
       r.bottom = r.top + height;
     }
     // Labels and check boxes grow to their caption where the font is wider than the design's.
-    if (item.Kind == TKind::Label) {
+    if (isLabel) {
       r.right = std::max<LONG>(r.right, r.left + textWidth(item.Text) + 1);
-    } else if (item.Kind == TKind::CheckBox || item.Kind == TKind::ThreeState) {
+    } else if (isCheckBox) {
       r.right = std::max<LONG>(r.right,
                                r.left + scale(kCheckMarkWidth) + scale(6) + textWidth(item.Text));
     }
-    const bool isLabel = item.Kind == TKind::Label;
-    const bool hasCaption = isLabel || item.Kind == TKind::Button || item.Kind == TKind::CheckBox ||
-                            item.Kind == TKind::ThreeState;
-    places.push_back(TPanelPlace{hasCaption ? item.Text : L"", isLabel, r, item.Field});
+    const bool hasCaption = isLabel || isButton || isCheckBox;
+    places.push_back(TPanelPlace{hasCaption ? item.Text : L"", isLabel, r, fieldIndex(item)});
   }
   // Fields whose labels stand to their left start where the widest of those labels leaves
   // room, keeping their right edges: a label that grew never runs into its field, and the
@@ -118,38 +162,33 @@ void TMainForm::CreateControls() {
   font_ = ui::CreateUiFont(kFontFace, kFontHeight, scale_);
   HFONT font = font_.Get();
 
-  std::vector<ui::TListColumn> columns(std::begin(kColumns), std::end(kColumns));
-  for (ui::TListColumn& column : columns) column.Width = scale_(column.Width);
+  std::vector<ui::TListColumn> columns;
+  for (const TColumnDesign& column : kColumns)
+    columns.push_back(ui::TListColumn{column.Caption, scale_(column.Width)});
   listView_.Create(form, kIdListView, font, columns);
   statusBar_.Create(form, kIdStatusBar);
   panel1_.Create(form);
   HWND panel = panel1_.Handle();
 
-  panelControls_ = {&okBtn_,  &cancelBtn_, &cbCase_,        &cbSpaces_,  &editZero_,
-                    &editOf_, &editStart_, &editSeperator_, &editOfT_,   &editBase_,
-                    &label1_, &label2_,    &label4_,        &label5_,    &label6_,
-                    &label3_, &groupBox1_, &groupBox2_,     &groupBox3_, &groupBox4_};
-  for (std::size_t i = 0; i < kPanelItems.size(); ++i) {
-    const TPanelItem& item = kPanelItems[i];
-    ui::TControl& control = *panelControls_[i];
-    switch (item.Kind) {
-      case TKind::Button:
-        static_cast<ui::TButton&>(control).Create(panel, item.Id, item.Text, font);
-        break;
-      case TKind::CheckBox:
-      case TKind::ThreeState:
-        static_cast<ui::TCheckBox&>(control).Create(panel, item.Id, item.Text, font,
-                                                    item.Kind == TKind::ThreeState);
-        break;
-      case TKind::Spin:
-        static_cast<ui::TSpinEdit&>(control).Create(panel, item.Id, font, Narrow(item.Text));
-        break;
-      case TKind::Edit:
-        static_cast<ui::TEdit&>(control).Create(panel, item.Id, Narrow(item.Text), font);
-        break;
-      case TKind::Label: static_cast<ui::TLabel&>(control).Create(panel, item.Text, font); break;
-      case TKind::Group: static_cast<ui::TGroupBox&>(control).Create(panel, font); break;
-    }
+  for (const TPanelItem& item : kPanelItems) {
+    std::visit(
+        TOverloaded{
+            [&](ui::TButton TMainForm::*button) {
+              (this->*button).Create(panel, item.Id, item.Text, font);
+            },
+            [&](ui::TCheckBox TMainForm::*box) {
+              (this->*box).Create(panel, item.Id, item.Text, font, item.AllowGrayed);
+            },
+            [&](ui::TSpinEdit TMainForm::*spin) {
+              (this->*spin).Create(panel, item.Id, font, Narrow(item.Text));
+            },
+            [&](ui::TEdit TMainForm::*edit) {
+              (this->*edit).Create(panel, item.Id, Narrow(item.Text), font);
+            },
+            [&](ui::TLabel TMainForm::*label) { (this->*label).Create(panel, item.Text, font); },
+            [&](ui::TGroupBox TMainForm::*group) { (this->*group).Create(panel, font); },
+        },
+        item.Member);
   }
   okBtn_.SetEnabled(false);
   SetDefaultButton(&okBtn_);
@@ -178,12 +217,14 @@ void TMainForm::LayoutControls() {
   const std::vector<TPanelPlace> places =
       PanelLayout(scale_, height,
                   [this](const std::wstring& text) { return ui::TextWidth(font_.Get(), text); });
+  // The places come in the table's order.
   for (std::size_t i = 0; i < places.size(); ++i) {
-    if (auto* spin = dynamic_cast<ui::TSpinEdit*>(panelControls_[i])) {
-      spin->Place(places[i].Place, scale_);
-    } else {
-      panelControls_[i]->SetBounds(places[i].Place);
-    }
+    const RECT& place = places[i].Place;
+    std::visit(TOverloaded{
+                   [&](ui::TSpinEdit TMainForm::*spin) { (this->*spin).Place(place, scale_); },
+                   [&](auto control) { (this->*control).SetBounds(place); },
+               },
+               kPanelItems[i].Member);
   }
   // A window that grows uncovers parts of the panel and of the status bar that moving them does
   // not paint: the panel and everything on it, and the whole bar (its size grip moved), are

@@ -9,6 +9,7 @@
 #include "app/AboutUnit.h"
 #include "app/FileIcons.h"
 #include "app/Resource.h"
+#include "base/ScopeExit.h"
 #include "core/RenameRun.h"
 #include "platform/StateFiles.h"
 #include "core/Status.h"
@@ -56,6 +57,21 @@ ui::TCheckState SpacesCheckState(TSpacesState state) {
   return ui::TCheckState::Grayed;
 }
 
+// The settings key open for one load or save, created when missing (a refusal leaves no key
+// open, and the reads then find nothing), and closed again however the load or save ends.
+class TOpenSettingsKey {
+ public:
+  explicit TOpenSettingsKey(TkcCustomRegistry& reg) : reg_(reg) {
+    reg_.OpenKey(kSettingsKey, true);
+  }
+  ~TOpenSettingsKey() { reg_.CloseKey(); }
+  TOpenSettingsKey(const TOpenSettingsKey&) = delete;
+  TOpenSettingsKey& operator=(const TOpenSettingsKey&) = delete;
+
+ private:
+  TkcCustomRegistry& reg_;
+};
+
 TSpacesState SpacesOf(ui::TCheckState state) {
   switch (state) {
     case ui::TCheckState::Unchecked: return TSpacesState::Unchecked;
@@ -78,7 +94,10 @@ TMainForm::TMainForm(std::vector<std::string> commandLineArgs)
   popupMenu2_.Add(kIdCopy1, "&Copy", [this] { Copy1Click(); });
   popupMenu2_.Add(kIdPaste1, "&Paste", [this] { Paste1Click(); });
 
-  listView_.OnGetText = [this](std::size_t row, int column) { return CellText(row, column); };
+  listView_.OnGetText = [this](std::size_t row, int column) {
+    if (column < 0 || static_cast<std::size_t>(column) >= kColumnCount) return std::string();
+    return CellText(row, static_cast<TColumn>(column));
+  };
   listView_.OnGetImage = [this](std::size_t row) {
     return row < list_.Count() ? list_.Row(row).ImageIndex : -1;
   };
@@ -192,18 +211,18 @@ LRESULT TMainForm::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void TMainForm::OnSize(int, int) { LayoutControls(); }
 
-std::string TMainForm::CellText(std::size_t row, int column) const {
+std::string TMainForm::CellText(std::size_t row, TColumn column) const {
   if (row >= list_.Count()) return {};
   const TFileRow& entry = list_.Row(row);
   switch (column) {
-    case 0: return entry.OldName;
-    case 1: return list_.ComposeNewName(row);
-    case 2: return entry.Folder;
-    case 3: return entry.SizeText();
-    case 4: return entry.TimeText();
-    case 5: return entry.AttributeText;
-    default: return {};
+    case TColumn::OldName: return entry.OldName;
+    case TColumn::NewName: return list_.ComposeNewName(row);
+    case TColumn::Folder: return entry.Folder;
+    case TColumn::Size: return entry.SizeText();
+    case TColumn::Time: return entry.TimeText();
+    case TColumn::Attributes: return entry.AttributeText;
   }
+  return {};
 }
 
 // ---- Event handlers ----
@@ -348,21 +367,17 @@ void TMainForm::AddCommandLineFiles() {
   if (!commandLineArgs_.empty()) AddPaths(commandLineArgs_);
 }
 
-// Whatever part of the batch made it into the list is shown, even when the add failed.
 void TMainForm::AddPaths(const std::vector<std::string>& paths) {
   if (working_) return;
-  try {
-    TWork work(*this);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-      if (i % kWorkStep == 0) work.Show("Adding", i, paths.size());
-      list_.AddToBatch(paths[i]);
-    }
-    list_.EndBatch();
-  } catch (...) {
-    ShowRows();
-    throw;
+  // Whatever part of the batch made it into the list is shown, even when the add failed; the
+  // work has ended by then.
+  const TScopeExit showRows([this] { ShowRows(); });
+  TWork work(*this);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (i % kWorkStep == 0) work.Show("Adding", i, paths.size());
+    list_.AddToBatch(paths[i]);
   }
-  ShowRows();
+  list_.EndBatch();
 }
 
 TMainForm::TWork::TWork(TMainForm& form) : form_(form), busy_(form.Handle()) {
@@ -401,9 +416,10 @@ void TMainForm::UpdateStatus() {
 // size and column widths at their design values) and never stops the start. Every field set
 // here runs its change handler, so the core composes from what the fields show.
 void TMainForm::LoadSettings() {
-  kcReg_.OpenKey(kSettingsKey, true);
-  const TStoredSettings stored = ReadStoredSettings(kcReg_, listView_.ColumnCount());
-  kcReg_.CloseKey();
+  const TStoredSettings stored = [this] {
+    const TOpenSettingsKey key(kcReg_);
+    return ReadStoredSettings(kcReg_, listView_.ColumnCount());
+  }();
 
   if (stored.Bounds) {
     const TFormBounds& kept = *stored.Bounds;
@@ -443,9 +459,8 @@ void TMainForm::SaveSettings() {
   naming.LowerCaseExt = cbCase_.State() == ui::TCheckState::Checked;
   naming.Spaces = SpacesOf(cbSpaces_.State());
 
-  kcReg_.OpenKey(kSettingsKey, true);
+  const TOpenSettingsKey key(kcReg_);
   WriteStoredSettings(kcReg_, BoundsToKeep(Handle()), widths, naming);
-  kcReg_.CloseKey();
 }
 
 }  // namespace sequora

@@ -50,6 +50,10 @@ enum TMainFormId : int {
 // smallest size.
 inline constexpr int kDesignLeft = 43, kDesignTop = 30, kDesignWidth = 550, kDesignHeight = 408;
 
+// The list's columns, in their order; each row's cells are asked for by these.
+enum class TColumn : int { OldName, NewName, Folder, Size, Time, Attributes };
+inline constexpr std::size_t kColumnCount = 6;
+
 // Where the panel's controls stand for a given dpi and font: one rectangle per control of the
 // panel, in the order they are made (the tab order), in Panel1's client coordinates, for a
 // panel of `panelHeight` pixels. `textWidth` measures a caption in the font of that dpi.
@@ -100,7 +104,13 @@ class TMainForm : public ui::TForm {
  private:
   void SetProgramIcon();
   void CreateComponents();
-  // The layout (MainLayout.cpp): the controls with their design values, and their places.
+  // The layout (MainLayout.cpp): the controls with their design values, and their places. One
+  // table names each control of Panel1 with its design.
+  struct TPanelItem;
+  static constexpr std::size_t kPanelItemCount = 20;
+  static const TPanelItem kPanelItems[kPanelItemCount];
+  friend std::vector<TPanelPlace> PanelLayout(const ui::TScaler&, int,
+                                              const std::function<int(const std::wstring&)>&);
   void CreateControls();
   void LayoutControls();
 
@@ -153,7 +163,7 @@ class TMainForm : public ui::TForm {
   static constexpr std::size_t kWorkStep = 16;
   // Shows the rows the entry list has now, and the Count it wrote.
   void ShowRows();
-  std::string CellText(std::size_t row, int column) const;
+  std::string CellText(std::size_t row, TColumn column) const;
 
   std::vector<std::string> commandLineArgs_;
   TFileList list_;
@@ -190,7 +200,6 @@ class TMainForm : public ui::TForm {
   ui::TEdit editBase_;
   ui::TLabel label1_, label2_, label4_, label5_, label6_, label3_;
   ui::TGroupBox groupBox1_, groupBox2_, groupBox3_, groupBox4_;
-  std::vector<ui::TControl*> panelControls_;  // in PanelLayout's order
 };
 
 // The application's main window while the program runs.

@@ -104,6 +104,24 @@ inline TWindowDcHandle GetWindowDc(HWND window) {
   return TWindowDcHandle(TWindowDc{window, GetDC(window)});
 }
 
+// A window's painting between BeginPaint and EndPaint; closing ends it.
+struct TPainting {
+  HWND Window = nullptr;
+  PAINTSTRUCT Paint{};
+};
+struct TPaintingTraits {
+  using Type = TPainting;
+  static TPainting Invalid() { return {}; }
+  static bool Valid(const TPainting& p) { return p.Paint.hdc != nullptr; }
+  static void Close(const TPainting& p) { EndPaint(p.Window, &p.Paint); }
+};
+using TPaintHandle = TUniqueHandle<TPaintingTraits>;
+inline TPaintHandle BeginPainting(HWND window) {
+  TPainting painting{window, {}};
+  BeginPaint(window, &painting.Paint);
+  return TPaintHandle(painting);
+}
+
 // A locked moveable global block; closing unlocks it.
 struct TLockedGlobal {
   HGLOBAL Global = nullptr;

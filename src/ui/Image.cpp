@@ -26,10 +26,8 @@ bool TImage::HandleOwnMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result) 
       result = 1;  // the paint covers every pixel
       return true;
     case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(Handle(), &paint);
-      Paint(dc);
-      EndPaint(Handle(), &paint);
+      const TPaintHandle painting = BeginPainting(Handle());
+      Paint(painting.Get().Paint.hdc);
       result = 0;
       return true;
     }

@@ -30,12 +30,10 @@ LRESULT TPanel::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_PAINT: {
       if (!etched_) break;
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(Handle(), &paint);
+      const TPaintHandle painting = BeginPainting(Handle());
       RECT edge{};
       GetClientRect(Handle(), &edge);
-      DrawEdge(dc, &edge, BDR_SUNKENOUTER | BDR_RAISEDINNER, BF_RECT);
-      EndPaint(Handle(), &paint);
+      DrawEdge(painting.Get().Paint.hdc, &edge, BDR_SUNKENOUTER | BDR_RAISEDINNER, BF_RECT);
       return 0;
     }
     default: break;
