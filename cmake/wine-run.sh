@@ -13,4 +13,13 @@ fi
 export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-exec /usr/lib/wine/wine64 "$exe" "$@"
+# The program's output goes through a file of our own: Wine's background processes that the
+# program starts (the desktop, the RPC service) inherit its output and keep it open for many
+# seconds after it ends. Whoever reads our output (CTest) would wait for them, and the desktop,
+# gone by then, would start afresh for the next program.
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+status=0
+/usr/lib/wine/wine64 "$exe" "$@" >"$out" 2>&1 </dev/null || status=$?
+cat "$out"
+exit $status
