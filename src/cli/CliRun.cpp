@@ -167,7 +167,7 @@ void WriteOutcomeTable(TOutputStream& out, const TRunOutcomes& outcomes) {
     buffer += ResultWord(outcomes.Result(i));
     if (outcomes.Result(i) == TRenameResult::Failed) {
       buffer += ": ";
-      AppendTableCell(buffer, RowErrorText(outcomes.Error(i)));
+      AppendTableCell(buffer, outcomes.ErrorText(i));
     }
     buffer += '\n';
     out.MaybeFlush();
@@ -202,7 +202,7 @@ void WriteOutcomesForPeople(TOutputStream& out, const TRunOutcomes& outcomes) {
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     const bool failed = outcomes.Result(i) == TRenameResult::Failed;
     std::string note = ResultWord(outcomes.Result(i));
-    if (failed) note += ": " + outcomes[i].Error;
+    if (failed) note += ": " + outcomes.ErrorText(i);
     table.AppendRow(buffer, i, outcomes.OldName(i), outcomes.NewName(i), note, failed);
     out.MaybeFlush();
   }
@@ -360,15 +360,7 @@ int RunCli(const std::vector<std::string>& args) {
   // The run's record goes on the disk before its first rename; without it nothing is renamed.
   TRunOptions run;
   run.Order = options.SafeOrder ? TRunOrder::Safe : TRunOrder::List;
-  if (options.Journal) {
-    std::string error;
-    const auto folder = platform::RunsFolder(error);
-    if (!folder) {
-      return Failure("the run cannot be recorded (" + error +
-                     "), so nothing was renamed; --no-journal runs without a record");
-    }
-    run.JournalFolder = *folder;
-  }
+  run.Record = options.Journal;
   TProgressLine renaming(showProgress, "Renaming");
   if (showProgress)
     run.Progress = [&renaming](std::size_t done, std::size_t total) {
@@ -384,7 +376,7 @@ int RunCli(const std::vector<std::string>& args) {
   renaming.Finish();
   const TRunOutcomes& outcomes = *ran;
   const std::size_t failed = outcomes.CountOf(TRenameResult::Failed);
-  const std::string runId = RunIdOf(outcomes.JournalPath());
+  const std::string& runId = outcomes.RunId();
   if (options.Json) {
     WriteJsonRows(out, list, nullptr, &outcomes);
     out << "]";

@@ -10,6 +10,8 @@
 #include "cli/TableText.h"
 #include "cli/TerminalTable.h"
 #include "core/Journal.h"
+#include "core/JournalReader.h"
+#include "core/RunRecords.h"
 #include "core/JsonText.h"
 #include "core/Undo.h"
 #include "platform/StateFiles.h"
@@ -19,16 +21,21 @@ namespace sequora {
 namespace {
 
 // What --history says of whether a run was taken back.
-std::string UndoneText(const TJournal& journal) {
-  if (journal.Undos == 0) return "no";
-  return CountResults(journal.UndoResults).Failed > 0 ? "partly" : "yes";
+std::string UndoneText(TUndoState state) {
+  switch (state) {
+    case TUndoState::None: return "no";
+    case TUndoState::Interrupted: return "interrupted";
+    case TUndoState::Partly: return "partly";
+    case TUndoState::Done: break;
+  }
+  return "yes";
 }
 
-std::vector<std::string> FoldersOf(const TJournal& journal) {
-  std::vector<std::string> folders;
-  std::set<std::string> seen;
-  for (const TJournalRow& row : journal.Rows) {
-    if (seen.insert(row.Folder).second) folders.push_back(row.Folder);
+// The folders a listing names: the first few, then how many more.
+std::vector<std::string> FoldersOf(const TRunSummary& run) {
+  std::vector<std::string> folders = run.Folders;
+  if (run.FolderCount > folders.size()) {
+    folders.push_back("and " + std::to_string(run.FolderCount - folders.size()) + " more");
   }
   return folders;
 }
@@ -36,39 +43,24 @@ std::vector<std::string> FoldersOf(const TJournal& journal) {
 }  // namespace
 
 int RunUndo(const TCliOptions& options) {
-  std::string error;
-  const auto folder = platform::RunsFolder(error);
-  if (!folder) return Failure("the recorded runs cannot be found: " + error);
-  const std::vector<std::string> paths = JournalPaths(*folder);
-  std::string path;
-  if (options.Paths.empty()) {
-    if (paths.empty()) return UsageError("no run has been recorded yet");
-    path = paths.back();
-  } else {
-    const std::string& wanted = options.Paths.front();
-    for (const std::string& candidate : paths) {
-      if (RunIdOf(candidate) == wanted || candidate == wanted) path = candidate;
-    }
-    if (path.empty()) return UsageError("no recorded run '" + wanted + "' (see --history)");
+  TUndoOptions undo;
+  if (!options.Paths.empty()) undo.Run = options.Paths.front();
+  TUndoReport report;
+  try {
+    report = UndoRun(undo);
+  } catch (const TNothingToUndo& nothing) {
+    return UsageError(nothing.what());
+  } catch (const Exception& error) {
+    return Failure(error.what());
   }
-  const auto journal = ReadJournal(path, error);
-  if (!journal) return Failure(error);
-
-  const std::vector<TUndoOutcome> outcomes = UndoRun(*journal);
-  std::vector<TJournalResult> results;
-  results.reserve(outcomes.size());
-  for (const TUndoOutcome& outcome : outcomes)
-    results.push_back({outcome.Index, outcome.Result, outcome.Error});
-  const TResultCounts counts = CountResults(results);
-  std::string recordError;
-  // A run that stopped before its record was whole renamed nothing: there is nothing to note.
-  const bool recorded = journal->Rows.empty() || AppendUndo(path, results, recordError);
+  const std::vector<TUndoOutcome>& outcomes = report.Outcomes;
+  const TResultCounts& counts = report.Counts;
 
   TOutputStream out(TOutputStream::TTarget::StdOut);
   std::string& buffer = out.Buffer();
   if (options.Json) {
     buffer += "{\"run\":";
-    AppendJsonString(buffer, journal->Id);
+    AppendJsonString(buffer, report.Run.Id);
     buffer += ",\"rows\":[";
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
       const TUndoOutcome& o = outcomes[i];
@@ -85,7 +77,7 @@ int RunUndo(const TCliOptions& options) {
       buffer += ResultWord(o.Result);
       buffer += "\",\"error\":";
       if (o.Result == TRenameResult::Failed) {
-        AppendJsonString(buffer, o.Error);
+        AppendJsonString(buffer, o.ErrorText());
       } else {
         buffer += "null";
       }
@@ -106,7 +98,7 @@ int RunUndo(const TCliOptions& options) {
     }
     for (const TUndoOutcome& o : outcomes) {
       std::string note = ResultWord(o.Result);
-      if (o.Result == TRenameResult::Failed) note += ": " + o.Error;
+      if (o.Result == TRenameResult::Failed) note += ": " + o.ErrorText();
       if (forPeople) {
         table.AppendRow(buffer, o.Index, o.NewName, o.OldName, note,
                         o.Result == TRenameResult::Failed);
@@ -128,17 +120,26 @@ int RunUndo(const TCliOptions& options) {
     buffer += " unchanged, ";
     AppendNumber(buffer, counts.Failed);
     buffer += " failed\n";
+    if (report.Damaged > 0) {
+      AppendNumber(buffer, report.Damaged);
+      buffer += " rows of the record cannot be read and were left alone\n";
+    }
   }
   const bool reported = out.Flush();
-  if (!recorded) return Failure("the undo could not be recorded: " + recordError);
+  if (!report.RecordEndError.empty()) {
+    return Failure("the undo could not be recorded: " + report.RecordEndError);
+  }
   if (counts.Failed > 0) return kExitRenameFailed;
   return reported ? kExitOk : kExitOutputFailed;
 }
 
 int RunHistory(const TCliOptions& options) {
-  std::string error;
-  const auto folder = platform::RunsFolder(error);
-  if (!folder) return Failure("the recorded runs cannot be found: " + error);
+  std::string folder;
+  try {
+    folder = platform::RunsFolder();
+  } catch (const Exception& error) {
+    return Failure(std::string("the recorded runs cannot be found: ") + error.what());
+  }
   TOutputStream out(TOutputStream::TTarget::StdOut);
   std::string& buffer = out.Buffer();
   if (options.Json) {
@@ -147,39 +148,40 @@ int RunHistory(const TCliOptions& options) {
     buffer += "run\tstarted\trows\trenamed\tfailed\tended\tundone\tfolders\n";
   }
   bool first = true;
-  for (const std::string& path : JournalPaths(*folder)) {
-    const auto journal = ReadJournal(path, error);
-    if (!journal) continue;
-    const TResultCounts counts = CountResults(journal->Results);
-    const std::vector<std::string> folders = FoldersOf(*journal);
+  for (const TRecordFile& record : RecordFiles(folder)) {
+    const TRunSummary run = SummarizeRecordedRun(record.Path);
+    const std::vector<std::string> folders = FoldersOf(run);
+    const std::string undone = run.Damaged ? "damaged" : UndoneText(run.Undone);
     if (options.Json) {
       if (!first) buffer += ',';
       buffer += "{\"run\":";
-      AppendJsonString(buffer, journal->Id);
+      AppendJsonString(buffer, run.Id);
       buffer += ",\"started\":";
-      AppendJsonString(buffer, journal->Started);
+      AppendJsonString(buffer, run.Started);
       buffer += ",\"rows\":";
-      AppendNumber(buffer, journal->Rows.size());
+      AppendNumber(buffer, run.Rows);
       buffer += ",\"renamed\":";
-      AppendNumber(buffer, counts.Renamed);
+      AppendNumber(buffer, run.Counts.Renamed);
       buffer += ",\"failed\":";
-      AppendNumber(buffer, counts.Failed);
-      buffer += journal->Ended ? ",\"ended\":true" : ",\"ended\":false";
-      buffer += ",\"undone\":\"" + UndoneText(*journal) + "\",\"folders\":[";
+      AppendNumber(buffer, run.Counts.Failed);
+      buffer += run.Ended ? ",\"ended\":true" : ",\"ended\":false";
+      buffer += ",\"undone\":\"" + UndoneText(run.Undone) + "\"";
+      buffer += run.Damaged ? ",\"damaged\":true" : ",\"damaged\":false";
+      buffer += ",\"folders\":[";
       for (std::size_t f = 0; f < folders.size(); ++f) {
         if (f > 0) buffer += ',';
         AppendJsonString(buffer, folders[f]);
       }
       buffer += "]}";
     } else {
-      buffer += journal->Id + '\t' + journal->Started + '\t';
-      AppendNumber(buffer, journal->Rows.size());
+      buffer += run.Id + '\t' + run.Started + '\t';
+      AppendNumber(buffer, run.Rows);
       buffer += '\t';
-      AppendNumber(buffer, counts.Renamed);
+      AppendNumber(buffer, run.Counts.Renamed);
       buffer += '\t';
-      AppendNumber(buffer, counts.Failed);
-      buffer += journal->Ended ? "\tyes\t" : "\tno\t";
-      buffer += UndoneText(*journal) + '\t';
+      AppendNumber(buffer, run.Counts.Failed);
+      buffer += run.Ended ? "\tyes\t" : "\tno\t";
+      buffer += undone + '\t';
       for (std::size_t f = 0; f < folders.size(); ++f) {
         if (f > 0) buffer += "; ";
         AppendTableCell(buffer, folders[f]);

@@ -14,17 +14,17 @@ namespace {
 
 // A name in a folder, compared as the file system compares names.
 struct TPlace {
-  const std::string* Folder;
-  const std::string* Name;
+  std::uint32_t Folder;
+  std::string_view Name;
 };
 struct TPlaceHash {
   std::size_t operator()(const TPlace& p) const {
-    return std::hash<std::string>{}(*p.Folder) * 31 + platform::FileNameHash(*p.Name);
+    return p.Folder * std::size_t{0x9E3779B97F4A7C15} + platform::FileNameHash(p.Name);
   }
 };
 struct TPlaceEqual {
   bool operator()(const TPlace& a, const TPlace& b) const {
-    return *a.Folder == *b.Folder && platform::SameFileName(*a.Name, *b.Name);
+    return a.Folder == b.Folder && platform::SameFileName(a.Name, b.Name);
   }
 };
 
@@ -32,20 +32,18 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 }  // namespace
 
-std::vector<TRenameStep> PlanSafeOrder(
-    const std::vector<TWantedRename>& wanted,
-    const std::function<bool(const std::string& folder, const std::string& name)>& isFree) {
+TStepPlan PlanSafeOrder(const std::vector<TWantedRename>& wanted, const TIsFree& isFree) {
   const std::size_t n = wanted.size();
   std::unordered_map<TPlace, std::size_t, TPlaceHash, TPlaceEqual> byOldName;
   byOldName.reserve(n);
   for (std::size_t k = 0; k < n; ++k)
-    byOldName.emplace(TPlace{&wanted[k].Folder, &wanted[k].OldName}, k);
+    byOldName.emplace(TPlace{wanted[k].Folder, wanted[k].OldName}, k);
 
   // blocker[k]: the row whose old name row k's new name is; k waits until it has left.
   std::vector<std::size_t> blocker(n, kNone);
   std::vector<std::vector<std::size_t>> waiting(n);
   for (std::size_t k = 0; k < n; ++k) {
-    const auto it = byOldName.find(TPlace{&wanted[k].Folder, &wanted[k].NewName});
+    const auto it = byOldName.find(TPlace{wanted[k].Folder, wanted[k].NewName});
     if (it == byOldName.end() || it->second == k) continue;
     blocker[k] = it->second;
     waiting[it->second].push_back(k);
@@ -54,7 +52,7 @@ std::vector<TRenameStep> PlanSafeOrder(
   enum class TState { Pending, Queued, Parked, Done };
   std::vector<TState> state(n, TState::Pending);
   std::vector<bool> left(n, false);       // has left its old name
-  std::vector<std::string> temporary(n);  // a parked row's temporary name
+  std::vector<const std::string*> temporary(n, nullptr);  // a parked row's temporary name
   // Rows that can go now, the earliest in list order first.
   std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready;
   for (std::size_t k = 0; k < n; ++k) {
@@ -67,12 +65,12 @@ std::vector<TRenameStep> PlanSafeOrder(
   // Every name the plan may hold, so a temporary name never meets one of them.
   std::unordered_set<TPlace, TPlaceHash, TPlaceEqual> planned;
   for (const TWantedRename& w : wanted) {
-    planned.insert(TPlace{&w.Folder, &w.OldName});
-    planned.insert(TPlace{&w.Folder, &w.NewName});
+    planned.insert(TPlace{w.Folder, w.OldName});
+    planned.insert(TPlace{w.Folder, w.NewName});
   }
-  std::deque<std::string> temporaries;  // keeps the texts the set points into
 
-  std::vector<TRenameStep> steps;
+  TStepPlan plan;
+  std::vector<TRenameStep>& steps = plan.Steps;
   steps.reserve(n + n / 8);
   auto leave = [&](std::size_t k) {
     left[k] = true;
@@ -90,8 +88,8 @@ std::vector<TRenameStep> PlanSafeOrder(
       const std::size_t k = ready.top();
       ready.pop();
       const TWantedRename& w = wanted[k];
-      if (!temporary[k].empty()) {
-        steps.push_back({w.Row, temporary[k], w.NewName, TRenameStep::TKind::FromTemporary});
+      if (temporary[k] != nullptr) {
+        steps.push_back({w.Row, *temporary[k], w.NewName, TRenameStep::TKind::FromTemporary});
       } else {
         steps.push_back({w.Row, w.OldName, w.NewName, TRenameStep::TKind::Final});
       }
@@ -119,16 +117,16 @@ std::vector<TRenameStep> PlanSafeOrder(
         name += std::to_string(attempt);
       }
       name += ".tmp";
-      if (!planned.contains(TPlace{&w.Folder, &name}) && isFree(w.Folder, name)) break;
+      if (!planned.contains(TPlace{w.Folder, name}) && isFree(w.Folder, name)) break;
     }
-    temporaries.push_back(name);
-    planned.insert(TPlace{&w.Folder, &temporaries.back()});
-    temporary[x] = name;
-    steps.push_back({w.Row, w.OldName, name, TRenameStep::TKind::ToTemporary});
+    const std::string& kept = plan.Temporaries.emplace_back(std::move(name));
+    planned.insert(TPlace{w.Folder, kept});
+    temporary[x] = &kept;
+    steps.push_back({w.Row, w.OldName, kept, TRenameStep::TKind::ToTemporary});
     state[x] = TState::Parked;
     leave(x);
   }
-  return steps;
+  return plan;
 }
 
 }  // namespace sequora

@@ -1,4 +1,4 @@
-// StateFiles (Win32): %LOCALAPPDATA%\Sequora\runs, files written through and flushed.
+// StateFiles (Win32): %LOCALAPPDATA%\Sequora\runs, files flushed to the disk and read in pieces.
 #include "platform/StateFiles.h"
 
 #include <windows.h>
@@ -14,109 +14,112 @@ namespace sequora::platform {
 
 namespace {
 
-std::string Reason(const std::string& what) {
-  return what + ": " + SystemMessage(static_cast<int>(GetLastError()));
+[[noreturn]] void Fail(const std::string& what) {
+  throw TStateFileError(what + ": " + SystemMessage(static_cast<int>(GetLastError())));
 }
 
-bool MakeFolder(const std::string& path, std::string& error) {
-  if (CreateDirectoryW(ToWinPath(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
-    return true;
-  error = Reason("cannot make " + path);
-  return false;
+void MakeFolder(const std::string& path) {
+  if (!CreateDirectoryW(ToWinPath(path).c_str(), nullptr) &&
+      GetLastError() != ERROR_ALREADY_EXISTS) {
+    Fail("cannot make " + path);
+  }
 }
 
 }  // namespace
 
-std::optional<std::string> RunsFolder(std::string& error) {
+std::string RunsFolder() {
   wchar_t local[MAX_PATH + 1] = {};
   const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH + 1);
   if (length == 0 || length > MAX_PATH) {
-    error = "LOCALAPPDATA is not set: no folder for the run journals";
-    return std::nullopt;
+    throw TStateFileError("LOCALAPPDATA is not set: no folder for the run records");
   }
   // The user's local application data is the user's own; our folders inherit its access.
   const std::string sequora = Narrow(local) + "\\Sequora";
   const std::string runs = sequora + "\\runs";
-  if (!MakeFolder(sequora, error) || !MakeFolder(runs, error)) return std::nullopt;
+  MakeFolder(sequora);
+  MakeFolder(runs);
   return runs;
 }
 
-void TDurableFile::THandleTraits::Close(void* handle) { CloseHandle(handle); }
+void TStateFileTraits::Close(void* handle) { CloseHandle(handle); }
 
-std::optional<TDurableFile> TDurableFile::Create(const std::string& path, std::string& error) {
+TDurableFile TDurableFile::Create(const std::string& path) {
   TDurableFile file;
   const HANDLE handle = CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    error = Reason("cannot make " + path);
-    return std::nullopt;
-  }
+  if (handle == INVALID_HANDLE_VALUE) Fail("cannot make " + path);
   file.file_.Reset(handle);
   file.path_ = path;
   return file;
 }
 
-std::optional<TDurableFile> TDurableFile::OpenForAppend(const std::string& path,
-                                                        std::string& error) {
+TDurableFile TDurableFile::OpenForAppend(const std::string& path) {
   TDurableFile file;
   const HANDLE handle = CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    error = Reason("cannot open " + path);
-    return std::nullopt;
-  }
+  if (handle == INVALID_HANDLE_VALUE) Fail("cannot open " + path);
   file.file_.Reset(handle);
   file.path_ = path;
   return file;
 }
 
-bool TDurableFile::Append(std::string_view bytes, std::string& error) {
+void TDurableFile::Append(std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
     if (!WriteFile(file_.Get(), bytes.data(), chunk, &written, nullptr) || written == 0) {
-      error = Reason("cannot write " + path_);
-      return false;
+      Fail("cannot write " + path_);
     }
     bytes.remove_prefix(written);
   }
-  return true;
 }
 
 // The file system keeps its own log of new names, so flushing the file is all there is to do.
-bool TDurableFile::Sync(std::string& error) {
-  if (!FlushFileBuffers(file_.Get())) {
-    error = Reason("cannot write " + path_ + " to the disk");
-    return false;
-  }
-  return true;
+void TDurableFile::Sync() {
+  if (!FlushFileBuffers(file_.Get())) Fail("cannot write " + path_ + " to the disk");
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const TKernelHandle file(CreateFileW(ToWinPath(path).c_str(), GENERIC_READ,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  std::string text;
-  char block[1 << 16];
+TFileReader TFileReader::Open(const std::string& path) {
+  TFileReader reader;
+  const HANDLE handle =
+      CreateFileW(ToWinPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) Fail("cannot read " + path);
+  reader.file_.Reset(handle);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle, &size)) Fail("cannot read " + path);
+  reader.path_ = path;
+  reader.size_ = size.QuadPart;
+  return reader;
+}
+
+std::size_t TFileReader::Read(char* buffer, std::size_t size) {
   DWORD got = 0;
-  while (ReadFile(file.Get(), block, sizeof block, &got, nullptr)) {
-    if (got == 0) return text;
-    text.append(block, got);
-  }
-  return std::nullopt;
+  const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 24));
+  if (!ReadFile(file_.Get(), buffer, chunk, &got, nullptr)) Fail("cannot read " + path_);
+  return got;
 }
 
-std::vector<std::string> FileNamesIn(const std::string& folder) {
-  std::vector<std::string> names;
+void TFileReader::Seek(std::int64_t offset) {
+  LARGE_INTEGER to{};
+  to.QuadPart = offset;
+  if (!SetFilePointerEx(file_.Get(), to, nullptr, FILE_BEGIN)) Fail("cannot read " + path_);
+}
+
+std::vector<TStateFileEntry> FilesIn(const std::string& folder) {
+  std::vector<TStateFileEntry> files;
   WIN32_FIND_DATAW data{};
   const TFindHandle find(FindFirstFileW(ToWinPath(folder + "\\*").c_str(), &data));
-  if (!find) return names;
+  if (!find) return files;
   do {
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      names.push_back(Narrow(data.cFileName));
+    if (!(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+      files.push_back({Narrow(data.cFileName),
+                       static_cast<std::int64_t>(
+                           (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                           data.nFileSizeLow)});
+    }
   } while (FindNextFileW(find.Get(), &data));
-  return names;
+  return files;
 }
 
 std::string AbsoluteFolder(const std::string& folder) {
