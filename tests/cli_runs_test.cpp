@@ -74,11 +74,15 @@ TEST_F(CliRunsTest, ARunIsRecordedListedAndTakenBackOnce) {
   history = History();
   EXPECT_EQ(history[0][6], "yes");
 
-  // A second undo, by the run's name: every file is back already, nothing moves.
+  // A second undo, by the run's name: it says the run was undone already, and nothing moves.
   const TChildResult again = RunCli({"--undo", run});
   EXPECT_EQ(again.ExitCode, 0) << again.Err;
-  EXPECT_EQ(Lines(again.Out).back(), "0 renamed back, 3 unchanged, 0 failed");
+  EXPECT_EQ(again.Out, "run " + run + " was undone already; nothing was renamed\n");
   EXPECT_EQ(Content("a.txt"), "a.txt");
+  // Without a name there is nothing left to take back.
+  const TChildResult none = RunCli({"--undo"});
+  EXPECT_EQ(none.ExitCode, 2);
+  EXPECT_NE(none.Err.find("undone already"), std::string::npos) << none.Err;
 }
 
 TEST_F(CliRunsTest, UndoSaysWhatItLeavesAlone) {

@@ -48,6 +48,11 @@ int RunUndo(const TCliOptions& options) {
   TUndoReport report;
   try {
     report = UndoRun(undo);
+  } catch (const TUndoneAlready& done) {
+    // What was asked for is so already: said, and not a failure.
+    TOutputStream out(TOutputStream::TTarget::StdOut);
+    out << done.what() << "\n";
+    return out.Flush() ? kExitOk : kExitOutputFailed;
   } catch (const TNothingToUndo& nothing) {
     return UsageError(nothing.what());
   } catch (const Exception& error) {

@@ -20,8 +20,8 @@ enum TRowFlags : std::uint8_t {
   kFolderIcon = 1,   // the folder icon: a folder, or a path whose attributes cannot be read
   kSizeAndTime = 2,  // a readable file: the Size and Time columns show
   kHasTime = 4,
-  kNotFound = 8,  // the access check when the row was read: kIoFileNotFound
-  kNotOpen = 16,  // the access check when the row was read: kIoFileNotOpen
+  kNotFound = 8,      // the access check when the row was read: kIoFileNotFound
+  kNotOpen = 16,      // the access check when the row was read: kIoFileNotOpen
   kOtherDevice = 32,  // on another device than its folder (a mount point): see otherDevices_
 };
 

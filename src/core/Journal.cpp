@@ -163,8 +163,8 @@ void TOutcomeLines::Finish(std::string_view endKey, std::size_t attempt, std::si
   text_.clear();
 }
 
-TJournalWriter::TJournalWriter(const std::string& folder, std::string_view order,
-                               std::size_t rows, std::size_t folders)
+TJournalWriter::TJournalWriter(const std::string& folder, std::string_view order, std::size_t rows,
+                               std::size_t folders)
     : folder_(folder), outcomes_(file_, "") {
   std::uint64_t seq = 0;
   try {
@@ -180,8 +180,8 @@ TJournalWriter::TJournalWriter(const std::string& folder, std::string_view order
   json.Member("id", id_).Member("seq", seq).Member("started", UtcNowText());
   json.Member("order", order).Member("rows", rows).Member("folders", folders);
   json.Key("row").BeginArray();
-  for (const char* field : {"index", "folder", "old", "new", "file", "size", "birth", "links",
-                            "temp"}) {
+  for (const char* field :
+       {"index", "folder", "old", "new", "file", "size", "birth", "links", "temp"}) {
     json.String(field);
   }
   json.EndArray().EndObject().EndLine();

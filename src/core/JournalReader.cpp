@@ -466,9 +466,9 @@ class TRunReader {
     }
     const platform::TFileIdentity folderIdentity{record.Number("folder_device").value_or(0),
                                                  record.Number("folder_id").value_or(0), 0};
-    const auto [it, added] = v1Folders_.try_emplace(
-        {*folder, folderIdentity.Device, folderIdentity.Index},
-        static_cast<std::uint32_t>(run_.Folders.size()));
+    const auto [it, added] =
+        v1Folders_.try_emplace({*folder, folderIdentity.Device, folderIdentity.Index},
+                               static_cast<std::uint32_t>(run_.Folders.size()));
     if (added) run_.Folders.push_back({*folder, folderIdentity});
     row.Folder = it->second;
     row.Index = static_cast<std::uint32_t>(*index);

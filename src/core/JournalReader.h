@@ -64,7 +64,7 @@ struct TRecordedRun {
   // Whether renaming may have begun: false for a run that stopped while its head was written
   // (its renames begin only once the head is whole on the disk).
   bool RenamingBegan = true;
-  TResultCounts Counts;  // of the run, as far as its record tells
+  TResultCounts Counts;         // of the run, as far as its record tells
   std::vector<bool> RunFailed;  // by ordinal: the run's record says the row failed
   bool Ended = false;
   std::vector<TUndoTemporary> UndoTemporaries;

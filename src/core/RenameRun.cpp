@@ -193,8 +193,8 @@ void TRun::WriteRecordHead() {
       const std::uint32_t f = sameAs_[list_.FolderIndex(i)];
       if (recordFolder[f] == kNone) recordFolder[f] = folders++;
     }
-    journal_.emplace(runsFolder, options_.Order == TRunOrder::Safe ? "safe" : "list",
-                     tried_.size(), folders);
+    journal_.emplace(runsFolder, options_.Order == TRunOrder::Safe ? "safe" : "list", tried_.size(),
+                     folders);
     for (std::uint32_t f = 0; f < list_.FolderCount(); ++f) {
       if (recordFolder[f] == kNone) continue;
       // Absolute, so that an undo means the same from any working folder.
@@ -209,12 +209,11 @@ void TRun::WriteRecordHead() {
       if (step.Kind == TRenameStep::TKind::ToTemporary) temporary[step.Row] = step.To;
     }
     for (const std::uint32_t i : byOrdinal) {
-      journal_->AddRow(i, recordFolder[sameAs_[list_.FolderIndex(i)]], list_.OldName(i),
-                       outcomes_.newNames_[i], temporary.empty() ? std::string_view() : temporary[i],
-                       list_.Identity(i),
-                       list_.ShowsSizeAndTime(i) ? std::optional<std::int64_t>(list_.Size(i))
-                                                 : std::nullopt,
-                       list_.Links(i));
+      journal_->AddRow(
+          i, recordFolder[sameAs_[list_.FolderIndex(i)]], list_.OldName(i), outcomes_.newNames_[i],
+          temporary.empty() ? std::string_view() : temporary[i], list_.Identity(i),
+          list_.ShowsSizeAndTime(i) ? std::optional<std::int64_t>(list_.Size(i)) : std::nullopt,
+          list_.Links(i));
     }
     journal_->Start();
   } catch (const Exception& error) {

@@ -51,7 +51,7 @@ TStepPlan PlanSafeOrder(const std::vector<TWantedRename>& wanted, const TIsFree&
 
   enum class TState { Pending, Queued, Parked, Done };
   std::vector<TState> state(n, TState::Pending);
-  std::vector<bool> left(n, false);       // has left its old name
+  std::vector<bool> left(n, false);                       // has left its old name
   std::vector<const std::string*> temporary(n, nullptr);  // a parked row's temporary name
   // Rows that can go now, the earliest in list order first.
   std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready;

@@ -82,7 +82,7 @@ class TStepRunner {
           if (Move(row, step.From, step.To, false)) {
             rows_.Arrived(row);
           } else if (rows_.Folder(row).RenameNoReplace(step.From, rows_.Home(row),
-                                                        rows_.File(row))) {
+                                                       rows_.File(row))) {
             rows_.Strand(row, step.From);
           }
           break;

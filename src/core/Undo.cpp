@@ -92,7 +92,7 @@ class TUndo {
   TUndoFolders folders_;
   TUndoReport report_;
   std::vector<platform::TFileIdentity> expected_;
-  std::vector<std::string> from_;  // by ordinal: the name a row goes back from
+  std::vector<std::string> from_;        // by ordinal: the name a row goes back from
   std::vector<std::size_t> extraNames_;  // rows whose file got a name too many (a link)
   std::vector<bool> settled_;
   TStepPlan plan_;
@@ -367,7 +367,7 @@ TRunSummary FindRunToUndo(const TUndoOptions& options) {
   }
   TRunSummary summary = SummarizeRecordedRun(record->Path);
   if (summary.Undone == TUndoState::Done) {
-    throw TNothingToUndo("run " + summary.Id + " was undone already");
+    throw TUndoneAlready("run " + summary.Id + " was undone already; nothing was renamed");
   }
   return summary;
 }

@@ -25,6 +25,12 @@ class TNothingToUndo : public Exception {
   using Exception::Exception;
 };
 
+// The run named has been taken back already, whole.
+class TUndoneAlready : public TNothingToUndo {
+ public:
+  using TNothingToUndo::TNothingToUndo;
+};
+
 // What undoing one row of the run did: Renamed when the file is back under its old name,
 // Unchanged when it was there already (never renamed, or undone before), Failed with the reason
 // when it was left alone.
@@ -58,7 +64,7 @@ struct TUndoReport {
   TRunSummary Run;  // the run taken back, as it stood before the undo
   std::vector<TUndoOutcome> Outcomes;
   TResultCounts Counts;
-  std::size_t Damaged = 0;    // rows of the record that could not be read
+  std::size_t Damaged = 0;     // rows of the record that could not be read
   std::string RecordEndError;  // why the undo's end could not be written (its renames stand)
 };
 

@@ -29,8 +29,8 @@ inline constexpr unsigned kIdentityMask = STATX_INO | STATX_BTIME | STATX_NLINK;
 inline TFileIdentity IdentityOf(const struct statx& st) {
   TFileIdentity identity{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, 0};
   if (st.stx_mask & STATX_BTIME) {
-    identity.Birth = static_cast<std::uint64_t>(st.stx_btime.tv_sec) * 1000000u +
-                     st.stx_btime.tv_nsec / 1000u;
+    identity.Birth =
+        static_cast<std::uint64_t>(st.stx_btime.tv_sec) * 1000000u + st.stx_btime.tv_nsec / 1000u;
   }
   return identity;
 }

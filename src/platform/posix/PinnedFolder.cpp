@@ -79,9 +79,9 @@ TPinnedFolder::TPinnedFolder(std::string text) : text_(std::move(text)) {
 }
 
 TPinnedFolder::TPinnedFolder(const TPinnedFolder& parent, std::string_view name)
-    : text_(parent.text_.empty() || parent.text_.back() == '/' ? parent.text_ + std::string(name)
-                                                                : parent.text_ + '/' +
-                                                                      std::string(name)) {
+    : text_(parent.text_.empty() || parent.text_.back() == '/'
+                ? parent.text_ + std::string(name)
+                : parent.text_ + '/' + std::string(name)) {
   if (!parent.handle_) {
     openError_ = parent.openError_;
     return;
@@ -97,7 +97,8 @@ void TPinnedFolder::Describe() {
     return;
   }
   struct statx st {};
-  if (::statx(handle_.Get(), "", AT_EMPTY_PATH, kIdentityMask, &st) == 0) identity_ = IdentityOf(st);
+  if (::statx(handle_.Get(), "", AT_EMPTY_PATH, kIdentityMask, &st) == 0)
+    identity_ = IdentityOf(st);
   struct statvfs mount {};
   readOnlyMount_ = ::fstatvfs(handle_.Get(), &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0;
   user_ = ::geteuid();
@@ -156,16 +157,16 @@ TSysError TPinnedFolder::RemoveExtraName(std::string_view name, const TFileIdent
   const auto isExtra = [&](const char* at) {
     struct statx st {};
     return ::statx(handle_.Get(), at, AT_SYMLINK_NOFOLLOW, STATX_TYPE | kIdentityMask, &st) == 0 &&
-           !S_ISDIR(st.stx_mode) && IdentityOf(st).IsSameFileAs(file) && st.stx_nlink > namesBefore &&
-           st.stx_nlink >= 2;
+           !S_ISDIR(st.stx_mode) && IdentityOf(st).IsSameFileAs(file) &&
+           st.stx_nlink > namesBefore && st.stx_nlink >= 2;
   };
   const TCName cname(name);
   if (!isExtra(cname.Get())) return Changed(ENOENT);
   // Another program could put a file of its own under `name` between a look and an unlink by
   // name. Under a private name of ours (taken without replacing) nobody else puts anything.
   static unsigned serial = 0;
-  const std::string aside = ".sequora-remove-" + std::to_string(::getpid()) + "-" +
-                            std::to_string(++serial) + ".tmp";
+  const std::string aside =
+      ".sequora-remove-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp";
   if (const TSysError moved = RenameNoReplaceAt(handle_.Get(), cname.Get(), aside.c_str())) {
     return moved;
   }

@@ -40,8 +40,8 @@ TSysError Changed() {
 std::uint64_t IdOf(HANDLE file) {
   FILE_INTERNAL_INFORMATION internal{};
   IO_STATUS_BLOCK io{};
-  if (!NT_SUCCESS(NtQueryInformationFile(file, &io, &internal, sizeof internal,
-                                         FileInternalInformation))) {
+  if (!NT_SUCCESS(
+          NtQueryInformationFile(file, &io, &internal, sizeof internal, FileInternalInformation))) {
     return 0;
   }
   return static_cast<std::uint64_t>(internal.IndexNumber.QuadPart);
@@ -323,8 +323,8 @@ TSysError TPinnedFolder::RemoveExtraName(std::string_view name, const TFileIdent
   IO_STATUS_BLOCK io{};
   if (!NT_SUCCESS(NtQueryInformationFile(opened.Get(), &io, &standard, sizeof standard,
                                          FileStandardInformation)) ||
-      standard.Directory || standard.NumberOfLinks < 2 ||
-      standard.NumberOfLinks <= namesBefore || IdOf(opened.Get()) != file.Index) {
+      standard.Directory || standard.NumberOfLinks < 2 || standard.NumberOfLinks <= namesBefore ||
+      IdOf(opened.Get()) != file.Index) {
     return Changed();
   }
   FILE_DISPOSITION_INFORMATION disposition{};

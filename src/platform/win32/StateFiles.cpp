@@ -113,10 +113,10 @@ std::vector<TStateFileEntry> FilesIn(const std::string& folder) {
   if (!find) return files;
   do {
     if (!(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
-      files.push_back({Narrow(data.cFileName),
-                       static_cast<std::int64_t>(
-                           (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
-                           data.nFileSizeLow)});
+      files.push_back(
+          {Narrow(data.cFileName),
+           static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                     data.nFileSizeLow)});
     }
   } while (FindNextFileW(find.Get(), &data));
   return files;
