@@ -187,16 +187,18 @@ void TRun::WriteRecordHead() {
   std::string runsFolder = options_.RecordFolder;
   try {
     if (runsFolder.empty()) runsFolder = platform::RunsFolder();
+    // Each folder once, numbered in the order the tried rows first name it.
     std::vector<std::uint32_t> recordFolder(list_.FolderCount(), kNone);
-    std::uint32_t folders = 0;
+    std::vector<std::uint32_t> listFolder;
     for (const std::uint32_t i : tried_) {
       const std::uint32_t f = sameAs_[list_.FolderIndex(i)];
-      if (recordFolder[f] == kNone) recordFolder[f] = folders++;
+      if (recordFolder[f] != kNone) continue;
+      recordFolder[f] = static_cast<std::uint32_t>(listFolder.size());
+      listFolder.push_back(f);
     }
     journal_.emplace(runsFolder, options_.Order == TRunOrder::Safe ? "safe" : "list", tried_.size(),
-                     folders);
-    for (std::uint32_t f = 0; f < list_.FolderCount(); ++f) {
-      if (recordFolder[f] == kNone) continue;
+                     listFolder.size());
+    for (const std::uint32_t f : listFolder) {
       // Absolute, so that an undo means the same from any working folder.
       journal_->AddFolder(platform::AbsoluteFolder(list_.FolderAt(f).Text()),
                           list_.FolderAt(f).Identity());

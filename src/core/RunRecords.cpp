@@ -48,9 +48,9 @@ std::optional<TRecordFile> RecordToUndo(const std::string& folder) {
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
     const TRunSummary summary = SummarizeRecordedRun(it->Path);
     if (summary.Undone == TUndoState::Done || summary.Undone == TUndoState::Partly) continue;
-    // A run that ended having renamed nothing leaves nothing to take back.
-    if (summary.Ended && summary.Counts.Renamed == 0) continue;
-    if (!summary.Ended && summary.Rows == 0) continue;
+    // A run that tried no row moved nothing. (One whose every row failed may still have left a
+    // file under a temporary name.)
+    if (summary.Rows == 0) continue;
     return std::move(*it);
   }
   return std::nullopt;

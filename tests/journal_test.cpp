@@ -1,0 +1,403 @@
+// The run record: what it holds and reads back, what damage reads as, which records a listing
+// and an undo find, and which ones go when new runs are recorded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/Journal.h"
+#include "core/JournalReader.h"
+#include "core/RenameRun.h"
+#include "core/RunRecords.h"
+#include "platform/PinnedFolder.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace sequora {
+namespace {
+
+using test::ReadAll;
+using test::TempDir;
+namespace fs = test::fs;
+
+// A row as a test gives it to the record.
+struct TRowText {
+  std::string Old, New, Temp;
+  std::uint32_t Folder = 0;
+  platform::TFileIdentity File{7, 100, 0};
+  std::optional<std::int64_t> Size = 5;
+  std::uint32_t Links = 1;
+};
+
+class JournalTest : public ::testing::Test {
+ protected:
+  // Writes a record of `rows` in `folders`; the outcomes only when `failed` is given (the
+  // ordinals that failed), as a run that ended writes them.
+  std::string Write(const std::vector<std::string>& folders, const std::vector<TRowText>& rows,
+                    const std::vector<std::size_t>* failed = nullptr) {
+    TJournalWriter writer(state_.Path().string(), "safe", rows.size(), folders.size());
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+      writer.AddFolder(folders[f], {7, 1000 + f, 55});
+    }
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const TRowText& row = rows[k];
+      writer.AddRow(k * 2, row.Folder, row.Old, row.New, row.Temp, row.File, row.Size, row.Links);
+    }
+    writer.Start();
+    if (failed) {
+      for (std::size_t k = 0; k < rows.size(); ++k) {
+        const bool fails = std::find(failed->begin(), failed->end(), k) != failed->end();
+        writer.Outcomes().Settle(k, fails ? TRenameResult::Failed : TRenameResult::Renamed,
+                                 fails ? IoRowError(kIoAlreadyExists) : TRowError{}, "");
+      }
+      writer.Outcomes().Finish("end", 0, 0);
+    }
+    return writer.Path();
+  }
+  static std::vector<TRowText> Numbered(std::size_t n) {
+    std::vector<TRowText> rows;
+    for (std::size_t i = 0; i < n; ++i) {
+      TRowText row;
+      row.Old = "holiday picture number " + std::to_string(i) + ".jpg";
+      row.New = std::to_string(i) + ".jpg";
+      row.File = {7, 5000 + i, 1700000000000000 + i};
+      row.Size = static_cast<std::int64_t>(i);
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  std::string Text(const std::string& path) const { return ReadAll(test::FsPath(path)); }
+  void Replace(const std::string& path, const std::string& text) const {
+    test::WriteBytes(test::FsPath(path), text);
+  }
+
+  TempDir state_;
+};
+
+TEST_F(JournalTest, RowsOutcomesAndUndosReadBackExactly) {
+  std::vector<std::string> odd = {"plain.txt", "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt",
+                                  "with 'quotes' & {braces} [and] , commas.txt"};
+#ifndef _WIN32
+  odd.push_back("quote\" and \\ back.txt");
+  odd.push_back("line\nend.txt");
+  odd.push_back("not utf-8 \xFF\xFE.txt");  // Linux names are bytes
+#endif
+  std::vector<TRowText> rows;
+  for (std::size_t i = 0; i < odd.size(); ++i) {
+    TRowText row;
+    row.Old = odd[i];
+    row.New = "new " + odd[i];
+    row.Folder = static_cast<std::uint32_t>(i % 2);
+    row.File = {i == 2 ? 9u : 7u, 300 + i, i == 1 ? 0 : 1734284792123456 + i};
+    if (i == 3) row.Size.reset();
+    if (i == 0) row.Temp = ".sequora-0.tmp";
+    row.Links = static_cast<std::uint32_t>(1 + i % 3);
+    rows.push_back(row);
+  }
+  const std::vector<std::string> folders = {"/photos/a", "/photos/b \"q\" \xFF"};
+  const std::vector<std::size_t> failed = {1};
+  const std::string path = Write(folders, rows, &failed);
+  {
+    TUndoWriter undo(path, 1, 2);
+    undo.AddTemporary(4, ".sequora-4.tmp");
+    undo.Start();
+  }
+
+  const TRecordedRun run = ReadRecordedRun(path);
+  EXPECT_EQ(run.Version, kJournalVersion);
+  EXPECT_EQ(run.Order, "safe");
+  EXPECT_FALSE(run.Started.empty());
+  EXPECT_GT(run.Seq, 0u);
+  EXPECT_EQ(run.Id, std::to_string(run.Seq));
+  ASSERT_EQ(run.Folders.size(), 2u);
+  EXPECT_EQ(run.Folders[1].Path, folders[1]);
+  EXPECT_EQ(run.Folders[1].Identity, (platform::TFileIdentity{7, 1001, 55}));
+  ASSERT_EQ(run.Rows.size(), rows.size());
+  EXPECT_EQ(run.DamagedRows, 0u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TRecordedRow& row = run.Rows[i];
+    EXPECT_FALSE(row.Damaged);
+    EXPECT_EQ(row.Index, i * 2);
+    EXPECT_EQ(row.Folder, rows[i].Folder);
+    EXPECT_EQ(run.OldName(row), rows[i].Old);
+    EXPECT_EQ(run.NewName(row), rows[i].New);
+    EXPECT_EQ(run.Temporary(row), rows[i].Temp);
+    EXPECT_EQ(row.File, rows[i].File);
+    EXPECT_EQ(row.HasSize, rows[i].Size.has_value());
+    if (rows[i].Size) EXPECT_EQ(row.Size, *rows[i].Size);
+    EXPECT_EQ(row.Links, rows[i].Links);
+  }
+  EXPECT_TRUE(run.Ended);
+  EXPECT_EQ(run.Counts.Renamed, rows.size() - 1);
+  EXPECT_EQ(run.Counts.Failed, 1u);
+  EXPECT_TRUE(run.RunFailed[1]);
+  EXPECT_FALSE(run.RunFailed[0]);
+  EXPECT_EQ(run.Undos, 1u);
+  EXPECT_EQ(run.Undone, TUndoState::Interrupted);
+  ASSERT_EQ(run.UndoTemporaries.size(), 1u);
+  EXPECT_EQ(run.UndoTemporaries[0].Ordinal, 4u);
+  EXPECT_EQ(run.UndoTemporaries[0].Name, ".sequora-4.tmp");
+}
+
+// A long run goes to the file in pieces and crosses many check blocks: every row reads back as
+// it was written, with its own folder; the record stays small.
+TEST_F(JournalTest, ALongRunReadsBackWholeAndStaysSmall) {
+  std::vector<TRowText> rows = Numbered(30000);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i].Folder = static_cast<std::uint32_t>(i % 3);
+  const std::string path = Write({"/photos/a", "/photos/b", "/photos/c"}, rows);
+  const TRecordedRun run = ReadRecordedRun(path);
+  ASSERT_EQ(run.Rows.size(), rows.size());
+  EXPECT_EQ(run.DamagedRows, 0u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const TRecordedRow& row = run.Rows[i];
+    if (run.OldName(row) != rows[i].Old || row.Folder != rows[i].Folder ||
+        row.File != rows[i].File || row.Size != *rows[i].Size) {
+      ADD_FAILURE() << "row " << i << " reads back as " << run.OldName(row);
+      break;
+    }
+  }
+  EXPECT_FALSE(run.Ended);
+  EXPECT_TRUE(run.RenamingBegan);
+  // Names of 26 and 6 bytes here; the rest of a row line and the checks cost under 60 bytes.
+  EXPECT_LT(fs::file_size(test::FsPath(path)), rows.size() * (32 + 60));
+}
+
+// Damage is found and counted, never read as a row that says something else: a changed byte
+// fails its block's check, a value of the wrong type or a cut line is a damaged row, a line of
+// any length costs only itself; a torn last line is the crash a record is there for.
+TEST_F(JournalTest, DamageIsCountedNotReadAsRows) {
+  struct Case {
+    const char* what;
+    std::function<std::string(std::string)> damage;
+    std::size_t damaged;
+    std::size_t readable;  // rows read undamaged
+  };
+  const auto lineStart = [](const std::string& text, std::size_t line) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < line; ++i) at = text.find('\n', at) + 1;
+    return at;
+  };
+  // Line 0 is the head, 1 the folder, rows from 2 on: 300 rows, a check after 256 and after 300.
+  const Case cases[] = {
+      {"a byte of a name changed",
+       [&](std::string t) {
+         t[t.find("number 7.jpg") + 7] = '8';
+         return t;
+       },
+       256, 44},
+      {"a number turned into a string",
+       [&](std::string t) {
+         const std::size_t at = t.find("5010");
+         t.replace(at, 4, "\"x\"");
+         return t;
+       },
+       256, 44},
+      {"a row line lost",
+       [&](std::string t) {
+         const std::size_t at = lineStart(t, 260);
+         t.erase(at, t.find('\n', at) - at + 1);
+         return t;
+       },
+       44 + 0, 256},
+      {"an enormous line in place of a row",
+       [&](std::string t) {
+         const std::size_t at = lineStart(t, 280);
+         t.replace(at, t.find('\n', at) - at, std::string(200000, '['));
+         return t;
+       },
+       44, 256},
+      {"a torn last line", [](std::string t) { return t + "{\"failed\":3,\"err"; }, 0, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::size_t> failed;
+    const std::string path = Write({"/photos"}, Numbered(300), &failed);
+    Replace(path, c.damage(Text(path)));
+    const TRecordedRun run = ReadRecordedRun(path);
+    EXPECT_EQ(run.DamagedRows, c.damaged);
+    std::size_t readable = 0;
+    for (const TRecordedRow& row : run.Rows) readable += row.Damaged ? 0 : 1;
+    EXPECT_EQ(readable, c.readable);
+    EXPECT_TRUE(run.RenamingBegan);
+  }
+}
+
+// A run killed while its head was written renamed nothing (renaming begins once the head is on
+// the disk): a cut head is no damage, and a head cut before its first line is a run of no rows.
+// Text that is no record is refused.
+TEST_F(JournalTest, ARecordCutInItsHeadIsARunThatRenamedNothing) {
+  const std::string path = Write({"/photos"}, Numbered(10));
+  const std::string whole = Text(path);
+  const struct {
+    std::string text;
+    bool isRun;
+  } cases[] = {{"", true},
+               {whole.substr(0, 20), true},
+               {whole.substr(0, whole.find("number 6")), true},
+               {"something else\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    Replace(path, c.text);
+    if (!c.isRun) {
+      EXPECT_THROW(ReadRecordedRun(path), TJournalError);
+      continue;
+    }
+    const TRecordedRun run = ReadRecordedRun(path);
+    EXPECT_FALSE(run.RenamingBegan);
+    EXPECT_EQ(run.DamagedRows, 0u);
+    EXPECT_FALSE(run.Ended);
+  }
+}
+
+// A listing reads only the head and the end of each record, and tells what a run came to: the
+// counts of a run that ended, how far one that died came, and where its undo stands.
+TEST_F(JournalTest, ASummaryTellsWhatTheRunCameTo) {
+  std::vector<TRowText> rows = Numbered(600);
+  std::vector<std::size_t> failed = {3, 500};
+  const std::string ended = Write({"/photos/a", "/photos/b"}, rows, &failed);
+  TRunSummary summary = SummarizeRecordedRun(ended);
+  EXPECT_TRUE(summary.Ended);
+  EXPECT_EQ(summary.Rows, 600u);
+  EXPECT_EQ(summary.Counts.Renamed, 598u);
+  EXPECT_EQ(summary.Counts.Failed, 2u);
+  EXPECT_EQ(summary.Unsettled, 0u);
+  EXPECT_EQ(summary.Folders, (std::vector<std::string>{"/photos/a", "/photos/b"}));
+  EXPECT_EQ(summary.FolderCount, 2u);
+  EXPECT_EQ(summary.Undone, TUndoState::None);
+  EXPECT_FALSE(summary.Damaged);
+
+  // A run killed after 300 rows: its last progress line tells 256 of them.
+  TJournalWriter died(state_.Path().string(), "list", rows.size(), 1);
+  died.AddFolder("/photos", {7, 1, 0});
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    died.AddRow(k, 0, rows[k].Old, rows[k].New, "", rows[k].File, rows[k].Size, 1);
+  }
+  died.Start();
+  for (std::size_t k = 0; k < 300; ++k) {
+    died.Outcomes().Settle(k, k == 10 ? TRenameResult::Failed : TRenameResult::Renamed,
+                           IoRowError(kIoAccessDenied), "");
+  }
+  summary = SummarizeRecordedRun(died.Path());
+  EXPECT_FALSE(summary.Ended);
+  EXPECT_EQ(summary.Counts.Renamed, 255u);
+  EXPECT_EQ(summary.Counts.Failed, 1u);
+  EXPECT_EQ(summary.Unsettled, 600u - 256u);
+
+  // Undone, then an undo that died.
+  {
+    TUndoWriter undo(ended, 1, 598);
+    undo.Start();
+    undo.Outcomes().Finish("undo_end", 1, 0);
+  }
+  EXPECT_EQ(SummarizeRecordedRun(ended).Undone, TUndoState::Done);
+  TUndoWriter(ended, 2, 0).Start();
+  EXPECT_EQ(SummarizeRecordedRun(ended).Undone, TUndoState::Interrupted);
+}
+
+// Records are numbered, each run one above the highest there: neither a clock set back nor
+// records placed there that name a later time puts another run after the newest. Old records go
+// by count and by size, but never the newest one, nor the one being written.
+TEST_F(JournalTest, OldRecordsGoButNeverTheNewest) {
+  const std::string folder = state_.Path().string();
+  // Records of the first version from a clock far ahead.
+  for (int i = 0; i < 5; ++i) {
+    state_.Write("29991231-235959-00000" + std::to_string(i) + "-abcd.jsonl",
+                 "{\"journal\":\"sequora-run\",\"version\":1,\"rows\":0}\n");
+  }
+  for (std::size_t i = 0; i < kJournalsKept + 3; ++i) Write({"/p"}, Numbered(1));
+  std::vector<TRecordFile> records = RecordFiles(folder);
+  ASSERT_EQ(records.size(), kJournalsKept + 8);
+  PruneRecords(folder, "", kJournalsKept, kJournalBytesKept);
+  records = RecordFiles(folder);
+  ASSERT_EQ(records.size(), kJournalsKept);
+  EXPECT_EQ(records.back().Seq, kJournalsKept + 3);
+  EXPECT_EQ(records.front().Seq, 4u);  // the first version's went first, then the oldest
+
+  // By size: a newest record larger than the whole allowance still stays, and the one being
+  // written (not the newest when another run started meanwhile) too.
+  const std::string current = records[records.size() - 2].Path;
+  PruneRecords(folder, current, kJournalsKept, 1);
+  records = RecordFiles(folder);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].Path, current);
+  EXPECT_EQ(records[1].Seq, kJournalsKept + 3);
+}
+
+// A real run after a hundred records that claim later times: its record is written, kept, and
+// it is the run an undo takes back.
+TEST_F(JournalTest, ARunIsRecordedAfterAnyRecordsThereAndTakenBackFirst) {
+  for (int i = 0; i < 100; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "29991231-2359%02d-000000-abcd.jsonl", i % 60);
+    state_.Write(std::to_string(i) + "-" + name,
+                 "{\"journal\":\"sequora-run\",\"version\":1,\"started\":\"2999-12-31T23:59:59Z\","
+                 "\"rows\":1}\n{\"row\":0,\"folder\":\"/x\",\"old\":\"a\",\"new\":\"b\","
+                 "\"device\":1,\"file_id\":2}\n");
+  }
+  TempDir files;
+  TFileList list;
+  list.AddToBatch(files.Write("a.txt", "A"));
+  list.EndBatch();
+  TNewNames names;
+  names.Text() = "1.txt";
+  names.EndName();
+  TRunOptions options;
+  options.Record = true;
+  options.RecordFolder = state_.Path().string();
+  const TRunOutcomes outcomes = RunRenames(list, std::move(names), options);
+  ASSERT_TRUE(test::Exists(test::FsPath(outcomes.JournalPath())));
+  const auto undo = RecordToUndo(state_.Path().string());
+  ASSERT_TRUE(undo);
+  EXPECT_EQ(undo->Path, outcomes.JournalPath());
+  EXPECT_EQ(RecordFiles(state_.Path().string()).size(), kJournalsKept);
+}
+
+TEST_F(JournalTest, ARecordThatCannotBeWrittenIsNoRecord) {
+  const std::string notAFolder = state_.Write("runs", "a file where the folder should be");
+  EXPECT_THROW(TJournalWriter(notAFolder, "list", 0, 0), TJournalError);
+#ifndef _WIN32
+  if (::geteuid() == 0) return;  // root writes into any folder
+  ASSERT_EQ(::chmod(state_.Path().c_str(), 0500), 0);
+  EXPECT_THROW(TJournalWriter(state_.Path().string(), "list", 0, 0), TJournalError);
+  ::chmod(state_.Path().c_str(), 0700);
+#endif
+}
+
+#ifndef _WIN32
+// The runs folder is the user's own: one that others may write to (or a record they may
+// change) is refused, so nobody else can tell an undo what to rename.
+TEST_F(JournalTest, ARunsFolderOthersMayWriteIsRefused) {
+  const char* saved = std::getenv("XDG_STATE_HOME");
+  const std::string before = saved ? saved : "";
+  ::setenv("XDG_STATE_HOME", state_.Path().c_str(), 1);
+  const std::string runs = platform::RunsFolder();
+  EXPECT_EQ(runs, state_.Path().string() + "/sequora/runs");
+  const struct {
+    std::string path;
+    mode_t mode;
+  } cases[] = {{runs, 0777}, {runs, 0720}, {state_.Path().string() + "/sequora", 0707}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_EQ(::chmod(c.path.c_str(), c.mode), 0);
+    EXPECT_THROW(platform::RunsFolder(), platform::TStateFileError);
+    ::chmod(c.path.c_str(), 0700);
+  }
+  const std::string record = Write({"/p"}, Numbered(1));
+  ASSERT_EQ(::chmod(record.c_str(), 0666), 0);
+  EXPECT_THROW(ReadRecordedRun(record), TJournalError);
+  EXPECT_TRUE(SummarizeRecordedRun(record).Damaged);
+  if (saved) {
+    ::setenv("XDG_STATE_HOME", before.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_STATE_HOME");
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace sequora
