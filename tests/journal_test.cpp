@@ -103,7 +103,7 @@ TEST_F(JournalTest, RowsOutcomesAndUndosReadBackExactly) {
   const std::string path = Write(folders, rows, &failed);
   {
     TUndoWriter undo(path, 1, 2);
-    undo.AddTemporary(4, ".sequora-4.tmp");
+    undo.AddTemporary(2, ".sequora-2.tmp");
     undo.Start();
   }
 
@@ -129,7 +129,7 @@ TEST_F(JournalTest, RowsOutcomesAndUndosReadBackExactly) {
     EXPECT_EQ(run.Temporary(row), rows[i].Temp);
     EXPECT_EQ(row.File, rows[i].File);
     EXPECT_EQ(row.HasSize, rows[i].Size.has_value());
-    if (rows[i].Size) EXPECT_EQ(row.Size, *rows[i].Size);
+    EXPECT_EQ(row.Size, rows[i].Size.value_or(0));
     EXPECT_EQ(row.Links, rows[i].Links);
   }
   EXPECT_TRUE(run.Ended);
@@ -140,8 +140,8 @@ TEST_F(JournalTest, RowsOutcomesAndUndosReadBackExactly) {
   EXPECT_EQ(run.Undos, 1u);
   EXPECT_EQ(run.Undone, TUndoState::Interrupted);
   ASSERT_EQ(run.UndoTemporaries.size(), 1u);
-  EXPECT_EQ(run.UndoTemporaries[0].Ordinal, 4u);
-  EXPECT_EQ(run.UndoTemporaries[0].Name, ".sequora-4.tmp");
+  EXPECT_EQ(run.UndoTemporaries[0].Ordinal, 2u);
+  EXPECT_EQ(run.UndoTemporaries[0].Name, ".sequora-2.tmp");
 }
 
 // A long run goes to the file in pieces and crosses many check blocks: every row reads back as

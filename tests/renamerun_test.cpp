@@ -306,6 +306,48 @@ TEST_F(RenameRunTest, SafeOrderRenumbersInPlace) {
   }
 }
 
+// One folder given by three texts is one folder: the safe order still frees every name first.
+TEST_F(RenameRunTest, SafeOrderKnowsAFolderByWhatItIsNotByItsText) {
+  dir_.Write("1", "1");
+  dir_.Write("2", "2");
+  dir_.Write("3", "3");
+  const test::ScopedWorkingFolder inside(dir_.Path());
+  list_.AddFiles({dir_ / "1", test::Utf8(dir_.Path() / "." / "2"), "3"});
+  ASSERT_EQ(list_.FolderCount(), 3u);
+  NumbersOnly("2");
+  TRunOptions options;
+  options.Order = TRunOrder::Safe;
+  const auto outcomes = test::RunComposed(list_, options);
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    EXPECT_EQ(outcomes.Result(i), TRenameResult::Renamed) << i << ": " << outcomes[i].Error;
+  }
+  EXPECT_EQ(Content("2"), "1");
+  EXPECT_EQ(Content("3"), "2");
+  EXPECT_EQ(Content("4"), "3");
+}
+
+// A file put in the place of the listed one between the plan and the run (the listed one moved
+// away, a new one under its name) is not renamed: the run renames only the file it listed.
+TEST_F(RenameRunTest, AFileSwappedAfterThePlanIsNotRenamed) {
+  for (const TRunOrder order : {TRunOrder::List, TRunOrder::Safe}) {
+    SCOPED_TRACE(order == TRunOrder::List ? "list order" : "safe order");
+    for (const auto& entry : test::EntriesOf(dir_.Path())) fs::remove_all(dir_.Path() / entry.Name);
+    list_ = TFileList();
+    list_.AddFiles({dir_.Write("a.txt", "listed")});
+    NumbersOnly("1");
+    fs::rename(dir_.Path() / "a.txt", dir_.Path() / "original.txt");
+    dir_.Write("a.txt", "EVIL");
+    TRunOptions options;
+    options.Order = order;
+    const auto outcomes = test::RunComposed(list_, options);
+    EXPECT_EQ(outcomes[0].Result, TRenameResult::Failed);
+    EXPECT_EQ(outcomes[0].Error, "File changed since it was listed");
+    EXPECT_EQ(Content("a.txt"), "EVIL");
+    EXPECT_EQ(Content("original.txt"), "listed");
+    EXPECT_FALSE(Exists("1.txt"));
+  }
+}
+
 // Cycles need a name that no file holds: a <-> b, and a -> b -> c -> a.
 TEST_F(RenameRunTest, SafeOrderTurnsCyclesThroughATemporaryName) {
   for (std::size_t length : {2u, 3u}) {

@@ -179,11 +179,11 @@ TEST_F(UndoTest, PutsBackWhatTheRunDidAndLeavesEverythingElseAlone) {
        kAll,
        nothing,
        [](UndoTest& t) {
-         fs::remove(t.dir_.Path() / "1");
+         t.Rename("1", "kept");  // kept, so that its inode is not given to the newcomer
          t.dir_.Write("1", "impostor");
        },
        {{Fai, K::NewNameTaken}},
-       {"1=impostor"}},
+       {"1=impostor", "kept=a"}},
       {"a file written to since",
        {{"a", "1"}},
        TRunOrder::List,
@@ -347,7 +347,9 @@ TEST_F(UndoTest, ALinkTheRunLeftIsRemovedAndNoOtherName) {
     ExpectOutcomes(Undo(), c.outcomes);
     ExpectPresent({"10.dat=ten"});
     for (const std::string& name : c.absent) EXPECT_FALSE(Exists(name)) << name;
-    if (c.absent.empty()) EXPECT_TRUE(Exists(c.linkedAs));
+    if (c.absent.empty()) {
+      EXPECT_TRUE(Exists(c.linkedAs));
+    }
   }
 }
 #endif
