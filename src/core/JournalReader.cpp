@@ -217,8 +217,9 @@ class TRunReader {
       run_.DamagedRows += run_.DeclaredRows - read;
     }
     if (!run_.RenamingBegan) {
+      // Nothing was renamed on the word of this head: what of it cannot be read is no loss.
+      std::erase_if(run_.Rows, [](const TRecordedRow& row) { return row.Damaged; });
       run_.DamagedRows = 0;
-      for (TRecordedRow& row : run_.Rows) row.Damaged = false;
     }
     if (run_.Version == 1) FinishVersion1();
     if (run_.Undos > 0 && undoEnded_ < run_.Undos) run_.Undone = TUndoState::Interrupted;
