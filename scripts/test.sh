@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: the native Linux build and tests, the same tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer, a short run of every fuzz target, then the Windows build with its tests under Wine (window tests
-# on a private Xvfb display). A C++ file not laid out as .clang-format says fails it first; with
-# CI=true, compiler warnings fail the build.
+# and UndefinedBehaviorSanitizer, a short run of every fuzz target, then the Windows build with
+# its tests under Wine (window tests on a private Xvfb display). A C++ file not laid out as
+# .clang-format says fails it first; with CI=true, compiler warnings fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
