@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs installer_tests.exe against an installer made now from the build (cpack, as the package
-# step makes it), in a Wine prefix made fresh for this run inside WORK_DIR: never ~/.wine, nor the
-# prefix the other Windows tests share. Leaves the prefix for a look after a failure; the next run
-# starts from nothing again.
+# step makes it), in a Wine prefix made fresh for this run inside WORK_DIR (never ~/.wine, nor the
+# prefix the other Windows tests share) and on a private Xvfb display. The prefix stays for a look
+# after a failure; the next run starts from nothing again.
 # Usage: run.sh CPACK BUILD_DIR TEST_EXE WORK_DIR
 set -euo pipefail
 cpack=$1 build=$2 exe=$3 work=$4
@@ -13,7 +13,11 @@ export WINEDEBUG=-all
 # No Gecko or Mono prompts; and no menu entries on the Linux desktop for the shortcuts the
 # installer makes.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-trap 'wineserver -k 2>/dev/null || true' EXIT
+# A display of its own too: the window this test opens must not take the focus from the window
+# tests that run beside it.
+unset DISPLAY
+. "$(dirname "$0")/../../scripts/xvfb-env.sh"
+trap 'wineserver -k 2>/dev/null || true; [ -n "${sequora_xvfb_pid:-}" ] && kill "$sequora_xvfb_pid"' EXIT
 
 # The installer is made while Wine makes the prefix; each takes seconds.
 "$cpack" -G NSIS --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 &
