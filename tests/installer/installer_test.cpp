@@ -428,6 +428,30 @@ TEST_F(InstallerTest, InstallOverGoesToTheFolderChosenBefore) {
   EXPECT_FALSE(KeyExists(kUninstallKey));
 }
 
+// A running Sequora keeps its file from being written or removed (here a handle that shares
+// reading alone stands for it): an install over it and the uninstall stop before they change
+// anything, rather than leave old and new files mixed or a program without its entry.
+TEST_F(InstallerTest, ProgramInUseStopsTheInstallOverItAndTheUninstall) {
+  Install();
+  const fs::path folder = InstallFolder();
+  WriteBytes(folder / "README.md", "an earlier README");
+  {
+    const TKernelHandle running(CreateFileW((folder / "Sequora.exe").c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(running);
+    EXPECT_NE(RunToEnd(Quoted(installer_) + L" /S"), 0);
+    EXPECT_TRUE(ReadAll(folder / "README.md") == "an earlier README");
+
+    Uninstall();
+    EXPECT_TRUE(Exists(folder / "sequora-cli.exe"));
+    EXPECT_TRUE(Exists(SendToShortcut()));
+    EXPECT_TRUE(KeyExists(kUninstallKey));
+  }
+  Uninstall();
+  EXPECT_FALSE(Exists(folder));
+  EXPECT_FALSE(KeyExists(kUninstallKey));
+}
+
 // The silent uninstall takes away the program, both shortcuts and its entry; the user's settings
 // and run records stay unless /REMOVESETTINGS (the uninstaller's box) says to remove them too.
 TEST_F(InstallerTest, SilentUninstallKeepsTheUsersSettingsUnlessAsked) {
