@@ -19,6 +19,8 @@ namespace sequora {
 int RunUndo(const TCliOptions& options) {
   TUndoOptions undo;
   if (!options.Paths.empty()) undo.Run = options.Paths.front();
+  TProgressLine undoing(!options.Json && StandardErrorIsTerminal(), "Undoing");
+  undo.Progress = [&undoing](std::size_t done, std::size_t total) { undoing.Report(done, total); };
   TUndoReport report;
   try {
     report = UndoRun(undo);
@@ -32,6 +34,7 @@ int RunUndo(const TCliOptions& options) {
   } catch (const Exception& error) {
     return Fail(kExitRenameFailed, error.what());
   }
+  undoing.Finish();
 
   TOutputStream out(TOutputStream::TTarget::StdOut);
   if (options.Json) {
@@ -57,7 +60,12 @@ int RunHistory(const TCliOptions& options) {
   }
   std::vector<TRunSummary> runs;
   for (const TRecordFile& record : RecordFiles(folder)) {
-    runs.push_back(SummarizeRecordedRun(record.Path));
+    TRunSummary& run = runs.emplace_back(SummarizeRecordedRun(record.Path));
+    try {
+      CountDiedRun(run);
+    } catch (const Exception&) {
+      run.Damaged = true;
+    }
   }
   TOutputStream out(TOutputStream::TTarget::StdOut);
   if (options.Json) {

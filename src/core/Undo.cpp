@@ -342,6 +342,23 @@ TUndoReport TUndo::Take() {
   return std::move(report_);
 }
 
+void CountDiedRun(TRunSummary& summary) {
+  if (summary.Ended || summary.Unsettled == 0 || summary.Undone != TUndoState::None) return;
+  const TRecordedRun run = ReadRecordedRun(summary.Path);
+  TUndoFolders folders(run);
+  const std::size_t first = summary.Rows - summary.Unsettled;
+  for (std::size_t k = first; k < run.Rows.size() && k < first + kJournalBlock; ++k) {
+    const TRecordedRow& row = run.Rows[k];
+    if (row.Damaged || row.Folder >= run.Folders.size()) continue;
+    const TUndoFolders::TFolder& folder = folders.Folder(row.Folder);
+    if (!folder.Pin) continue;
+    const auto found = folder.Pin->Identify(run.NewName(row));
+    if (found && found->Identity.IsSameFileAs(folders.Expected(row.Folder, row.File))) {
+      ++summary.Counts.Renamed;
+    }
+  }
+}
+
 TUndoReport UndoRecordedRun(const TRecordedRun& run, const TUndoOptions& options) {
   TUndo undo(run, options);
   undo.CheckRecordedNames();

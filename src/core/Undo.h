@@ -68,6 +68,12 @@ struct TUndoReport {
   std::string RecordEndError;  // why the undo's end could not be written (its renames stand)
 };
 
+// The counts of a run that died (its record has no end), made true: the rows its record settles
+// as its progress lines last told, and of the rows after those the ones whose file is under its
+// new name now (a run that dies loses at most the lines of its last block). A run that ended,
+// or has been undone since, keeps the counts its record gives.
+void CountDiedRun(TRunSummary& summary);
+
 // The run an undo of `options` would take back, as a listing shows it. Throws TNothingToUndo,
 // or platform::TStateFileError when the runs folder cannot be used.
 TRunSummary FindRunToUndo(const TUndoOptions& options);
