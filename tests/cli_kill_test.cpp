@@ -71,8 +71,8 @@ bool RunKilledAfter(const std::vector<std::string>& args, const fs::path& folder
 
 struct TKillCase {
   std::string Label;
-  bool Safe;              // renumber in place in the safe order, or new names in list order
-  std::size_t RunKilled;  // names arrived before the run is killed
+  bool Safe;               // renumber in place in the safe order, or new names in list order
+  std::size_t RunKilled;   // names arrived before the run is killed
   std::size_t UndoKilled;  // and before the first undo is killed (0: not killed)
 };
 void PrintTo(const TKillCase& c, std::ostream* out) { *out << c.Label; }

@@ -564,6 +564,104 @@ TRecordedRun ReadRecordedRun(const std::string& path) {
   return run;
 }
 
+namespace {
+
+// Records of the first version told their counts only line by line: they are read whole.
+void SummarizeFirstVersion(TRunSummary& summary) {
+  const TRecordedRun whole = ReadRecordedRun(summary.Path);
+  summary.Counts = whole.Counts;
+  summary.Ended = whole.Ended;
+  summary.Undone = whole.Undone;
+  summary.FolderCount = whole.Folders.size();
+  for (std::size_t f = 0; f < whole.Folders.size() && f < kSummaryFolders; ++f) {
+    summary.Folders.push_back(whole.Folders[f].Path);
+  }
+  summary.Damaged = whole.DamagedRows > 0;
+}
+
+// The head: the first line and the first folders after it. False when the summary is whole
+// already (nothing more to read, or a first version's record read whole).
+bool SummarizeHead(platform::TFileReader& file, TRunSummary& summary) {
+  std::string head(std::min<std::int64_t>(file.Size(), kSummaryWindow), '\0');
+  head.resize(file.Read(head.data(), head.size()));
+  const std::size_t firstEnd = head.find('\n');
+  if (firstEnd == std::string::npos) {
+    // Cut before its first line was whole: a run of no rows (or damage, if it is long).
+    summary.Damaged = !head.empty() && file.Size() > static_cast<std::int64_t>(head.size());
+    return false;
+  }
+  TRecordedRun run;
+  TRunReader reader(run);
+  if (!reader.Head({std::string_view(head).substr(0, firstEnd)})) {
+    summary.Damaged = true;
+    return false;
+  }
+  summary.Seq = run.Seq;
+  summary.Started = run.Started;
+  summary.Order = run.Order;
+  summary.Rows = run.DeclaredRows;
+  if (run.Version == 1) {
+    SummarizeFirstVersion(summary);
+    return false;
+  }
+  TFlatLine record;
+  if (record.Parse(std::string_view(head).substr(0, firstEnd))) {
+    summary.FolderCount = record.Number("folders").value_or(0);
+  }
+  for (std::size_t at = firstEnd + 1; summary.Folders.size() < kSummaryFolders;) {
+    const std::size_t end = head.find('\n', at);
+    if (end == std::string::npos || !record.Parse(std::string_view(head).substr(at, end - at)) ||
+        record.FirstKey != "folder") {
+      break;
+    }
+    if (const std::string* folderPath = record.String("path")) {
+      summary.Folders.push_back(*folderPath);
+    }
+    at = end + 1;
+  }
+  return true;
+}
+
+// The end: every whole line of the last window, taken as the whole reader would take them.
+void SummarizeEnd(platform::TFileReader& file, TRunSummary& summary) {
+  const std::int64_t tailAt = std::max<std::int64_t>(0, file.Size() - kSummaryWindow);
+  std::string tail(static_cast<std::size_t>(file.Size() - tailAt), '\0');
+  file.Seek(tailAt);
+  tail.resize(file.Read(tail.data(), tail.size()));
+  std::size_t at = tailAt > 0 ? tail.find('\n') + 1 : 0;  // past a line the window cuts
+  std::size_t settled = 0, undos = 0, undoEnded = 0;
+  TFlatLine record;
+  for (std::size_t end; at < tail.size() && (end = tail.find('\n', at)) != std::string::npos;
+       at = end + 1) {
+    if (!record.Parse(std::string_view(tail).substr(at, end - at))) continue;
+    const std::string& key = record.FirstKey;
+    if (key == "done" || key == "end") {
+      // Each carries the counts of every row before it.
+      summary.Counts.Renamed = record.Number("renamed").value_or(0);
+      summary.Counts.Failed = record.Number("failed").value_or(0);
+      summary.Counts.Unchanged = record.Number("unchanged").value_or(0);
+      if (key == "done") settled = record.Number("done").value_or(0);
+      summary.Ended = summary.Ended || key == "end";
+    } else if (key == "failed" && !summary.Ended) {
+      ++summary.Counts.Failed;
+      ++settled;
+    } else if (key == "undo") {
+      undos = std::max<std::size_t>(undos, record.Number("undo").value_or(0));
+    } else if (key == "undo_end") {
+      undoEnded = std::max<std::size_t>(undoEnded, record.Number("undo_end").value_or(0));
+      summary.Undone =
+          record.Number("failed").value_or(0) > 0 ? TUndoState::Partly : TUndoState::Done;
+      if (record.Number("damaged").value_or(0) > 0) summary.Damaged = true;
+    }
+  }
+  settled = summary.Ended ? summary.Rows
+                          : std::max(settled, summary.Counts.Renamed + summary.Counts.Failed);
+  summary.Unsettled = summary.Rows > settled ? summary.Rows - settled : 0;
+  if (undos > undoEnded) summary.Undone = TUndoState::Interrupted;
+}
+
+}  // namespace
+
 TRunSummary SummarizeRecordedRun(const std::string& path) {
   TRunSummary summary;
   summary.Path = path;
@@ -571,96 +669,7 @@ TRunSummary SummarizeRecordedRun(const std::string& path) {
   try {
     platform::TFileReader file = OpenRecord(path);
     summary.Bytes = file.Size();
-    // The head: the first line and the folders after it.
-    std::string head(std::min<std::int64_t>(file.Size(), kSummaryWindow), '\0');
-    head.resize(file.Read(head.data(), head.size()));
-    const std::size_t firstEnd = head.find('\n');
-    if (firstEnd == std::string::npos) {
-      summary.Damaged = !head.empty() && file.Size() > static_cast<std::int64_t>(head.size());
-      return summary;
-    }
-    TRecordedRun run;
-    TRunReader reader(run);
-    if (!reader.Head({std::string_view(head).substr(0, firstEnd)})) {
-      summary.Damaged = true;
-      return summary;
-    }
-    summary.Seq = run.Seq;
-    summary.Started = run.Started;
-    summary.Order = run.Order;
-    summary.Rows = run.DeclaredRows;
-    if (run.Version == 1) {
-      // Records of the first version told their counts only line by line: read whole.
-      const TRecordedRun whole = ReadRecordedRun(path);
-      summary.Counts = whole.Counts;
-      summary.Ended = whole.Ended;
-      summary.Undone = whole.Undone;
-      summary.FolderCount = whole.Folders.size();
-      for (std::size_t f = 0; f < whole.Folders.size() && f < kSummaryFolders; ++f) {
-        summary.Folders.push_back(whole.Folders[f].Path);
-      }
-      summary.Damaged = whole.DamagedRows > 0;
-      return summary;
-    }
-    TFlatLine record;
-    if (record.Parse(std::string_view(head).substr(0, firstEnd))) {
-      summary.FolderCount = record.Number("folders").value_or(0);
-    }
-    for (std::size_t at = firstEnd + 1; summary.Folders.size() < kSummaryFolders;) {
-      const std::size_t end = head.find('\n', at);
-      if (end == std::string::npos || !record.Parse(std::string_view(head).substr(at, end - at)) ||
-          record.FirstKey != "folder") {
-        break;
-      }
-      if (const std::string* folderPath = record.String("path")) {
-        summary.Folders.push_back(*folderPath);
-      }
-      at = end + 1;
-    }
-    // The end: every line of the last window, as the whole reader would take them.
-    const std::int64_t tailAt = std::max<std::int64_t>(0, file.Size() - kSummaryWindow);
-    std::string tail(static_cast<std::size_t>(file.Size() - tailAt), '\0');
-    file.Seek(tailAt);
-    tail.resize(file.Read(tail.data(), tail.size()));
-    std::size_t at = 0;
-    if (tailAt > 0) at = tail.find('\n') + 1;  // a line cut by the window's start
-    std::size_t settled = 0;
-    std::size_t undoEnded = 0;
-    std::size_t undos = 0;
-    bool sawEnd = false;
-    while (at < tail.size()) {
-      std::size_t end = tail.find('\n', at);
-      if (end == std::string::npos) break;  // a torn last line
-      if (record.Parse(std::string_view(tail).substr(at, end - at))) {
-        const std::string& key = record.FirstKey;
-        if (key == "done" || key == "end") {
-          summary.Counts.Renamed = record.Number("renamed").value_or(0);
-          summary.Counts.Failed = record.Number("failed").value_or(0);
-          summary.Counts.Unchanged = record.Number("unchanged").value_or(0);
-          if (key == "done") settled = record.Number("done").value_or(0);
-          if (key == "end") sawEnd = true;
-        } else if (key == "failed" && !sawEnd) {
-          ++summary.Counts.Failed;
-          ++settled;
-        } else if (key == "undo") {
-          undos = std::max<std::size_t>(undos, record.Number("undo").value_or(0));
-        } else if (key == "undo_end") {
-          undoEnded = std::max<std::size_t>(undoEnded, record.Number("undo_end").value_or(0));
-          summary.Undone =
-              record.Number("failed").value_or(0) > 0 ? TUndoState::Partly : TUndoState::Done;
-          if (record.Number("damaged").value_or(0) > 0) summary.Damaged = true;
-        }
-      }
-      at = end + 1;
-    }
-    summary.Ended = sawEnd;
-    if (sawEnd) {
-      settled = summary.Rows;
-    } else {
-      settled = std::max(settled, summary.Counts.Renamed + summary.Counts.Failed);
-    }
-    summary.Unsettled = summary.Rows > settled ? summary.Rows - settled : 0;
-    if (undos > undoEnded) summary.Undone = TUndoState::Interrupted;
+    if (SummarizeHead(file, summary)) SummarizeEnd(file, summary);
   } catch (const TJournalError&) {
     summary.Damaged = true;
   } catch (const platform::TStateFileError&) {
