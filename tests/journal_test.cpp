@@ -12,7 +12,10 @@
 #include "support/Files.h"
 #include "support/TempDir.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#include <aclapi.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -396,6 +399,33 @@ TEST_F(JournalTest, ARunsFolderOthersMayWriteIsRefused) {
   } else {
     ::unsetenv("XDG_STATE_HOME");
   }
+}
+#endif
+
+#ifdef _WIN32
+// The runs folder is the user's own: one whose access list lets everyone write to it is
+// refused, so nobody else can tell an undo what to rename.
+TEST_F(JournalTest, ARunsFolderOthersMayWriteIsRefused) {
+  wchar_t saved[MAX_PATH + 1] = {};
+  GetEnvironmentVariableW(L"LOCALAPPDATA", saved, MAX_PATH + 1);
+  SetEnvironmentVariableW(L"LOCALAPPDATA", state_.Path().wstring().c_str());
+  const std::string runs = platform::RunsFolder();
+  // Everyone may write: the user's full access, and a change for the world beside it.
+  EXPLICIT_ACCESSW entries[2] = {};
+  BuildExplicitAccessWithNameW(&entries[0], const_cast<wchar_t*>(L"CURRENT_USER"), GENERIC_ALL,
+                               SET_ACCESS, NO_INHERITANCE);
+  BuildExplicitAccessWithNameW(&entries[1], const_cast<wchar_t*>(L"EVERYONE"), FILE_GENERIC_WRITE,
+                               SET_ACCESS, NO_INHERITANCE);
+  PACL acl = nullptr;
+  ASSERT_EQ(SetEntriesInAclW(2, entries, nullptr, &acl), ERROR_SUCCESS);
+  std::wstring path = test::FsPath(runs).wstring();
+  ASSERT_EQ(SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT,
+                                  DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                  nullptr, nullptr, acl, nullptr),
+            ERROR_SUCCESS);
+  LocalFree(acl);
+  EXPECT_THROW(platform::RunsFolder(), platform::TStateFileError);
+  SetEnvironmentVariableW(L"LOCALAPPDATA", saved);
 }
 #endif
 

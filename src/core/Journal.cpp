@@ -292,7 +292,7 @@ TUndoWriter::TUndoWriter(const std::string& path, std::size_t attempt, std::size
   }
   // A run (or undo) that died while writing leaves a torn last line; this part starts on a line
   // of its own, and the torn line stays what it is: unreadable.
-  text_ = "\n";
+  text_.push_back('\n');
   TJsonWriter json(text_);
   json.BeginObject().Member("undo", attempt).Member("started", UtcNowText());
   json.Member("moves", moves).EndObject().EndLine();

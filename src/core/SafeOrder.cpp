@@ -133,8 +133,12 @@ class TSafeOrderPlanner {
   // ".sequora-<row>.tmp", or "-2", "-3"... after it while that is taken.
   std::string TemporaryName(const TWantedRename& w) const {
     for (int attempt = 1;; ++attempt) {
-      std::string name = ".sequora-" + std::to_string(w.Row);
-      if (attempt > 1) name += "-" + std::to_string(attempt);
+      std::string name = ".sequora-";
+      name += std::to_string(w.Row);
+      if (attempt > 1) {
+        name += '-';
+        name += std::to_string(attempt);
+      }
       name += ".tmp";
       if (!planned_.contains(TPlace{w.Folder, name}) && isFree_(w.Folder, name)) return name;
     }

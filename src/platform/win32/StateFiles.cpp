@@ -2,8 +2,10 @@
 #include "platform/StateFiles.h"
 
 #include <windows.h>
+#include <aclapi.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "base/Utf16.h"
 #include "base/WinHandles.h"
@@ -18,11 +20,78 @@ namespace {
   throw TStateFileError(what + ": " + SystemMessage(static_cast<int>(GetLastError())));
 }
 
+// Whether `sid` may change our state as the user may: the user, the system, the
+// administrators, and the owner of the moment (whom the owner check below settles).
+bool IsTrusted(PSID sid, PSID user) {
+  if (EqualSid(sid, user)) return true;
+  for (const WELL_KNOWN_SID_TYPE trusted :
+       {WinLocalSystemSid, WinBuiltinAdministratorsSid, WinCreatorOwnerSid}) {
+    if (IsWellKnownSid(sid, trusted)) return true;
+  }
+  return false;
+}
+
+// Whether an open state file or folder is the user's alone to change: owned by the user (or
+// the system or the administrators, who may do anything anyway), and no access entry lets
+// anyone else write to it, add to it, or change its access.
+bool IsUsersOwn(HANDLE handle) {
+  TKernelHandle token;
+  HANDLE raw = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
+  token.Reset(raw);
+  alignas(TOKEN_USER) unsigned char userBuffer[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)];
+  DWORD length = 0;
+  if (!GetTokenInformation(token.Get(), TokenUser, userBuffer, sizeof userBuffer, &length)) {
+    return false;
+  }
+  const PSID user = reinterpret_cast<TOKEN_USER*>(userBuffer)->User.Sid;
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(handle, SE_FILE_OBJECT,
+                      OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                      &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  const std::unique_ptr<void, HLOCAL (*)(HLOCAL)> kept(descriptor, &LocalFree);
+  // No access list at all lets everyone do everything.
+  if (owner == nullptr || dacl == nullptr || !IsTrusted(owner, user)) return false;
+  constexpr ACCESS_MASK kChanges = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
+                                   FILE_DELETE_CHILD | FILE_WRITE_ATTRIBUTES | DELETE | WRITE_DAC |
+                                   WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* entry = nullptr;
+    if (!GetAce(dacl, i, &entry)) return false;
+    const auto* header = static_cast<ACE_HEADER*>(entry);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE)) {
+      continue;
+    }
+    const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+    const PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+    if ((allowed->Mask & kChanges) != 0 && !IsTrusted(sid, user)) return false;
+  }
+  return true;
+}
+
+void RefuseOthers(const std::string& path, HANDLE handle) {
+  if (!IsUsersOwn(handle)) {
+    throw TStateFileError(path +
+                          " is not yours alone (it belongs to another user or others may write "
+                          "to it), so it is not used for the run records");
+  }
+}
+
+// Makes our own folder (its parent exists) and checks that it is the user's alone.
 void MakeFolder(const std::string& path) {
   if (!CreateDirectoryW(ToWinPath(path).c_str(), nullptr) &&
       GetLastError() != ERROR_ALREADY_EXISTS) {
     Fail("cannot make " + path);
   }
+  const TKernelHandle folder(CreateFileW(
+      ToWinPath(path).c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!folder) Fail("cannot look at " + path);
+  RefuseOthers(path, folder.Get());
 }
 
 }  // namespace
@@ -55,10 +124,12 @@ TDurableFile TDurableFile::Create(const std::string& path) {
 
 TDurableFile TDurableFile::OpenForAppend(const std::string& path) {
   TDurableFile file;
-  const HANDLE handle = CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA | READ_CONTROL, FILE_SHARE_READ,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) Fail("cannot open " + path);
   file.file_.Reset(handle);
+  RefuseOthers(path, handle);
   file.path_ = path;
   return file;
 }
@@ -81,11 +152,12 @@ void TDurableFile::Sync() {
 
 TFileReader TFileReader::Open(const std::string& path) {
   TFileReader reader;
-  const HANDLE handle =
-      CreateFileW(ToWinPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(ToWinPath(path).c_str(), GENERIC_READ | READ_CONTROL,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) Fail("cannot read " + path);
   reader.file_.Reset(handle);
+  RefuseOthers(path, handle);
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(handle, &size)) Fail("cannot read " + path);
   reader.path_ = path;
