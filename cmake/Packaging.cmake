@@ -1,6 +1,7 @@
 # Packaging: what cpack (or the `package` target) makes from a build. From the Windows build a
-# ZIP of Sequora.exe, sequora-cli.exe, the README and the license; from a Linux build a .deb and
-# a .tar.gz of sequora-cli with its man page. They land in <build>/packages.
+# ZIP of Sequora.exe, sequora-cli.exe, the README and the license, and an installer of the same
+# files; from a Linux build a .deb and a .tar.gz of sequora-cli with its man page. They land in
+# <build>/packages.
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Sequora developers")
 set(CPACK_PACKAGE_CONTACT "The Sequora developers")
@@ -10,7 +11,16 @@ set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 
 if(WIN32)
   set(CPACK_PACKAGE_NAME Sequora)
-  set(CPACK_GENERATOR ZIP)
+  # Beside the ZIP, an installer for the current user (makensis, from Debian's nsis): our own
+  # script (cmake/nsis/NSIS.template.in) in place of cpack's, which installs for all users.
+  set(CPACK_GENERATOR ZIP NSIS)
+  set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/cmake/nsis)
+  set(CPACK_NSIS_MUI_ICON ${SEQUORA_ICON})
+  set(CPACK_NSIS_MUI_UNIICON ${SEQUORA_ICON})
+  # The installer's copyright notice: the license's first line.
+  file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE CPACK_SEQUORA_COPYRIGHT LIMIT_COUNT 1)
+  # Sequora-1.0-win64-setup.exe: the installer named for what it is, beside the ZIP.
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/nsis/CPackOptions.cmake)
   install(TARGETS Sequora sequora-cli RUNTIME DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: the native Linux build and tests, the same tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then the Windows build with its tests under Wine (window tests
-# on a private Xvfb display). A C++ file not laid out as .clang-format says fails it first; with
-# CI=true, compiler warnings fail the build.
+# and UndefinedBehaviorSanitizer, a short run of every fuzz target, then the Windows build with
+# its tests under Wine (window tests on a private Xvfb display). A C++ file not laid out as
+# .clang-format says fails it first; with CI=true, compiler warnings fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -17,6 +17,11 @@ for preset in linux linux-asan; do
   cmake --build --preset "$preset" -j"$jobs"
   ctest --preset "$preset" -j"$jobs"
 done
+
+# The fuzz targets (clang, libFuzzer), each for a fixed number of inputs from its corpus.
+cmake --preset fuzz -DSEQUORA_WARNINGS_AS_ERRORS=$werror >/dev/null
+cmake --build --preset fuzz -j"$jobs"
+ctest --preset fuzz -j"$jobs"
 
 cmake --preset windows -DSEQUORA_WARNINGS_AS_ERRORS=$werror >/dev/null
 cmake --build --preset windows -j"$jobs"

@@ -29,4 +29,13 @@ std::vector<TJson> JsonRows(const std::string& out, bool withOutcome);
 std::vector<std::string> Lines(const std::string& text);
 std::vector<std::string> Fields(const std::string& line);
 
+// Names each instance of a table of cases by its case's Label, so that ctest's line says which
+// case it is (each case struct has a PrintTo that prints the same label).
+struct TByLabel {
+  template <typename TInfo>
+  std::string operator()(const TInfo& info) const {
+    return info.param.Label;
+  }
+};
+
 }  // namespace sequora::test

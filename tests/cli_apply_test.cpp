@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct TApplyCase {
   std::map<std::string, std::string> After;  // file name -> the old name whose content it holds
   int ExitCode;
 };
+
+void PrintTo(const TApplyCase& c, std::ostream* out) { *out << c.Label; }
 
 class CliApply : public ::testing::TestWithParam<TApplyCase> {};
 
@@ -101,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"Invalid filename", "Invalid filename"},
                                  {{"a.txt", "a.txt"}, {"b.txt", "b.txt"}},
                                  1}),
-    [](const auto& info) { return std::string(info.param.Label); });
+    TByLabel());
 
 // The same file named twice: the first row renames it away, and the second, whose name would
 // stay, has nothing left to keep.

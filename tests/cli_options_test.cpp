@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct TNamingCase {
   std::vector<std::string> Args;
   std::vector<std::string> Expected;
 };
+
+void PrintTo(const TNamingCase& c, std::ostream* out) { *out << c.Label; }
 
 // In their sorted order.
 const std::vector<std::string> kThree{"Beach Photo.JPG", "cat.txt", "notes"};
@@ -51,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
     Defaults, CliNaming,
     ::testing::Values(TNamingCase{
         "FirstRun", {}, {"1_of_3_-_Unknown.jpg", "2_of_3_-_Unknown.txt", "3_of_3_-_Unknown"}}),
-    [](const auto& info) { return std::string(info.param.Label); });
+    TByLabel());
 
 // Each option once against the first-run values, in both spellings, so a swapped or dropped
 // option shows. How the fields make a name is the composer's own test.
@@ -98,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         TNamingCase{"ValueLikeAnOption",
                     {"--base", "--json"},
                     {"1_of_3_-_--json.jpg", "2_of_3_-_--json.txt", "3_of_3_-_--json"}}),
-    [](const auto& info) { return std::string(info.param.Label); });
+    TByLabel());
 
 TEST(CliInfo, HelpAndVersionGoToStandardOutput) {
   const TChildResult version = RunCli({"--version"});
@@ -120,6 +123,8 @@ struct TListCase {
   bool Null;
   bool FromStdin;
 };
+
+void PrintTo(const TListCase& c, std::ostream* out) { *out << c.Label; }
 
 class CliFilesFrom : public ::testing::TestWithParam<TListCase> {};
 
@@ -160,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, CliFilesFrom,
                                            TListCase{"CrLf", "\r\n", false, false}
 #endif
                                            ),
-                         [](const auto& info) { return std::string(info.param.Label); });
+                         TByLabel());
 
 // A path with a blank at its end is a path of its own, not trimmed.
 TEST(CliFilesFromEdges, OnlyTheLineEndIsStripped) {
@@ -184,6 +189,8 @@ struct TUsageCase {
   const char* Label;
   std::vector<std::string> Args;
 };
+
+void PrintTo(const TUsageCase& c, std::ostream* out) { *out << c.Label; }
 
 class CliUsage : public ::testing::TestWithParam<TUsageCase> {};
 
@@ -218,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TUsageCase{"NoPaths", {"--json"}}, TUsageCase{"NothingAtAll", {}},
                       TUsageCase{"UnreadableList", {"--files-from", "@missing", "@"}},
                       TUsageCase{"ApplyWithBadOption", {"--apply", "--pad", "@", "--nope"}}),
-    [](const auto& info) { return std::string(info.param.Label); });
+    TByLabel());
 
 #ifndef _WIN32
 // The window keeps its settings in the Windows registry; elsewhere there are none to take.
@@ -226,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(NoRegistry, CliUsage,
                          ::testing::Values(TUsageCase{"Settings", {"--settings", "@"}},
                                            TUsageCase{"SettingsAfterOptions",
                                                       {"--base", "x", "@", "--settings"}}),
-                         [](const auto& info) { return std::string(info.param.Label); });
+                         TByLabel());
 #endif
 
 }  // namespace

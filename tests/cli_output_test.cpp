@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCellCase{"ByteFFEndsABlock", "abcdefgh1234567\xFF", "abcdefgh1234567<0xFF>", true},
         TCellCase{"C1AfterTwoBlocks", "0123456789abcdef\xC2\x9Bx", "0123456789abcdef<U+009B>x",
                   false}),
-    [](const auto& info) { return std::string(info.param.Label); });
+    TByLabel());
 
 #ifndef _WIN32
 struct TOddName {
@@ -265,6 +265,8 @@ struct TOddName {
   std::string Bytes;    // the file's name on disk
   std::string JsonOld;  // what "old" decodes to
 };
+
+void PrintTo(const TOddName& c, std::ostream* out) { *out << c.Label; }
 
 class CliOddNames : public ::testing::TestWithParam<TOddName> {};
 
@@ -296,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
         TOddName{"QuoteBackslashTab", "a\"b\\c\td\ne.txt", "a\"b\\c\td\ne.txt"},
         TOddName{"Unicode", "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt",
                  "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt"}),
-    [](const auto& info) { return std::string(info.param.Label); });
+    TByLabel());
 #else
 TEST(CliOddNames, NamesOutsideTheCodePageSurvive) {
   TempDir dir;

@@ -20,6 +20,14 @@ class CliRunsTest : public ::testing::Test {
     return paths;
   }
   std::string Content(const std::string& name) const { return ReadAll(FsPath(dir_ / name)); }
+  // Where the children keep their runs' records.
+  fs::path RunsFolder() const {
+#ifdef _WIN32
+    return state_.Path() / "Sequora" / "runs";
+#else
+    return state_.Path() / "sequora" / "runs";
+#endif
+  }
   // The run's history as table rows (without the heading).
   std::vector<std::vector<std::string>> History() {
     const TChildResult history = RunCli({"--history"});
@@ -74,11 +82,15 @@ TEST_F(CliRunsTest, ARunIsRecordedListedAndTakenBackOnce) {
   history = History();
   EXPECT_EQ(history[0][6], "yes");
 
-  // A second undo, by the run's name: every file is back already, nothing moves.
+  // A second undo, by the run's name: it says the run was undone already, and nothing moves.
   const TChildResult again = RunCli({"--undo", run});
   EXPECT_EQ(again.ExitCode, 0) << again.Err;
-  EXPECT_EQ(Lines(again.Out).back(), "0 renamed back, 3 unchanged, 0 failed");
+  EXPECT_EQ(again.Out, "run " + run + " was undone already; nothing was renamed\n");
   EXPECT_EQ(Content("a.txt"), "a.txt");
+  // Without a name there is nothing left to take back.
+  const TChildResult none = RunCli({"--undo"});
+  EXPECT_EQ(none.ExitCode, 2);
+  EXPECT_NE(none.Err.find("undone already"), std::string::npos) << none.Err;
 }
 
 TEST_F(CliRunsTest, UndoSaysWhatItLeavesAlone) {
@@ -152,6 +164,53 @@ TEST_F(CliRunsTest, NoRunWithoutItsRecordUnlessAskedFor) {
   EXPECT_EQ(RunCli(args).ExitCode, 0);
   EXPECT_EQ(Content("1.txt"), "a.txt");
 }
+
+// A damaged record is reported, not half-read: the rows that cannot be read are listed as
+// such and left alone, the undo fails (exit 1), and --history marks the record damaged.
+TEST_F(CliRunsTest, ADamagedRecordIsReportedNotHalfRead) {
+  std::vector<std::string> args = {"--apply"};
+  args.insert(args.end(), numbersOnly_.begin(), numbersOnly_.end());
+  for (const std::string& path : Files({"a.txt", "b.txt"})) args.push_back(path);
+  ASSERT_EQ(RunCli(args).ExitCode, 0);
+  const fs::path runs = RunsFolder();
+  const std::vector<TEntryName> records = EntriesOf(runs);
+  ASSERT_EQ(records.size(), 1u);
+  std::string text = ReadAll(runs / records[0].Name);
+  text[text.find("b.txt") + 1] = 'X';  // a changed byte in a name
+  WriteBytes(runs / records[0].Name, text);
+
+  const TChildResult undo = RunCli({"--undo"});
+  EXPECT_EQ(undo.ExitCode, 1) << undo.Err;
+  const std::vector<std::string> lines = Lines(undo.Out);
+  ASSERT_EQ(lines.size(), 5u) << undo.Out;
+  EXPECT_EQ(Fields(lines[1])[3], "failed: this row of the record cannot be read");
+  EXPECT_EQ(Fields(lines[2])[3], "failed: this row of the record cannot be read");
+  EXPECT_EQ(lines[4], "2 rows of the record cannot be read and were left alone");
+  EXPECT_EQ(Content("1.txt"), "a.txt");
+  EXPECT_EQ(Content("2.txt"), "b.txt");
+  const auto history = History();
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0][6], "damaged");
+}
+
+#ifndef _WIN32
+// The runs folder is the user's own: one that others may write to is refused, with a clear
+// message, before anything is renamed; and no undo is taken from it either.
+TEST_F(CliRunsTest, ARunsFolderOthersMayWriteIsRefused) {
+  std::vector<std::string> args = {"--apply"};
+  args.insert(args.end(), numbersOnly_.begin(), numbersOnly_.end());
+  for (const std::string& path : Files({"a.txt"})) args.push_back(path);
+  ASSERT_EQ(RunCli(args).ExitCode, 0);
+  fs::permissions(RunsFolder(), fs::perms::others_write, fs::perm_options::add);
+  for (const std::vector<std::string>& refused :
+       {args, std::vector<std::string>{"--undo"}, std::vector<std::string>{"--history"}}) {
+    const TChildResult result = RunCli(refused);
+    EXPECT_EQ(result.ExitCode, 1) << refused[0];
+    EXPECT_NE(result.Err.find("is not yours alone"), std::string::npos) << result.Err;
+  }
+  EXPECT_EQ(Content("1.txt"), "a.txt");
+}
+#endif
 
 // Renumbering in place: in list order 1 -> 2 meets the file still named 2; in the safe order the
 // set moves up by one.

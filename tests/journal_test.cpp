@@ -1,19 +1,21 @@
-// The run journal and undo on real files: what a journal holds and reads back, and undo from
-// the journal alone in every state a run can leave behind.
+// The run record: what it holds and reads back, what damage reads as, which records a listing
+// and an undo find, and which ones go when new runs are recorded.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
 
-#include "core/FileItem.h"
 #include "core/Journal.h"
-#include "core/Undo.h"
-
-#include "platform/FileOps.h"
+#include "core/JournalReader.h"
+#include "core/RenameRun.h"
+#include "core/RunRecords.h"
 #include "platform/PinnedFolder.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#include <aclapi.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -21,372 +23,411 @@
 namespace sequora {
 namespace {
 
-using test::FsPath;
 using test::ReadAll;
 using test::TempDir;
 namespace fs = test::fs;
 
-// A journal written as a run writes it, from rows and outcomes held in lists.
-std::optional<TJournalWriter> BeginJournal(const std::string& folder,
-                                           const std::vector<TJournalRow>& rows,
-                                           std::string& error) {
-  auto writer = TJournalWriter::Create(folder, "list", rows.size(), error);
-  if (!writer) return std::nullopt;
-  for (const TJournalRow& row : rows) {
-    writer->AddRow(row.Index, row.Folder, row.OldName, row.NewName, row.Temporary,
-                   row.FolderIdentity, row.Identity, row.Size);
-  }
-  if (!writer->Start(error)) return std::nullopt;
-  return writer;
-}
-
-bool FinishJournal(TJournalWriter& writer, const std::vector<TJournalResult>& results,
-                   std::string& error) {
-  for (const TJournalResult& r : results) writer.AddResult(r.Index, r.Result, r.Error);
-  return writer.Finish(error);
-}
+// A row as a test gives it to the record.
+struct TRowText {
+  std::string Old, New, Temp;
+  std::uint32_t Folder = 0;
+  platform::TFileIdentity File{7, 100, 0};
+  std::optional<std::int64_t> Size = 5;
+  std::uint32_t Links = 1;
+};
 
 class JournalTest : public ::testing::Test {
- public:
-  std::string Folder() const { return dir_.FolderText(); }
-  std::string PathOf(const std::string& name) const { return dir_ / name; }
-  bool Exists(const std::string& name) const { return test::Exists(dir_.Path() / FsPath(name)); }
-  std::string Content(const std::string& name) const { return ReadAll(dir_.Path() / FsPath(name)); }
-  void Rename(const std::string& from, const std::string& to) {
-    ASSERT_FALSE(platform::RenameNoReplace(PathOf(from), PathOf(to))) << from << " -> " << to;
-  }
-
-  // The rows of a run from old to new names, each file's identity read now.
-  std::vector<TJournalRow> Rows(const std::vector<std::pair<std::string, std::string>>& renames,
-                                const std::vector<std::string>& temporaries = {}) {
-    std::vector<TJournalRow> rows;
-    for (std::size_t i = 0; i < renames.size(); ++i) {
-      TJournalRow row;
-      row.Index = i;
-      row.Folder = Folder();
-      row.OldName = renames[i].first;
-      row.NewName = renames[i].second;
-      if (i < temporaries.size()) row.Temporary = temporaries[i];
-      const platform::TPinnedFolder folder(Folder());
-      row.FolderIdentity = folder.Identity();
-      if (const auto found = folder.Identify(row.OldName)) {
-        row.Identity = found->Identity;
-        row.Size = found->Size;
+ protected:
+  // Writes a record of `rows` in `folders`; the outcomes only when `failed` is given (the
+  // ordinals that failed), as a run that ended writes them.
+  std::string Write(const std::vector<std::string>& folders, const std::vector<TRowText>& rows,
+                    const std::vector<std::size_t>* failed = nullptr) {
+    TJournalWriter writer(state_.Path().string(), "safe", rows.size(), folders.size());
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+      writer.AddFolder(folders[f], {7, 1000 + f, 55});
+    }
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const TRowText& row = rows[k];
+      writer.AddRow(k * 2, row.Folder, row.Old, row.New, row.Temp, row.File, row.Size, row.Links);
+    }
+    writer.Start();
+    if (failed) {
+      for (std::size_t k = 0; k < rows.size(); ++k) {
+        const bool fails = std::find(failed->begin(), failed->end(), k) != failed->end();
+        writer.Outcomes().Settle(k, fails ? TRenameResult::Failed : TRenameResult::Renamed,
+                                 fails ? IoRowError(kIoAlreadyExists) : TRowError{}, "");
       }
+      writer.Outcomes().Finish("end", 0, 0);
+    }
+    return writer.Path();
+  }
+  static std::vector<TRowText> Numbered(std::size_t n) {
+    std::vector<TRowText> rows;
+    for (std::size_t i = 0; i < n; ++i) {
+      TRowText row;
+      row.Old = "holiday picture number " + std::to_string(i) + ".jpg";
+      row.New = std::to_string(i) + ".jpg";
+      row.File = {7, 5000 + i, 1700000000000000 + i};
+      row.Size = static_cast<std::int64_t>(i);
       rows.push_back(row);
     }
     return rows;
   }
-
-  // Writes the journal of a run as the run does: rows first; outcomes and end only when given.
-  TJournal Journal(const std::vector<TJournalRow>& rows, const std::vector<TJournalResult>* results,
-                   const std::function<void()>& run) {
-    std::string error;
-    auto writer = BeginJournal(state_.Path().string(), rows, error);
-    EXPECT_TRUE(writer) << error;
-    if (!writer) return {};
-    run();
-    if (results) {
-      EXPECT_TRUE(FinishJournal(*writer, *results, error)) << error;
-    }
-    auto journal = ReadJournal(writer->Path(), error);
-    EXPECT_TRUE(journal) << error;
-    return journal.value_or(TJournal{});
+  std::string Text(const std::string& path) const { return ReadAll(test::FsPath(path)); }
+  void Replace(const std::string& path, const std::string& text) const {
+    test::WriteBytes(test::FsPath(path), text);
   }
 
-  static std::vector<TJournalResult> AllRenamed(std::size_t n) {
-    std::vector<TJournalResult> results;
-    for (std::size_t i = 0; i < n; ++i) results.push_back({i, TRenameResult::Renamed, {}});
-    return results;
-  }
-
-  TempDir dir_;
   TempDir state_;
 };
 
 TEST_F(JournalTest, RowsOutcomesAndUndosReadBackExactly) {
   std::vector<std::string> odd = {"plain.txt", "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt",
-                                  "with 'quotes' & {braces}.txt"};
+                                  "with 'quotes' & {braces} [and] , commas.txt"};
 #ifndef _WIN32
   odd.push_back("quote\" and \\ back.txt");
   odd.push_back("line\nend.txt");
   odd.push_back("not utf-8 \xFF\xFE.txt");  // Linux names are bytes
 #endif
-  std::vector<std::pair<std::string, std::string>> renames;
+  std::vector<TRowText> rows;
   for (std::size_t i = 0; i < odd.size(); ++i) {
-    dir_.Write(odd[i], odd[i]);
-    renames.emplace_back(odd[i], "new " + odd[i]);
+    TRowText row;
+    row.Old = odd[i];
+    row.New = "new " + odd[i];
+    row.Folder = static_cast<std::uint32_t>(i % 2);
+    row.File = {i == 2 ? 9u : 7u, 300 + i, i == 1 ? 0 : 1734284792123456 + i};
+    if (i == 3) row.Size.reset();
+    if (i == 0) row.Temp = ".sequora-0.tmp";
+    row.Links = static_cast<std::uint32_t>(1 + i % 3);
+    rows.push_back(row);
   }
-  std::vector<TJournalRow> rows = Rows(renames);
-  rows[0].Temporary = ".sequora-0.tmp";
-  std::vector<TJournalResult> results = AllRenamed(rows.size());
-  results[1] = {1, TRenameResult::Failed, "File exists"};
-  const TJournal journal = Journal(rows, &results, [] {});
-  ASSERT_EQ(journal.Rows.size(), rows.size());
+  const std::vector<std::string> folders = {"/photos/a", "/photos/b \"q\" \xFF"};
+  const std::vector<std::size_t> failed = {1};
+  const std::string path = Write(folders, rows, &failed);
+  {
+    TUndoWriter undo(path, 1, 2);
+    undo.AddTemporary(2, ".sequora-2.tmp");
+    undo.Start();
+  }
+
+  const TRecordedRun run = ReadRecordedRun(path);
+  EXPECT_EQ(run.Version, kJournalVersion);
+  EXPECT_EQ(run.Order, "safe");
+  EXPECT_FALSE(run.Started.empty());
+  EXPECT_GT(run.Seq, 0u);
+  EXPECT_EQ(run.Id, std::to_string(run.Seq));
+  ASSERT_EQ(run.Folders.size(), 2u);
+  EXPECT_EQ(run.Folders[1].Path, folders[1]);
+  EXPECT_EQ(run.Folders[1].Identity, (platform::TFileIdentity{7, 1001, 55}));
+  ASSERT_EQ(run.Rows.size(), rows.size());
+  EXPECT_EQ(run.DamagedRows, 0u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(journal.Rows[i].Folder, rows[i].Folder);
-    EXPECT_EQ(journal.Rows[i].OldName, rows[i].OldName);
-    EXPECT_EQ(journal.Rows[i].NewName, rows[i].NewName);
-    EXPECT_EQ(journal.Rows[i].Temporary, rows[i].Temporary);
-    EXPECT_EQ(journal.Rows[i].Identity, rows[i].Identity);
-    EXPECT_EQ(journal.Rows[i].FolderIdentity, rows[i].FolderIdentity);
-    EXPECT_EQ(journal.Rows[i].Size, rows[i].Size);
+    const TRecordedRow& row = run.Rows[i];
+    EXPECT_FALSE(row.Damaged);
+    EXPECT_EQ(row.Index, i * 2);
+    EXPECT_EQ(row.Folder, rows[i].Folder);
+    EXPECT_EQ(run.OldName(row), rows[i].Old);
+    EXPECT_EQ(run.NewName(row), rows[i].New);
+    EXPECT_EQ(run.Temporary(row), rows[i].Temp);
+    EXPECT_EQ(row.File, rows[i].File);
+    EXPECT_EQ(row.HasSize, rows[i].Size.has_value());
+    EXPECT_EQ(row.Size, rows[i].Size.value_or(0));
+    EXPECT_EQ(row.Links, rows[i].Links);
   }
-  ASSERT_EQ(journal.Results.size(), rows.size());
-  EXPECT_EQ(journal.Results[1].Error, "File exists");
-  EXPECT_TRUE(journal.Ended);
-  EXPECT_EQ(journal.Order, "list");
-  EXPECT_FALSE(journal.Started.empty());
-  EXPECT_EQ(journal.Undos, 0u);
-
-  std::string error;
-  ASSERT_TRUE(AppendUndo(journal.Path, AllRenamed(rows.size()), error)) << error;
-  const auto again = ReadJournal(journal.Path, error);
-  ASSERT_TRUE(again);
-  EXPECT_EQ(again->Undos, 1u);
-  EXPECT_EQ(again->UndoResults.size(), rows.size());
+  EXPECT_TRUE(run.Ended);
+  EXPECT_EQ(run.Counts.Renamed, rows.size() - 1);
+  EXPECT_EQ(run.Counts.Failed, 1u);
+  EXPECT_TRUE(run.RunFailed[1]);
+  EXPECT_FALSE(run.RunFailed[0]);
+  EXPECT_EQ(run.Undos, 1u);
+  EXPECT_EQ(run.Undone, TUndoState::Interrupted);
+  ASSERT_EQ(run.UndoTemporaries.size(), 1u);
+  EXPECT_EQ(run.UndoTemporaries[0].Ordinal, 2u);
+  EXPECT_EQ(run.UndoTemporaries[0].Name, ".sequora-2.tmp");
 }
 
-// A long run goes to the file in pieces, and rows take turns between folders: every row and
-// outcome still reads back as it was written, with its own folder.
-TEST_F(JournalTest, ALongRunInSeveralFoldersReadsBackWhole) {
-  const std::string folders[] = {"/photos/a", "/photos/b \"quoted\"", "/photos/a"};
-  std::vector<TJournalRow> rows;
-  std::vector<TJournalResult> results;
-  for (std::size_t i = 0; i < 30000; ++i) {
-    TJournalRow row;
-    row.Index = i;
-    row.Folder = folders[i / 7 % 3] + (i % 2 ? "" : "/deeper");
-    row.OldName = "holiday picture number " + std::to_string(i) + ".jpg";
-    row.NewName = std::to_string(i) + ".jpg";
-    row.Identity = {1, i};
-    row.Size = static_cast<std::int64_t>(i);
-    rows.push_back(row);
-    results.push_back(
-        {i, i % 1000 ? TRenameResult::Renamed : TRenameResult::Failed, "File exists"});
-  }
-  const TJournal journal = Journal(rows, &results, [] {});
-  ASSERT_EQ(journal.Rows.size(), rows.size());
-  ASSERT_EQ(journal.Results.size(), rows.size());
+// A long run goes to the file in pieces and crosses many check blocks: every row reads back as
+// it was written, with its own folder; the record stays small.
+TEST_F(JournalTest, ALongRunReadsBackWholeAndStaysSmall) {
+  std::vector<TRowText> rows = Numbered(30000);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i].Folder = static_cast<std::uint32_t>(i % 3);
+  const std::string path = Write({"/photos/a", "/photos/b", "/photos/c"}, rows);
+  const TRecordedRun run = ReadRecordedRun(path);
+  ASSERT_EQ(run.Rows.size(), rows.size());
+  EXPECT_EQ(run.DamagedRows, 0u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (journal.Rows[i].Folder != rows[i].Folder || journal.Rows[i].OldName != rows[i].OldName ||
-        journal.Rows[i].Size != rows[i].Size || journal.Results[i].Result != results[i].Result) {
-      ADD_FAILURE() << "row " << i << " reads back as " << journal.Rows[i].Folder << " / "
-                    << journal.Rows[i].OldName;
+    const TRecordedRow& row = run.Rows[i];
+    if (run.OldName(row) != rows[i].Old || row.Folder != rows[i].Folder ||
+        row.File != rows[i].File || row.Size != *rows[i].Size) {
+      ADD_FAILURE() << "row " << i << " reads back as " << run.OldName(row);
       break;
     }
   }
-  EXPECT_TRUE(journal.Ended);
+  EXPECT_FALSE(run.Ended);
+  EXPECT_TRUE(run.RenamingBegan);
+  // Names of 26 and 6 bytes here; the rest of a row line and the checks cost under 60 bytes.
+  EXPECT_LT(fs::file_size(test::FsPath(path)), rows.size() * (32 + 60));
 }
 
-// A run that dies while writing leaves a torn last line; the journal still reads, and an undo
-// appended to it starts on a line of its own.
-TEST_F(JournalTest, ATornLastLineIsLeftOut) {
-  dir_.Write("a.txt", "A");
-  const TJournal journal = Journal(Rows({{"a.txt", "1.txt"}}), nullptr, [] {});
-  {
-    std::string error;
-    auto file = platform::TDurableFile::OpenForAppend(journal.Path, error);
-    ASSERT_TRUE(file);
-    ASSERT_TRUE(file->Append("{\"outcome\":0,\"resu", error));
-  }
-  std::string error;
-  auto read = ReadJournal(journal.Path, error);
-  ASSERT_TRUE(read);
-  EXPECT_EQ(read->Rows.size(), 1u);
-  EXPECT_TRUE(read->Results.empty());
-  EXPECT_FALSE(read->Ended);
-  ASSERT_TRUE(AppendUndo(journal.Path, {{0, TRenameResult::Unchanged, {}}}, error));
-  read = ReadJournal(journal.Path, error);
-  ASSERT_TRUE(read);
-  EXPECT_EQ(read->Undos, 1u);
-}
-
-// A run killed before its record's first line was whole renamed nothing: it reads as a run of
-// no rows that never ended. Text that is no journal is still refused.
-TEST_F(JournalTest, ARecordCutBeforeItsFirstLineIsARunOfNoRows) {
-  const std::pair<std::string, bool> cases[] = {
-      {"", true}, {"{\"journal\":\"sequora-ru", true}, {"something else\n", false}};
-  for (const auto& [text, isRun] : cases) {
-    SCOPED_TRACE(text);
-    const std::string path = state_.Write("20261215-120000-000000-abcd.jsonl", text);
-    std::string error;
-    const auto read = ReadJournal(path, error);
-    ASSERT_EQ(read.has_value(), isRun) << error;
-    if (!read) continue;
-    EXPECT_TRUE(read->Rows.empty());
-    EXPECT_FALSE(read->Ended);
-    EXPECT_EQ(read->Id, "20261215-120000-000000-abcd");
-  }
-}
-
-TEST_F(JournalTest, OnlyTheNewestJournalsAreKept) {
-  dir_.Write("a.txt", "A");
-  for (std::size_t i = 0; i < kJournalsKept + 3; ++i)
-    Journal(Rows({{"a.txt", "b.txt"}}), nullptr, [] {});
-  const auto paths = JournalPaths(state_.Path().string());
-  EXPECT_EQ(paths.size(), kJournalsKept);
-  EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
-}
-
-#ifndef _WIN32
-TEST_F(JournalTest, AJournalThatCannotBeWrittenIsNoJournal) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-  ASSERT_EQ(::chmod(state_.Path().c_str(), 0500), 0);
-  std::string error;
-  EXPECT_FALSE(BeginJournal(state_.Path().string(), {}, error));
-  EXPECT_FALSE(error.empty());
-  ::chmod(state_.Path().c_str(), 0700);
-}
-#endif
-
-// Undo from the journal alone, in every state a run can leave its files in. Every file holds its
-// own old name, so where a content stands tells where that file went.
-TEST_F(JournalTest, UndoPutsBackWhatTheRunDidAndLeavesEverythingElseAlone) {
-  using R = TRenameResult;
-  using TStep = std::function<void(JournalTest&)>;
+// Damage is found and counted, never read as a row that says something else: a changed byte
+// fails its block's check, a value of the wrong type or a cut line is a damaged row, a line of
+// any length costs only itself; a torn last line is the crash a record is there for.
+TEST_F(JournalTest, DamageIsCountedNotReadAsRows) {
   struct Case {
     const char* what;
-    std::vector<std::pair<std::string, std::string>> renames;
-    TStep run;    // what the run did before it ended or died
-    bool ended;   // the run wrote its outcomes and end line
-    TStep after;  // what happened to the files after the run
-    std::vector<R> results;
-    std::vector<std::string> present;  // "name=content" afterwards
+    std::function<std::string(std::string)> damage;
+    std::size_t damaged;
+    std::size_t readable;  // rows read undamaged
   };
-  const TStep nothing = [](JournalTest&) {};
+  const auto lineStart = [](const std::string& text, std::size_t line) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < line; ++i) at = text.find('\n', at) + 1;
+    return at;
+  };
+  // Line 0 is the head, 1 the folder, rows from 2 on: 300 rows, a check after 256 and after 300.
   const Case cases[] = {
-      {"the whole run",
-       {{"a", "1"}, {"b", "2"}},
-       [](JournalTest& t) {
-         t.Rename("a", "1");
-         t.Rename("b", "2");
+      {"a byte of a name changed",
+       [&](std::string t) {
+         t[t.find("number 7.jpg") + 7] = '8';
+         return t;
        },
-       true,
-       nothing,
-       {R::Renamed, R::Renamed},
-       {"a=a", "b=b"}},
-      {"a chain 1 -> 2, 2 -> 3",
-       {{"1", "2"}, {"2", "3"}},
-       [](JournalTest& t) {
-         t.Rename("2", "3");
-         t.Rename("1", "2");
+       256, 44},
+      {"a number turned into a string",
+       [&](std::string t) {
+         const std::size_t at = t.find("5010");
+         t.replace(at, 4, "\"x\"");
+         return t;
        },
-       true,
-       nothing,
-       {R::Renamed, R::Renamed},
-       {"1=1", "2=2"}},
-      {"a file renamed again after the run",
-       {{"a", "1"}, {"b", "2"}},
-       [](JournalTest& t) {
-         t.Rename("a", "1");
-         t.Rename("b", "2");
+       256, 44},
+      {"a row line lost",
+       [&](std::string t) {
+         const std::size_t at = lineStart(t, 260);
+         t.erase(at, t.find('\n', at) - at + 1);
+         return t;
        },
-       true,
-       [](JournalTest& t) { t.Rename("2", "elsewhere"); },
-       {R::Renamed, R::Failed},
-       {"a=a", "elsewhere=b"}},
-      {"an old name taken since",
-       {{"a", "1"}},
-       [](JournalTest& t) { t.Rename("a", "1"); },
-       true,
-       [](JournalTest& t) { t.dir_.Write("a", "newcomer"); },
-       {R::Failed},
-       {"1=a", "a=newcomer"}},
-      {"a file replaced by another of the same name",
-       {{"a", "1"}},
-       [](JournalTest& t) { t.Rename("a", "1"); },
-       true,
-       [](JournalTest& t) {
-         fs::remove(t.dir_.Path() / "1");
-         t.dir_.Write("1", "impostor");
+       44 + 0, 256},
+      {"an enormous line in place of a row",
+       [&](std::string t) {
+         const std::size_t at = lineStart(t, 280);
+         t.replace(at, t.find('\n', at) - at, std::string(200000, '['));
+         return t;
        },
-       {R::Failed},
-       {"1=impostor"}},
-      {"a row the run could not rename",
-       {{"a", "1"}, {"b", "2"}},
-       [](JournalTest& t) {
-         t.Rename("a", "1");
-         t.dir_.Write("2", "in the way");
-       },
-       true,
-       nothing,
-       {R::Renamed, R::Unchanged},
-       {"a=a", "b=b", "2=in the way"}},
-      {"a run killed part-way",
-       {{"a", "1"}, {"b", "2"}, {"c", "3"}},
-       [](JournalTest& t) { t.Rename("a", "1"); },
-       false,
-       nothing,
-       {R::Renamed, R::Unchanged, R::Unchanged},
-       {"a=a", "b=b", "c=c"}},
-      {"killed while parked under a temporary name",
-       {{"a", "b"}, {"b", "a"}},
-       [](JournalTest& t) {
-         t.Rename("a", ".sequora-0.tmp");
-         t.Rename("b", "a");
-       },
-       false,
-       nothing,
-       {R::Renamed, R::Renamed},
-       {"a=a", "b=b"}},
-#ifndef _WIN32
-      {"killed between link and unlink",
-       {{"a", "1"}},
-       [](JournalTest& t) { ASSERT_EQ(::link(t.PathOf("a").c_str(), t.PathOf("1").c_str()), 0); },
-       false,
-       nothing,
-       {R::Renamed},
-       {"a=a"}},
-#endif
+       44, 256},
+      {"a torn last line", [](std::string t) { return t + "{\"failed\":3,\"err"; }, 0, 300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const auto& entry : test::EntriesOf(dir_.Path())) fs::remove_all(dir_.Path() / entry.Name);
-    for (const auto& rename : c.renames) dir_.Write(rename.first, rename.first);
-    const std::vector<TJournalRow> rows = Rows(c.renames, {".sequora-0.tmp"});
-    std::string error;
-    std::string path;
-    {
-      auto writer = BeginJournal(state_.Path().string(), rows, error);
-      ASSERT_TRUE(writer) << error;
-      path = writer->Path();
-      c.run(*this);
-      if (c.ended) {
-        // The outcomes as the run found them.
-        std::vector<TJournalResult> results;
-        for (const TJournalRow& row : rows) {
-          const bool moved = Content(row.NewName) == row.OldName;
-          results.push_back(
-              {row.Index, moved ? R::Renamed : R::Failed, moved ? "" : "File exists"});
-        }
-        ASSERT_TRUE(FinishJournal(*writer, results, error)) << error;
-      }
-    }
-    c.after(*this);
-    const auto journal = ReadJournal(path, error);
-    ASSERT_TRUE(journal) << error;
-    EXPECT_EQ(journal->Ended, c.ended);
-    auto expectPresent = [&] {
-      for (const std::string& expected : c.present) {
-        const std::string name = expected.substr(0, expected.find('='));
-        EXPECT_EQ(Content(name), expected.substr(expected.find('=') + 1)) << name;
-      }
-    };
-    const auto outcomes = UndoRun(*journal);
-    ASSERT_EQ(outcomes.size(), c.results.size());
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
-      EXPECT_EQ(outcomes[i].Result, c.results[i]) << "row " << i << ": " << outcomes[i].Error;
-    }
-    expectPresent();
-    // Undoing again moves nothing.
-    for (const TUndoOutcome& again : UndoRun(*journal)) {
-      EXPECT_NE(again.Result, R::Renamed) << "row " << again.Index << " moved twice";
-    }
-    expectPresent();
+    std::vector<std::size_t> failed;
+    const std::string path = Write({"/photos"}, Numbered(300), &failed);
+    Replace(path, c.damage(Text(path)));
+    const TRecordedRun run = ReadRecordedRun(path);
+    EXPECT_EQ(run.DamagedRows, c.damaged);
+    std::size_t readable = 0;
+    for (const TRecordedRow& row : run.Rows) readable += row.Damaged ? 0 : 1;
+    EXPECT_EQ(readable, c.readable);
+    EXPECT_TRUE(run.RenamingBegan);
   }
 }
+
+// A run killed while its head was written renamed nothing (renaming begins once the head is on
+// the disk): a cut head is no damage, and a head cut before its first line is a run of no rows.
+// Text that is no record is refused.
+TEST_F(JournalTest, ARecordCutInItsHeadIsARunThatRenamedNothing) {
+  const std::string path = Write({"/photos"}, Numbered(10));
+  const std::string whole = Text(path);
+  const struct {
+    std::string text;
+    bool isRun;
+  } cases[] = {{"", true},
+               {whole.substr(0, 20), true},
+               {whole.substr(0, whole.find("number 6")), true},
+               {"something else\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    Replace(path, c.text);
+    if (!c.isRun) {
+      EXPECT_THROW(ReadRecordedRun(path), TJournalError);
+      continue;
+    }
+    const TRecordedRun run = ReadRecordedRun(path);
+    EXPECT_FALSE(run.RenamingBegan);
+    EXPECT_EQ(run.DamagedRows, 0u);
+    EXPECT_FALSE(run.Ended);
+  }
+}
+
+// A listing reads only the head and the end of each record, and tells what a run came to: the
+// counts of a run that ended, how far one that died came, and where its undo stands.
+TEST_F(JournalTest, ASummaryTellsWhatTheRunCameTo) {
+  std::vector<TRowText> rows = Numbered(600);
+  std::vector<std::size_t> failed = {3, 500};
+  const std::string ended = Write({"/photos/a", "/photos/b"}, rows, &failed);
+  TRunSummary summary = SummarizeRecordedRun(ended);
+  EXPECT_TRUE(summary.Ended);
+  EXPECT_EQ(summary.Rows, 600u);
+  EXPECT_EQ(summary.Counts.Renamed, 598u);
+  EXPECT_EQ(summary.Counts.Failed, 2u);
+  EXPECT_EQ(summary.Unsettled, 0u);
+  EXPECT_EQ(summary.Folders, (std::vector<std::string>{"/photos/a", "/photos/b"}));
+  EXPECT_EQ(summary.FolderCount, 2u);
+  EXPECT_EQ(summary.Undone, TUndoState::None);
+  EXPECT_FALSE(summary.Damaged);
+
+  // A run killed after 300 rows: its last progress line tells 256 of them.
+  TJournalWriter died(state_.Path().string(), "list", rows.size(), 1);
+  died.AddFolder("/photos", {7, 1, 0});
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    died.AddRow(k, 0, rows[k].Old, rows[k].New, "", rows[k].File, rows[k].Size, 1);
+  }
+  died.Start();
+  for (std::size_t k = 0; k < 300; ++k) {
+    died.Outcomes().Settle(k, k == 10 ? TRenameResult::Failed : TRenameResult::Renamed,
+                           IoRowError(kIoAccessDenied), "");
+  }
+  summary = SummarizeRecordedRun(died.Path());
+  EXPECT_FALSE(summary.Ended);
+  EXPECT_EQ(summary.Counts.Renamed, 255u);
+  EXPECT_EQ(summary.Counts.Failed, 1u);
+  EXPECT_EQ(summary.Unsettled, 600u - 256u);
+
+  // Undone, then an undo that died.
+  {
+    TUndoWriter undo(ended, 1, 598);
+    undo.Start();
+    undo.Outcomes().Finish("undo_end", 1, 0);
+  }
+  EXPECT_EQ(SummarizeRecordedRun(ended).Undone, TUndoState::Done);
+  TUndoWriter(ended, 2, 0).Start();
+  EXPECT_EQ(SummarizeRecordedRun(ended).Undone, TUndoState::Interrupted);
+}
+
+// Records are numbered, each run one above the highest there: neither a clock set back nor
+// records placed there that name a later time puts another run after the newest. Old records go
+// by count and by size, but never the newest one, nor the one being written.
+TEST_F(JournalTest, OldRecordsGoButNeverTheNewest) {
+  const std::string folder = state_.Path().string();
+  // Records of the first version from a clock far ahead.
+  for (int i = 0; i < 5; ++i) {
+    state_.Write("29991231-235959-00000" + std::to_string(i) + "-abcd.jsonl",
+                 "{\"journal\":\"sequora-run\",\"version\":1,\"rows\":0}\n");
+  }
+  for (std::size_t i = 0; i < kJournalsKept + 3; ++i) Write({"/p"}, Numbered(1));
+  std::vector<TRecordFile> records = RecordFiles(folder);
+  ASSERT_EQ(records.size(), kJournalsKept + 8);
+  PruneRecords(folder, "", kJournalsKept, kJournalBytesKept);
+  records = RecordFiles(folder);
+  ASSERT_EQ(records.size(), kJournalsKept);
+  EXPECT_EQ(records.back().Seq, kJournalsKept + 3);
+  EXPECT_EQ(records.front().Seq, 4u);  // the first version's went first, then the oldest
+
+  // By size: a newest record larger than the whole allowance still stays, and the one being
+  // written (not the newest when another run started meanwhile) too.
+  const std::string current = records[records.size() - 2].Path;
+  PruneRecords(folder, current, kJournalsKept, 1);
+  records = RecordFiles(folder);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].Path, current);
+  EXPECT_EQ(records[1].Seq, kJournalsKept + 3);
+}
+
+// A real run after a hundred records that claim later times: its record is written, kept, and
+// it is the run an undo takes back.
+TEST_F(JournalTest, ARunIsRecordedAfterAnyRecordsThereAndTakenBackFirst) {
+  for (int i = 0; i < 100; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "29991231-2359%02d-000000-abcd.jsonl", i % 60);
+    state_.Write(std::to_string(i) + "-" + name,
+                 "{\"journal\":\"sequora-run\",\"version\":1,\"started\":\"2999-12-31T23:59:59Z\","
+                 "\"rows\":1}\n{\"row\":0,\"folder\":\"/x\",\"old\":\"a\",\"new\":\"b\","
+                 "\"device\":1,\"file_id\":2}\n");
+  }
+  TempDir files;
+  TFileList list;
+  list.AddToBatch(files.Write("a.txt", "A"));
+  list.EndBatch();
+  TNewNames names;
+  names.Text() = "1.txt";
+  names.EndName();
+  TRunOptions options;
+  options.Record = true;
+  options.RecordFolder = state_.Path().string();
+  const TRunOutcomes outcomes = RunRenames(list, std::move(names), options);
+  ASSERT_TRUE(test::Exists(test::FsPath(outcomes.JournalPath())));
+  const auto undo = RecordToUndo(state_.Path().string());
+  ASSERT_TRUE(undo);
+  EXPECT_EQ(undo->Path, outcomes.JournalPath());
+  EXPECT_EQ(RecordFiles(state_.Path().string()).size(), kJournalsKept);
+}
+
+TEST_F(JournalTest, ARecordThatCannotBeWrittenIsNoRecord) {
+  const std::string notAFolder = state_.Write("runs", "a file where the folder should be");
+  EXPECT_THROW(TJournalWriter(notAFolder, "list", 0, 0), TJournalError);
+#ifndef _WIN32
+  if (::geteuid() == 0) return;  // root writes into any folder
+  ASSERT_EQ(::chmod(state_.Path().c_str(), 0500), 0);
+  EXPECT_THROW(TJournalWriter(state_.Path().string(), "list", 0, 0), TJournalError);
+  ::chmod(state_.Path().c_str(), 0700);
+#endif
+}
+
+#ifndef _WIN32
+// The runs folder is the user's own: one that others may write to (or a record they may
+// change) is refused, so nobody else can tell an undo what to rename.
+TEST_F(JournalTest, ARunsFolderOthersMayWriteIsRefused) {
+  const char* saved = std::getenv("XDG_STATE_HOME");
+  const std::string before = saved ? saved : "";
+  ::setenv("XDG_STATE_HOME", state_.Path().c_str(), 1);
+  const std::string runs = platform::RunsFolder();
+  EXPECT_EQ(runs, state_.Path().string() + "/sequora/runs");
+  const struct {
+    std::string path;
+    mode_t mode;
+  } cases[] = {{runs, 0777}, {runs, 0720}, {state_.Path().string() + "/sequora", 0707}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_EQ(::chmod(c.path.c_str(), c.mode), 0);
+    EXPECT_THROW(platform::RunsFolder(), platform::TStateFileError);
+    ::chmod(c.path.c_str(), 0700);
+  }
+  const std::string record = Write({"/p"}, Numbered(1));
+  ASSERT_EQ(::chmod(record.c_str(), 0666), 0);
+  EXPECT_THROW(ReadRecordedRun(record), TJournalError);
+  EXPECT_TRUE(SummarizeRecordedRun(record).Damaged);
+  if (saved) {
+    ::setenv("XDG_STATE_HOME", before.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_STATE_HOME");
+  }
+}
+#endif
+
+#ifdef _WIN32
+// The runs folder is the user's own: one whose access list lets everyone write to it is
+// refused, so nobody else can tell an undo what to rename.
+TEST_F(JournalTest, ARunsFolderOthersMayWriteIsRefused) {
+  wchar_t saved[MAX_PATH + 1] = {};
+  GetEnvironmentVariableW(L"LOCALAPPDATA", saved, MAX_PATH + 1);
+  SetEnvironmentVariableW(L"LOCALAPPDATA", state_.Path().wstring().c_str());
+  const std::string runs = platform::RunsFolder();
+  // Everyone may write: the user's full access, and a change for the world beside it.
+  EXPLICIT_ACCESSW entries[2] = {};
+  BuildExplicitAccessWithNameW(&entries[0], const_cast<wchar_t*>(L"CURRENT_USER"), GENERIC_ALL,
+                               SET_ACCESS, NO_INHERITANCE);
+  BuildExplicitAccessWithNameW(&entries[1], const_cast<wchar_t*>(L"EVERYONE"), FILE_GENERIC_WRITE,
+                               SET_ACCESS, NO_INHERITANCE);
+  PACL acl = nullptr;
+  ASSERT_EQ(SetEntriesInAclW(2, entries, nullptr, &acl), ERROR_SUCCESS);
+  std::wstring path = test::FsPath(runs).wstring();
+  ASSERT_EQ(SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT,
+                                  DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                  nullptr, nullptr, acl, nullptr),
+            ERROR_SUCCESS);
+  LocalFree(acl);
+  EXPECT_THROW(platform::RunsFolder(), platform::TStateFileError);
+  SetEnvironmentVariableW(L"LOCALAPPDATA", saved);
+}
+#endif
 
 }  // namespace
 }  // namespace sequora

@@ -20,6 +20,7 @@
 #include "core/FileList.h"
 #include "core/RenameRun.h"
 #include "support/Files.h"
+#include "support/RunSupport.h"
 #include "support/TempDir.h"
 
 #ifdef _WIN32
@@ -353,7 +354,7 @@ void NoLoss::RunCase(std::uint64_t seed) {
 #endif
   const std::map<std::string, std::string> sentinelBefore = Snapshot(root / "sentinel");
 
-  const TRunOutcomes outcomes = RunRenames(list);
+  const test::TRanRun outcomes = test::RunComposed(list);
 #ifdef _WIN32
   held.Reset();
 #endif

@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "support/Files.h"
+#include "support/RunSupport.h"
 #include "support/TempDir.h"
-#include "core/Journal.h"
+#include "core/JournalReader.h"
 #include "core/RenameRun.h"
 
 #ifdef _WIN32
@@ -37,7 +38,7 @@ class RenameRunTest : public ::testing::Test {
 TEST_F(RenameRunTest, RenamesEveryRowInListOrderAndEmptiesTheList) {
   list_.AddFiles({dir_.Write("c.txt", "C"), dir_.Write("a.txt", "A"), dir_.Write("b.txt", "B")});
   NumbersOnly("1");
-  const auto outcomes = RunRenames(list_);
+  const auto outcomes = test::RunComposed(list_);
   ASSERT_EQ(outcomes.size(), 3u);
   for (const auto& outcome : outcomes)
     EXPECT_EQ(outcome.Result, TRenameResult::Renamed) << outcome.Error;
@@ -57,7 +58,7 @@ TEST_F(RenameRunTest, RenamesEveryRowInListOrderAndEmptiesTheList) {
 TEST_F(RenameRunTest, ExistingTargetIsNeverReplacedAndTheFailureStays) {
   list_.AddFiles({dir_.Write("1.txt", "one"), dir_.Write("2.txt", "two")});
   NumbersOnly("2");  // 1.txt -> 2.txt (still there), then 2.txt -> 3.txt
-  const auto outcomes = RunRenames(list_);
+  const auto outcomes = test::RunComposed(list_);
   ASSERT_EQ(outcomes.size(), 2u);
   EXPECT_EQ(outcomes[0].Result, TRenameResult::Failed);
   EXPECT_FALSE(outcomes[0].Error.empty());
@@ -78,7 +79,7 @@ TEST_F(RenameRunTest, FolderRowIsRenamedLikeAFile) {
   dir_.Write("album/inside.jpg", "x");
   list_.AddFile(dir_ / "album");
   NumbersOnly("7");
-  EXPECT_EQ(RunRenames(list_).at(0).Result, TRenameResult::Renamed);
+  EXPECT_EQ(test::RunComposed(list_).at(0).Result, TRenameResult::Renamed);
   EXPECT_EQ(Content("7/inside.jpg"), "x");
 }
 
@@ -87,7 +88,7 @@ TEST_F(RenameRunTest, DeletedSourceIsReportedNotDropped) {
   list_.AddFile(gone);
   fs::remove(FsPath(gone));
   NumbersOnly("1");
-  const auto outcomes = RunRenames(list_);
+  const auto outcomes = test::RunComposed(list_);
   EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Failed);
   EXPECT_FALSE(outcomes.at(0).Error.empty());
   list_.KeepFailedRows(outcomes);
@@ -98,7 +99,7 @@ TEST_F(RenameRunTest, DeletedSourceIsReportedNotDropped) {
 TEST_F(RenameRunTest, UnchangedNameCallsNothingAndCaseOnlyChangeRenames) {
   list_.AddFiles({dir_.Write("1.JPG", "photo"), dir_.Write("2", "plain")});
   NumbersOnly("1");  // 1.JPG -> 1.jpg (lower-cased extension), 2 -> 2
-  const auto outcomes = RunRenames(list_);
+  const auto outcomes = test::RunComposed(list_);
   ASSERT_EQ(outcomes.size(), 2u);
   EXPECT_EQ(outcomes[0].Result, TRenameResult::Renamed) << outcomes[0].Error;
   EXPECT_EQ(outcomes[1].Result, TRenameResult::Unchanged);
@@ -118,7 +119,7 @@ TEST_F(RenameRunTest, UnchangedRowWhoseFileAnEarlierRowMovedAwayFails) {
   list_.AddFiles({dir_.Write("2Q", "q"), test::Utf8(dir_.Path() / "." / "2Q")});
   list_.Options = TNamingOptions{"1", "0", "1", "", "", "Q", true, TSpacesState::Checked};
   ASSERT_EQ(list_.ComposeAllNames(), (std::vector<std::string>{"1Q", "2Q"}));
-  const auto outcomes = RunRenames(list_);
+  const auto outcomes = test::RunComposed(list_);
   ASSERT_EQ(outcomes.size(), 2u);
   EXPECT_EQ(outcomes[0].Result, TRenameResult::Renamed) << outcomes[0].Error;
   EXPECT_EQ(outcomes[1].Result, TRenameResult::Failed);
@@ -142,7 +143,7 @@ TEST_F(RenameRunTest, RowsWhoseNamesTheRunFilledFailAsNotFound) {
                                       "8.txt", "9.txt"}));
   ASSERT_EQ(list_.Row(6).OldName, "2.txt");
   for (const char* name : {"2.txt", "4.txt", "6.txt"}) fs::remove(dir_.Path() / name);
-  const auto outcomes = RunRenames(list_);
+  const auto outcomes = test::RunComposed(list_);
   ASSERT_EQ(outcomes.size(), 9u);
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(outcomes[i].Result, TRenameResult::Renamed) << i << ": " << outcomes[i].Error;
@@ -163,7 +164,7 @@ TEST_F(RenameRunTest, UnchangedRowWithoutItsFileFails) {
   list_.AddFile(gone);
   NumbersOnly("1");
   fs::remove(FsPath(gone));
-  const auto outcomes = RunRenames(list_);
+  const auto outcomes = test::RunComposed(list_);
   EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Failed);
   EXPECT_EQ(outcomes.at(0).Error, "File not found");
 }
@@ -174,7 +175,7 @@ TEST_F(RenameRunTest, NameThatWouldLeaveTheFolderFailsAsInvalid) {
   list_.Options.OfText = "/";
   list_.Options.Count = "1";
   list_.Options.BaseName = "   ";
-  const auto outcomes = RunRenames(list_);  // "1/1.txt" would move it into the subfolder
+  const auto outcomes = test::RunComposed(list_);  // "1/1.txt" would move it into the subfolder
   EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Failed);
   EXPECT_EQ(outcomes.at(0).Error, "Invalid filename");
   EXPECT_EQ(Content("a.txt"), "A");
@@ -184,7 +185,7 @@ TEST_F(RenameRunTest, NameThatWouldLeaveTheFolderFailsAsInvalid) {
 TEST_F(RenameRunTest, RowWithoutOldNameIsNeverRenamed) {
   fs::create_directory(dir_.Path() / "box");
   list_.AddFile(test::Utf8(dir_.Path() / "box" / ""));
-  const auto outcomes = RunRenames(list_);
+  const auto outcomes = test::RunComposed(list_);
   EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Failed);
   EXPECT_EQ(outcomes.at(0).Error, "Invalid filename");
   EXPECT_TRUE(fs::is_directory(dir_.Path() / "box"));
@@ -196,7 +197,7 @@ TEST_F(RenameRunTest, BareNameIsRenamedInTheWorkingFolder) {
   fs::current_path(dir_.Path());
   list_.AddFile("bare.txt");
   NumbersOnly("5");
-  const auto outcomes = RunRenames(list_);
+  const auto outcomes = test::RunComposed(list_);
   fs::current_path(previous);
   EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Renamed) << outcomes.at(0).Error;
   EXPECT_EQ(Content("5.txt"), "b");
@@ -215,7 +216,7 @@ TEST_F(RenameRunTest, LongSourcePathIsRenamed) {
   test::WriteBytes(access / "long.txt", "deep");
   list_.AddFile(test::Utf8(deep / "long.txt"));
   NumbersOnly("1");
-  const auto outcomes = RunRenames(list_);
+  const auto outcomes = test::RunComposed(list_);
   EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Renamed) << outcomes.at(0).Error;
   EXPECT_EQ(ReadAll(access / "1.txt"), "deep");
   EXPECT_FALSE(fs::exists(access / "long.txt"));
@@ -230,7 +231,7 @@ TEST_F(RenameRunTest, DriveRelativeRowIsRenamedThroughItsDrivePath) {
   list_.AddFile(drive + "rel.txt");
   ASSERT_EQ(list_.Row(0).Folder, drive);
   NumbersOnly("4");
-  const auto outcomes = RunRenames(list_);
+  const auto outcomes = test::RunComposed(list_);
   SetCurrentDirectoryW(L"C:\\");
   EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Renamed) << outcomes.at(0).Error;
   EXPECT_EQ(Content("4.txt"), "r");
@@ -243,7 +244,7 @@ TEST_F(RenameRunTest, FileHeldOpenWithoutSharingIsNotRenamed) {
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   NumbersOnly("1");
-  const auto outcomes = RunRenames(list_);
+  const auto outcomes = test::RunComposed(list_);
   CloseHandle(held);
   EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Failed);
   EXPECT_EQ(Content("held.txt"), "h");
@@ -294,7 +295,7 @@ TEST_F(RenameRunTest, SafeOrderRenumbersInPlace) {
     NumbersOnly(c.start);
     TRunOptions options;
     options.Order = TRunOrder::Safe;
-    const auto outcomes = RunRenames(list_, list_.ComposeNames(), options);
+    const auto outcomes = test::RunComposed(list_, options);
     ASSERT_EQ(outcomes.size(), c.results.size());
     for (std::size_t i = 0; i < outcomes.size(); ++i)
       EXPECT_EQ(outcomes.Result(i), c.results[i]) << i;
@@ -302,6 +303,48 @@ TEST_F(RenameRunTest, SafeOrderRenumbersInPlace) {
       const std::string name = expected.substr(0, expected.find('='));
       EXPECT_EQ(Content(name), expected.substr(expected.find('=') + 1)) << name;
     }
+  }
+}
+
+// One folder given by three texts is one folder: the safe order still frees every name first.
+TEST_F(RenameRunTest, SafeOrderKnowsAFolderByWhatItIsNotByItsText) {
+  dir_.Write("1", "1");
+  dir_.Write("2", "2");
+  dir_.Write("3", "3");
+  const test::ScopedWorkingFolder inside(dir_.Path());
+  list_.AddFiles({dir_ / "1", test::Utf8(dir_.Path() / "." / "2"), "3"});
+  ASSERT_EQ(list_.FolderCount(), 3u);
+  NumbersOnly("2");
+  TRunOptions options;
+  options.Order = TRunOrder::Safe;
+  const auto outcomes = test::RunComposed(list_, options);
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    EXPECT_EQ(outcomes.Result(i), TRenameResult::Renamed) << i << ": " << outcomes[i].Error;
+  }
+  EXPECT_EQ(Content("2"), "1");
+  EXPECT_EQ(Content("3"), "2");
+  EXPECT_EQ(Content("4"), "3");
+}
+
+// A file put in the place of the listed one between the plan and the run (the listed one moved
+// away, a new one under its name) is not renamed: the run renames only the file it listed.
+TEST_F(RenameRunTest, AFileSwappedAfterThePlanIsNotRenamed) {
+  for (const TRunOrder order : {TRunOrder::List, TRunOrder::Safe}) {
+    SCOPED_TRACE(order == TRunOrder::List ? "list order" : "safe order");
+    for (const auto& entry : test::EntriesOf(dir_.Path())) fs::remove_all(dir_.Path() / entry.Name);
+    list_ = TFileList();
+    list_.AddFiles({dir_.Write("a.txt", "listed")});
+    NumbersOnly("1");
+    fs::rename(dir_.Path() / "a.txt", dir_.Path() / "original.txt");
+    dir_.Write("a.txt", "EVIL");
+    TRunOptions options;
+    options.Order = order;
+    const auto outcomes = test::RunComposed(list_, options);
+    EXPECT_EQ(outcomes[0].Result, TRenameResult::Failed);
+    EXPECT_EQ(outcomes[0].Error, "File changed since it was listed");
+    EXPECT_EQ(Content("a.txt"), "EVIL");
+    EXPECT_EQ(Content("original.txt"), "listed");
+    EXPECT_FALSE(Exists("1.txt"));
   }
 }
 
@@ -326,7 +369,7 @@ TEST_F(RenameRunTest, SafeOrderTurnsCyclesThroughATemporaryName) {
     }
     TRunOptions options;
     options.Order = TRunOrder::Safe;
-    const auto outcomes = RunRenames(list_, std::move(names), options);
+    const auto outcomes = test::RunTo(list_, std::move(names), options);
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
       EXPECT_EQ(outcomes.Result(i), TRenameResult::Renamed) << i << ": " << outcomes[i].Error;
     }
@@ -347,31 +390,31 @@ TEST_F(RenameRunTest, TheJournalComesFirst) {
   TempDir state;
   const std::string notAFolder = state.Write("runs", "a file where the folder should be");
   TRunOptions options;
-  options.JournalFolder = notAFolder;
-  EXPECT_THROW(RunRenames(list_, list_.ComposeNames(), options), TJournalError);
+  options.Record = true;
+  options.RecordFolder = notAFolder;
+  EXPECT_THROW(test::RunComposed(list_, options), TJournalError);
   EXPECT_TRUE(Exists("a.txt") && Exists("b.txt"));
 
-  options.JournalFolder = state.MakeDir("journals");
+  options.RecordFolder = state.MakeDir("journals");
   std::vector<std::size_t> progress;
   options.Progress = [&](std::size_t done, std::size_t total) {
     EXPECT_EQ(total, 2u);
     progress.push_back(done);
   };
-  const auto outcomes = RunRenames(list_, list_.ComposeNames(), options);
+  const auto outcomes = test::RunComposed(list_, options);
   EXPECT_EQ(outcomes.CountOf(TRenameResult::Renamed), 2u);
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), 2u);
-  std::string error;
-  const auto journal = ReadJournal(outcomes.JournalPath(), error);
-  ASSERT_TRUE(journal) << error;
-  EXPECT_TRUE(journal->Ended);
-  ASSERT_EQ(journal->Rows.size(), 2u);
-  EXPECT_EQ(journal->Rows[0].OldName, "a.txt");
-  EXPECT_EQ(journal->Rows[0].NewName, "1.txt");
-  EXPECT_EQ(journal->Rows[0].Identity, list_.Identity(0));
-  EXPECT_EQ(journal->Rows[0].Size, 1);
-  EXPECT_EQ(journal->Results.size(), 2u);
-  EXPECT_TRUE(outcomes.JournalEndError().empty());
+  const TRecordedRun journal = ReadRecordedRun(outcomes.Run().JournalPath());
+  EXPECT_TRUE(journal.Ended);
+  ASSERT_EQ(journal.Rows.size(), 2u);
+  EXPECT_EQ(journal.OldName(journal.Rows[0]), "a.txt");
+  EXPECT_EQ(journal.NewName(journal.Rows[0]), "1.txt");
+  EXPECT_EQ(journal.Rows[0].File, list_.Identity(0));
+  EXPECT_EQ(journal.Rows[0].Size, 1);
+  EXPECT_EQ(journal.Counts.Renamed, 2u);
+  EXPECT_EQ(journal.DamagedRows, 0u);
+  EXPECT_TRUE(outcomes.Run().JournalEndError().empty());
 }
 
 TEST(IsValidNewName, RefusesNamesThePlatformWouldMoveOrChange) {

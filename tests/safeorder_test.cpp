@@ -13,7 +13,7 @@
 namespace sequora {
 namespace {
 
-using TFolder = std::map<std::string, std::string>;  // name -> the file's identity
+using TFolder = std::map<std::string, std::string, std::less<>>;  // name -> the file's identity
 
 // Carries the steps out on a folder held in memory, as the run would, never replacing: each
 // step's source must hold a file and its target must be free. Returns the folder afterwards.
@@ -21,8 +21,10 @@ TFolder Apply(TFolder folder, const std::vector<TRenameStep>& steps) {
   for (const TRenameStep& step : steps) {
     EXPECT_TRUE(folder.contains(step.From)) << step.From << " -> " << step.To;
     EXPECT_FALSE(folder.contains(step.To)) << step.From << " -> " << step.To;
-    folder[step.To] = folder[step.From];
-    folder.erase(step.From);
+    if (!folder.contains(step.From)) continue;
+    const std::string file = folder.find(step.From)->second;
+    folder.erase(folder.find(step.From));
+    folder[std::string(step.To)] = file;
   }
   return folder;
 }
@@ -30,13 +32,13 @@ TFolder Apply(TFolder folder, const std::vector<TRenameStep>& steps) {
 std::vector<TWantedRename> Wanted(const std::vector<std::pair<std::string, std::string>>& renames) {
   std::vector<TWantedRename> wanted;
   for (std::size_t i = 0; i < renames.size(); ++i)
-    wanted.push_back({i, "f", renames[i].first, renames[i].second});
+    wanted.push_back({static_cast<std::uint32_t>(i), 0, renames[i].first, renames[i].second});
   return wanted;
 }
 
 std::vector<std::string> Steps(const std::vector<TRenameStep>& steps) {
   std::vector<std::string> texts;
-  for (const TRenameStep& s : steps) texts.push_back(s.From + ">" + s.To);
+  for (const TRenameStep& s : steps) texts.push_back(std::string(s.From) + ">" + std::string(s.To));
   return texts;
 }
 
@@ -74,10 +76,10 @@ TEST(SafeOrderTest, ChainsGoFromTheFreeEndAndCyclesThroughATemporaryName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto steps = PlanSafeOrder(
+    const TStepPlan plan = PlanSafeOrder(
         Wanted(c.renames),
-        [&](const std::string&, const std::string& name) { return !c.taken.contains(name); });
-    EXPECT_EQ(Steps(steps), c.steps);
+        [&](std::uint32_t, std::string_view name) { return !c.taken.contains(std::string(name)); });
+    EXPECT_EQ(Steps(plan.Steps), c.steps);
   }
 }
 
@@ -107,21 +109,21 @@ TEST(SafeOrderTest, AnyPermutationEndsWithEveryFileAtItsNewName) {
         folder[names[static_cast<std::size_t>(i)]] = "still" + std::to_string(i);
     }
     const TFolder before = folder;
-    const auto steps = PlanSafeOrder(
-        Wanted(renames),
-        [&](const std::string&, const std::string& name) { return !before.contains(name); });
+    const TStepPlan plan =
+        PlanSafeOrder(Wanted(renames),
+                      [&](std::uint32_t, std::string_view name) { return !before.contains(name); });
     SCOPED_TRACE(::testing::Message() << "round " << round);
-    const TFolder after = Apply(folder, steps);
+    const TFolder after = Apply(folder, plan.Steps);
     for (const auto& [from, to] : renames) EXPECT_EQ(after.at(to), before.at(from));
     EXPECT_EQ(after.size(), before.size());
   }
 }
 
 TEST(SafeOrderTest, FoldersAreIndependent) {
-  const std::vector<TWantedRename> wanted = {{0, "one", "a", "b"}, {1, "two", "b", "a"}};
-  const auto steps =
-      PlanSafeOrder(wanted, [](const std::string&, const std::string&) { return true; });
-  EXPECT_EQ(Steps(steps), (std::vector<std::string>{"a>b", "b>a"}));
+  const std::vector<TWantedRename> wanted = {{0, 1, "a", "b"}, {1, 2, "b", "a"}};
+  const TStepPlan plan =
+      PlanSafeOrder(wanted, [](std::uint32_t, std::string_view) { return true; });
+  EXPECT_EQ(Steps(plan.Steps), (std::vector<std::string>{"a>b", "b>a"}));
 }
 
 }  // namespace

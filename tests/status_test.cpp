@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Files.h"
+#include "support/RunSupport.h"
 #include "support/TempDir.h"
 #include "core/RenameRun.h"
 #include "core/Status.h"
@@ -115,7 +116,7 @@ TEST_F(StatusTest, FailedRenamesStayHighlightedAndAreCounted) {
   dir_.Write("6.txt");
   list_.Options = TNamingOptions{"5", "0", "1", "", "", "   ", true, TSpacesState::Checked};
   list_.KeepFailedRows(
-      RunRenames(list_));  // 1.txt -> 5.txt and 2.txt -> 6.txt fail; x.txt -> 7.txt
+      test::RunComposed(list_));  // 1.txt -> 5.txt and 2.txt -> 6.txt fail; x.txt -> 7.txt
   ASSERT_EQ(list_.Count(), 2u);
 
   const TStatusView nothingSelected = ComputeStatus(list_, std::nullopt);

@@ -11,7 +11,6 @@
 #include "app/Resource.h"
 #include "base/ScopeExit.h"
 #include "core/RenameRun.h"
-#include "platform/StateFiles.h"
 #include "core/Status.h"
 #include "settings/StoredSettings.h"
 #include "ui/Application.h"
@@ -277,13 +276,10 @@ void TMainForm::CancelBtnClick() { PostMessageW(Handle(), WM_CLOSE, 0, 0); }
 
 void TMainForm::OkBtnClick() {
   if (working_) return;
-  // The run's record goes on the disk before its first rename; without it nothing is renamed.
-  std::string error;
-  const auto folder = platform::RunsFolder(error);
-  if (!folder)
-    throw Exception("The run cannot be recorded (" + error + "), so nothing was renamed");
+  // The run is recorded before its first rename; without its record nothing is renamed (the
+  // core says so in its error).
   TRunOptions options;
-  options.JournalFolder = *folder;
+  options.Record = true;
   std::optional<TRunOutcomes> outcomes;
   {
     TWork work(*this);

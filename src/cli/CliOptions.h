@@ -1,10 +1,8 @@
 // CliOptions: the command line of sequora-cli, read into naming options, paths and modes.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/NamingOptions.h"
@@ -37,14 +35,5 @@ struct TCliParse {
 // "--" ends the options. The naming options start from `naming` (the first-run values unless
 // given) and the options given change them. A usage error leaves Error set.
 TCliParse ParseCliArgs(const std::vector<std::string>& args, const TNamingOptions& naming = {});
-
-// Reads a --files-from source ("-" = standard input) in blocks and hands every path to `add`
-// as it is split off: at '\n' (a '\r' before it is dropped on Windows), or at NUL bytes when
-// `nullSeparated`. Empty entries are skipped. False and `error` set when it cannot be read.
-bool ReadPathList(const std::string& name, bool nullSeparated,
-                  const std::function<void(std::string_view)>& add, std::string& error);
-
-// The text --help prints.
-std::string UsageText();
 
 }  // namespace sequora

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliRun.h"
+#include "cli/Program.h"
 
 #ifdef _WIN32
 #include "base/Utf16.h"

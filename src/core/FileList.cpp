@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "core/Compose.h"
-#include "core/RenameRun.h"
+#include "core/RunOutcomes.h"
 #include "platform/Collation.h"
 #include "platform/DateTimeText.h"
 
@@ -20,8 +20,9 @@ enum TRowFlags : std::uint8_t {
   kFolderIcon = 1,   // the folder icon: a folder, or a path whose attributes cannot be read
   kSizeAndTime = 2,  // a readable file: the Size and Time columns show
   kHasTime = 4,
-  kNotFound = 8,  // the access check when the row was read: kIoFileNotFound
-  kNotOpen = 16,  // the access check when the row was read: kIoFileNotOpen
+  kNotFound = 8,      // the access check when the row was read: kIoFileNotFound
+  kNotOpen = 16,      // the access check when the row was read: kIoFileNotOpen
+  kOtherDevice = 32,  // on another device than its folder (a mount point): see otherDevices_
 };
 
 constexpr std::uint32_t kNoKey = std::numeric_limits<std::uint32_t>::max();
@@ -35,7 +36,7 @@ std::uint32_t Checked32(std::size_t value) {
 }  // namespace
 
 // 56 bytes: the texts are offsets into the list's buffers (a key runs to its zero byte), the
-// folder an index.
+// folder an index, the device the folder's.
 struct TFileList::TRow {
   std::uint32_t NameAt = 0;
   std::uint32_t NameSize = 0;
@@ -43,9 +44,12 @@ struct TFileList::TRow {
   std::uint32_t Folder = 0;
   std::int32_t Attributes = -1;
   std::uint8_t Flags = 0;
+  std::uint16_t Links = 0;  // the names (hard links) the file has, up to 65535; 0 when unknown
   std::int64_t Size = 0;
   std::int64_t Stamp = 0;
-  TFileIdentity Identity;
+  // The identity without its device, which is the folder's (kOtherDevice aside).
+  std::uint64_t FileIndex = 0;
+  std::uint64_t Birth = 0;
 };
 
 std::string TFileRow::SizeText() const {
@@ -101,7 +105,14 @@ bool TFileList::HasTime(std::size_t index) const { return rows_[index].Flags & k
 
 std::int64_t TFileList::Stamp(std::size_t index) const { return rows_[index].Stamp; }
 
-TFileIdentity TFileList::Identity(std::size_t index) const { return rows_[index].Identity; }
+TFileIdentity TFileList::Identity(std::size_t index) const {
+  const TRow& row = rows_[index];
+  std::uint64_t device = folders_[row.Folder].Identity().Device;
+  if (row.Flags & kOtherDevice) device = otherDevices_.at({row.Folder, row.FileIndex});
+  return {device, row.FileIndex, row.Birth};
+}
+
+std::uint32_t TFileList::Links(std::size_t index) const { return rows_[index].Links; }
 
 bool TFileList::HasProblem(std::size_t index) const {
   return !problems_.empty() && static_cast<bool>(problems_[index]);
@@ -176,7 +187,13 @@ void TFileList::AppendRow(std::string_view name, std::uint32_t folder,
   names_.append(name);
   row.Folder = folder;
   row.Attributes = facts.Attributes;
-  row.Identity = facts.Identity;
+  row.FileIndex = facts.Identity.Index;
+  row.Birth = facts.Identity.Birth;
+  row.Links = static_cast<std::uint16_t>(std::min<std::uint32_t>(facts.Names, 0xFFFF));
+  if (facts.Identity.Device != folders_[folder].Identity().Device) {
+    row.Flags |= kOtherDevice;
+    otherDevices_[{folder, facts.Identity.Index}] = facts.Identity.Device;
+  }
   if (facts.Access == kIoFileNotFound) row.Flags |= kNotFound;
   if (facts.Access != kIoOk && facts.Access != kIoFileNotFound) row.Flags |= kNotOpen;
   // Attributes that cannot be read (-1) have the directory bit too: such a path looks like a
@@ -402,6 +419,11 @@ void TFileList::Compact() {
     }
     folders_ = std::move(kept);
     for (TRow& row : rows_) row.Folder = newIndex[row.Folder];
+    std::map<std::pair<std::uint32_t, std::uint64_t>, std::uint64_t> otherDevices;
+    for (const auto& [key, device] : otherDevices_) {
+      if (newIndex[key.first] != kNoKey) otherDevices[{newIndex[key.first], key.second}] = device;
+    }
+    otherDevices_ = std::move(otherDevices);
     folderIndex_.clear();
     for (std::uint32_t f = 0; f < folders_.size(); ++f) folderIndex_.emplace(folders_[f].Text(), f);
     lastFolder_ = 0;

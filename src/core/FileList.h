@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,6 +93,8 @@ class TFileList {
   // What the access check said when the row was read (kIoOk, kIoFileNotFound, kIoFileNotOpen).
   std::int32_t AccessAtAdd(std::size_t index) const;
   TFileIdentity Identity(std::size_t index) const;
+  // How many names (hard links) the row's file had when it was read; 0 when not known.
+  std::uint32_t Links(std::size_t index) const;
   bool HasProblem(std::size_t index) const;
   // Asks the processor to fetch what OldName, Folder and Identity read of the row `ahead` rows on
   // from `index`, and the row record `2 * ahead` on: a pass that makes a system call per row
@@ -135,6 +138,8 @@ class TFileList {
   std::vector<TRowError> problems_;  // empty, or one per row after a run kept failed rows
   std::vector<TPinnedFolder> folders_;
   std::unordered_map<std::string, std::uint32_t> folderIndex_;  // folder text -> folders_ index
+  // The devices of the few rows not on their folder's device, by folder and file index.
+  std::map<std::pair<std::uint32_t, std::uint64_t>, std::uint64_t> otherDevices_;
   std::uint32_t lastFolder_ = 0;
   std::string names_;       // every old name, back to back
   std::string keys_;        // every collation key, back to back

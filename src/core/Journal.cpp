@@ -5,355 +5,315 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <random>
 
-#include "core/JsonLine.h"
-#include "core/JsonText.h"
 #include "core/JsonWriter.h"
 #include "core/Utf8Text.h"
 #include "platform/FileNames.h"
+#include "platform/FileOps.h"
 
 namespace sequora {
 
 namespace {
 
-constexpr std::string_view kExtension = ".jsonl";
+// The head, rows and outcomes go to the file in pieces of about a megabyte, so that a long
+// run's record never sits whole in memory.
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+// Run numbers are written with at least this many digits, so that names sort as numbers.
+constexpr int kSeqDigits = 8;
+constexpr std::string_view kSeqPrefix = "run-";
 
-struct TUtc {
-  int Year, Month, Day, Hour, Minute, Second, Microsecond;
-};
-
-TUtc UtcNow() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const auto days = floor<std::chrono::days>(now);
-  const year_month_day date{days};
-  const hh_mm_ss clock{duration_cast<microseconds>(now - days)};
-  return TUtc{static_cast<int>(date.year()),
-              static_cast<int>(static_cast<unsigned>(date.month())),
-              static_cast<int>(static_cast<unsigned>(date.day())),
-              static_cast<int>(clock.hours().count()),
-              static_cast<int>(clock.minutes().count()),
-              static_cast<int>(clock.seconds().count()),
-              static_cast<int>(clock.subseconds().count())};
+void AppendCode(TJsonWriter& json, const TRowError& error) {
+  json.Key("code").BeginArray();
+  json.Number(static_cast<int>(error.Kind)).Number(error.IoResult).Number(error.Code);
+  json.EndArray();
 }
 
-std::string IsoTime(const TUtc& t) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.Year, t.Month, t.Day, t.Hour,
-                t.Minute, t.Second);
-  return text;
-}
-
-// Sorts as the runs were started: the time to the microsecond, then a random part.
-std::string NewRunId(const TUtc& t) {
-  std::random_device random;
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d-%06d-%04x", t.Year, t.Month, t.Day,
-                t.Hour, t.Minute, t.Second, t.Microsecond,
-                static_cast<unsigned>(random() & 0xFFFF));
-  return text;
-}
-
-void AppendKey(std::string& out, std::string_view key) {
-  if (!out.empty() && out.back() != '{') out += ',';
-  out += '"';
-  out += key;
-  out += "\":";
-}
-
-// A name as a JSON string; a name that is not UTF-8 (possible on Linux) also as its bytes in
-// hexadecimal, so it comes back exactly.
-void AppendName(std::string& out, std::string_view key, std::string_view name) {
-  AppendKey(out, key);
-  AppendJsonString(out, name);
-  if (IsValidUtf8(name)) return;
-  static constexpr char kHex[] = "0123456789abcdef";
-  AppendKey(out, std::string(key) + "_hex");
-  out += '"';
-  for (const char c : name) {
-    out += kHex[static_cast<unsigned char>(c) >> 4];
-    out += kHex[static_cast<unsigned char>(c) & 0xF];
+// The highest run number among the records in `folder`; 0 when there is none.
+std::uint64_t HighestSeq(const std::string& folder) {
+  std::uint64_t highest = 0;
+  for (const platform::TStateFileEntry& file : platform::FilesIn(folder)) {
+    if (const auto seq = SeqOfFileName(file.Name)) highest = std::max(highest, *seq);
   }
-  out += '"';
+  return highest;
 }
 
-std::optional<std::string> ReadName(const TJsonLine& line, const std::string& key) {
-  if (auto hex = line.String(key + "_hex")) {
-    if (hex->size() % 2 != 0) return std::nullopt;
-    std::string bytes;
-    for (std::size_t i = 0; i < hex->size(); i += 2) {
-      unsigned value = 0;
-      const auto [end, error] = std::from_chars(hex->data() + i, hex->data() + i + 2, value, 16);
-      if (error != std::errc() || end != hex->data() + i + 2) return std::nullopt;
-      bytes += static_cast<char>(value);
+// Makes the next run's file: numbered one above every record there; a run started at the
+// same moment by another process takes the number first, and this one the next.
+platform::TDurableFile CreateNumbered(const std::string& folder, std::uint64_t& seq) {
+  seq = HighestSeq(folder) + 1;
+  for (int attempt = 0;; ++attempt, ++seq) {
+    const std::string path = folder + platform::kPathSeparator + JournalFileName(seq);
+    try {
+      return platform::TDurableFile::Create(path);
+    } catch (const platform::TStateFileError&) {
+      if (attempt >= 16 || !platform::NameExists(path)) throw;
     }
-    return bytes;
   }
-  return line.String(key);
-}
-
-std::optional<TRenameResult> ResultFrom(const std::optional<std::string>& word) {
-  if (word == "renamed") return TRenameResult::Renamed;
-  if (word == "unchanged") return TRenameResult::Unchanged;
-  if (word == "failed") return TRenameResult::Failed;
-  return std::nullopt;
-}
-
-void AppendResult(std::string& out, std::string_view key, const TJournalResult& r,
-                  std::string_view error) {
-  out += '{';
-  AppendKey(out, key);
-  AppendNumber(out, r.Index);
-  AppendKey(out, "result");
-  out += '"';
-  out += ResultWord(r.Result);
-  out += '"';
-  if (r.Result == TRenameResult::Failed) {
-    AppendKey(out, "error");
-    AppendJsonString(out, error);
-  }
-  out += "}\n";
-}
-
-void AppendEnd(std::string& out, std::string_view endKey, const TResultCounts& counts) {
-  out += '{';
-  AppendKey(out, endKey);
-  AppendJsonString(out, IsoTime(UtcNow()));
-  AppendKey(out, "renamed");
-  AppendNumber(out, counts.Renamed);
-  AppendKey(out, "unchanged");
-  AppendNumber(out, counts.Unchanged);
-  AppendKey(out, "failed");
-  AppendNumber(out, counts.Failed);
-  out += "}\n";
-}
-
-void AppendResults(std::string& out, std::string_view key, std::string_view endKey,
-                   const std::vector<TJournalResult>& results) {
-  for (const TJournalResult& r : results) AppendResult(out, key, r, r.Error);
-  AppendEnd(out, endKey, CountResults(results));
-}
-
-std::optional<TJournalResult> ResultOf(const TJsonLine& line, const char* key) {
-  const auto index = line.Unsigned(key);
-  const auto result = ResultFrom(line.String("result"));
-  if (!index || !result) return std::nullopt;
-  return TJournalResult{static_cast<std::size_t>(*index), *result,
-                        line.String("error").value_or("")};
 }
 
 }  // namespace
 
-TResultCounts CountResults(const std::vector<TJournalResult>& results) {
-  TResultCounts counts;
-  for (const TJournalResult& r : results) counts.Add(r.Result);
-  return counts;
+std::string UtcNowText() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const auto days = floor<std::chrono::days>(now);
+  const year_month_day date{days};
+  const hh_mm_ss clock{duration_cast<seconds>(now - days)};
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                static_cast<int>(clock.seconds().count()));
+  return text;
 }
 
-std::optional<TJournalWriter> TJournalWriter::Create(const std::string& folder,
-                                                     std::string_view order, std::size_t rows,
-                                                     std::string& error) {
-  const TUtc now = UtcNow();
-  std::string id = NewRunId(now);
-  std::string path = folder + platform::kPathSeparator + id + std::string(kExtension);
-  auto file = platform::TDurableFile::Create(path, error);
-  if (!file) return std::nullopt;
-  TJournalWriter writer(std::move(*file), std::move(path), folder);
-  std::string& text = writer.text_;
-  text.reserve(std::min<std::size_t>(160 + rows * 160, kChunk + 4096));
-  text += "{\"journal\":\"sequora-run\"";
-  AppendKey(text, "version");
-  AppendNumber(text, kJournalVersion);
-  AppendKey(text, "id");
-  AppendJsonString(text, id);
-  AppendKey(text, "started");
-  AppendJsonString(text, IsoTime(now));
-  AppendKey(text, "order");
-  AppendJsonString(text, order);
-  AppendKey(text, "rows");
-  AppendNumber(text, rows);
-  text += "}\n";
-  return writer;
+std::string JournalFileName(std::uint64_t seq) {
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%0*llu", kSeqDigits, static_cast<unsigned long long>(seq));
+  return std::string(kSeqPrefix) + digits + std::string(kJournalExtension);
 }
 
-void TJournalWriter::AddRow(std::size_t index, std::string_view folder, std::string_view oldName,
-                            std::string_view newName, std::string_view temporary,
-                            const platform::TFileIdentity& folderIdentity,
-                            const platform::TFileIdentity& identity,
-                            std::optional<std::int64_t> size) {
-  std::string& text = text_;
-  text += "{\"row\":";
-  AppendNumber(text, index);
-  // Rows mostly share their folder: its text is made once for each run of rows in it.
-  if (folder != lastFolder_ || lastFolderText_.empty()) {
-    lastFolder_.assign(folder);
-    lastFolderText_.clear();
-    AppendName(lastFolderText_, "folder", folder);
+std::optional<std::uint64_t> SeqOfFileName(std::string_view name) {
+  if (!name.starts_with(kSeqPrefix) || !name.ends_with(kJournalExtension)) return std::nullopt;
+  const std::string_view digits =
+      name.substr(kSeqPrefix.size(), name.size() - kSeqPrefix.size() - kJournalExtension.size());
+  std::uint64_t seq = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), seq);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    return std::nullopt;
   }
-  text += ',';
-  text += lastFolderText_;
-  AppendName(text, "old", oldName);
-  AppendName(text, "new", newName);
-  if (!temporary.empty()) AppendName(text, "temp", temporary);
-  text += ",\"folder_device\":";
-  AppendNumber(text, folderIdentity.Device);
-  text += ",\"folder_id\":";
-  AppendNumber(text, folderIdentity.Index);
-  text += ",\"device\":";
-  AppendNumber(text, identity.Device);
-  text += ",\"file_id\":";
-  AppendNumber(text, identity.Index);
-  if (size) {
-    text += ",\"size\":";
-    AppendNumber(text, *size);
+  return seq;
+}
+
+std::uint64_t ContinueCheck(std::uint64_t hash, std::string_view bytes) {
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ull;
   }
-  text += "}\n";
+  return hash;
+}
+
+void AppendRecordedName(std::string& out, std::string_view name) {
+  if (IsValidUtf8(name)) {
+    AppendJsonString(out, name);
+    return;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "{\"hex\":\"";
+  for (const char c : name) {
+    out += kHex[static_cast<unsigned char>(c) >> 4];
+    out += kHex[static_cast<unsigned char>(c) & 0xF];
+  }
+  out += "\"}";
+}
+
+void TOutcomeLines::Settle(std::size_t ordinal, TRenameResult result, const TRowError& error,
+                           std::string_view stranded) {
+  counts_.Add(result);
+  if (result == TRenameResult::Failed) {
+    TJsonWriter json(text_);
+    json.BeginObject().Key(prefix_ + "failed").Number(ordinal);
+    std::string words = RowErrorText(error);
+    if (words.empty()) words = "failed";
+    if (!stranded.empty()) words += " (the file is now named " + std::string(stranded) + ")";
+    json.Member("error", words);
+    AppendCode(json, error);
+    if (!stranded.empty()) json.Member("stranded", stranded);
+    json.EndObject().EndLine();
+  }
+  if (++settled_ % kJournalBlock == 0) {
+    TJsonWriter json(text_);
+    json.BeginObject().Member(prefix_ + "done", settled_);
+    json.Member("renamed", counts_.Renamed).Member("failed", counts_.Failed);
+    json.EndObject().EndLine();
+    Flush();
+  }
+}
+
+// Written as the run goes, never synced: after a crash they tell how far the run came. A
+// failed write is not worth stopping a run for; the end says so.
+void TOutcomeLines::Flush() {
+  if (writeFailed_ || text_.empty()) return;
+  try {
+    file_.Append(text_);
+  } catch (const platform::TStateFileError&) {
+    writeFailed_ = true;
+  }
+  text_.clear();
+}
+
+void TOutcomeLines::Finish(std::string_view endKey, std::size_t attempt, std::size_t damaged) {
+  TJsonWriter json(text_);
+  json.BeginObject();
+  if (attempt > 0) {
+    json.Member(endKey, attempt).Member("ended", UtcNowText());
+  } else {
+    json.Member(endKey, UtcNowText());
+  }
+  json.Member("renamed", counts_.Renamed).Member("unchanged", counts_.Unchanged);
+  json.Member("failed", counts_.Failed);
+  if (attempt > 0) json.Member("damaged", damaged);
+  json.EndObject().EndLine();
+  if (writeFailed_) throw TJournalError("cannot write " + file_.Path());
+  try {
+    file_.Append(text_);
+  } catch (const platform::TStateFileError& error) {
+    throw TJournalError(error.what());
+  }
+  text_.clear();
+}
+
+TJournalWriter::TJournalWriter(const std::string& folder, std::string_view order, std::size_t rows,
+                               std::size_t folders)
+    : folder_(folder), outcomes_(file_, "") {
+  std::uint64_t seq = 0;
+  try {
+    file_ = CreateNumbered(folder, seq);
+  } catch (const platform::TStateFileError& error) {
+    throw TJournalError(error.what());
+  }
+  id_ = std::to_string(seq);
+  text_.reserve(std::min<std::size_t>(256 + rows * 96, kChunk + 4096));
+  folderIdentities_.reserve(folders);
+  TJsonWriter json(text_);
+  json.BeginObject().Member("journal", "sequora-run").Member("version", kJournalVersion);
+  json.Member("id", id_).Member("seq", seq).Member("started", UtcNowText());
+  json.Member("order", order).Member("rows", rows).Member("folders", folders);
+  json.Key("row").BeginArray();
+  for (const char* field :
+       {"index", "folder", "old", "new", "file", "size", "birth", "links", "temp"}) {
+    json.String(field);
+  }
+  json.EndArray().EndObject().EndLine();
+}
+
+TJournalWriter::~TJournalWriter() {
+  // A record that never started stands for no run: nothing was renamed on its word.
+  if (!started_ && !file_.Path().empty()) platform::RemoveFile(file_.Path());
+}
+
+void TJournalWriter::AddFolder(std::string_view path, const platform::TFileIdentity& identity) {
+  TJsonWriter json(text_);
+  std::string pathText;
+  AppendRecordedName(pathText, path);
+  json.BeginObject().Member("folder", folderIdentities_.size()).Key("path").Raw(pathText);
+  json.Member("device", identity.Device).Member("id", identity.Index);
+  json.Member("birth", identity.Birth).EndObject().EndLine();
+  folderIdentities_.push_back(identity);
   WriteChunk();
 }
 
-// The text goes to the file in chunks of about a megabyte, so that a long run's journal never
-// sits whole in memory; only Start and Finish make it durable.
+void TJournalWriter::AddRow(std::size_t index, std::uint32_t folder, std::string_view oldName,
+                            std::string_view newName, std::string_view temporary,
+                            const platform::TFileIdentity& file, std::optional<std::int64_t> size,
+                            std::uint32_t links) {
+  const std::size_t start = text_.size();
+  std::string& out = text_;
+  out += '[';
+  AppendNumber(out, index);
+  out += ',';
+  AppendNumber(out, folder);
+  out += ',';
+  AppendRecordedName(out, oldName);
+  out += ',';
+  AppendRecordedName(out, newName);
+  out += ',';
+  // Files mostly live on their folder's device, which the folder's line gives once.
+  if (folder < folderIdentities_.size() && file.Device == folderIdentities_[folder].Device) {
+    AppendNumber(out, file.Index);
+  } else {
+    out += '[';
+    AppendNumber(out, file.Device);
+    out += ',';
+    AppendNumber(out, file.Index);
+    out += ']';
+  }
+  out += ',';
+  if (size) {
+    AppendNumber(out, *size);
+  } else {
+    out += "null";
+  }
+  out += ',';
+  AppendNumber(out, file.Birth);
+  out += ',';
+  AppendNumber(out, links);
+  if (!temporary.empty()) {
+    out += ',';
+    AppendRecordedName(out, temporary);
+  }
+  out += "]\n";
+  check_ = ContinueCheck(check_, std::string_view(out).substr(start));
+  if (++inBlock_ == kJournalBlock) EndBlock();
+  WriteChunk();
+}
+
+void TJournalWriter::EndBlock() {
+  if (inBlock_ == 0) return;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(check_));
+  TJsonWriter json(text_);
+  json.BeginObject().Member("check", std::string_view(hex, 16)).Member("rows", inBlock_);
+  json.EndObject().EndLine();
+  check_ = kCheckStart;
+  inBlock_ = 0;
+}
+
 void TJournalWriter::WriteChunk() {
   if (text_.size() < kChunk) return;
-  if (writeError_.empty() && !file_.Append(text_, writeError_) && writeError_.empty()) {
-    writeError_ = "write failed";
+  try {
+    file_.Append(text_);
+  } catch (const platform::TStateFileError& error) {
+    throw TJournalError(error.what());
   }
   text_.clear();
 }
 
-bool TJournalWriter::Start(std::string& error) {
-  if (!writeError_.empty()) error = writeError_;
-  if (!writeError_.empty() || !file_.Append(text_, error) || !file_.Sync(error)) {
-    // A journal that cannot be trusted is no journal: nothing may be renamed on its word.
-    platform::RemoveFile(path_);
-    return false;
+void TJournalWriter::Start() {
+  EndBlock();
+  try {
+    file_.Append(text_);
+    file_.Sync();
+  } catch (const platform::TStateFileError& error) {
+    // A record that cannot be trusted is no record: nothing may be renamed on its word.
+    throw TJournalError(error.what());
   }
   text_.clear();
-  PruneJournals(folder_, kJournalsKept);
-  return true;
+  text_.shrink_to_fit();
+  started_ = true;
 }
 
-void TJournalWriter::AddResult(std::size_t index, TRenameResult result, std::string_view error) {
-  AppendResult(text_, "outcome", {index, result, {}}, error);
-  counts_.Add(result);
-  WriteChunk();
+TUndoWriter::TUndoWriter(const std::string& path, std::size_t attempt, std::size_t moves)
+    : attempt_(attempt), outcomes_(file_, "undo_") {
+  try {
+    file_ = platform::TDurableFile::OpenForAppend(path);
+  } catch (const platform::TStateFileError& error) {
+    throw TJournalError(error.what());
+  }
+  // A run (or undo) that died while writing leaves a torn last line; this part starts on a line
+  // of its own, and the torn line stays what it is: unreadable.
+  text_.push_back('\n');
+  TJsonWriter json(text_);
+  json.BeginObject().Member("undo", attempt).Member("started", UtcNowText());
+  json.Member("moves", moves).EndObject().EndLine();
 }
 
-bool TJournalWriter::Finish(std::string& error) {
-  AppendEnd(text_, "end", counts_);
-  if (!writeError_.empty()) {
-    error = writeError_;
-    return false;
-  }
-  return file_.Append(text_, error) && file_.Sync(error);
+void TUndoWriter::AddTemporary(std::size_t ordinal, std::string_view name) {
+  TJsonWriter json(text_);
+  std::string nameText;
+  AppendRecordedName(nameText, name);
+  json.BeginObject().Member("undo_temp", ordinal).Key("name").Raw(nameText);
+  json.EndObject().EndLine();
 }
 
-bool AppendUndo(const std::string& path, const std::vector<TJournalResult>& results,
-                std::string& error) {
-  const auto existing = platform::ReadWholeFile(path);
-  auto file = platform::TDurableFile::OpenForAppend(path, error);
-  if (!existing || !file) {
-    if (error.empty()) error = "cannot read " + path;
-    return false;
+void TUndoWriter::Start() {
+  try {
+    file_.Append(text_);
+    file_.Sync();
+  } catch (const platform::TStateFileError& error) {
+    throw TJournalError(error.what());
   }
-  // A run that died while writing leaves a torn last line; the undo starts on a line of its own.
-  std::string text = !existing->empty() && existing->back() != '\n' ? "\n" : "";
-  AppendResults(text, "undo", "undo_end", results);
-  return file->Append(text, error) && file->Sync(error);
-}
-
-std::optional<TJournal> ReadJournal(const std::string& path, std::string& error) {
-  const auto text = platform::ReadWholeFile(path);
-  if (!text) {
-    error = "cannot read " + path;
-    return std::nullopt;
-  }
-  TJournal journal;
-  journal.Path = path;
-  bool header = false;
-  std::vector<TJournalResult> undo;
-  std::size_t start = 0;
-  while (start < text->size()) {
-    std::size_t end = text->find('\n', start);
-    if (end == std::string::npos) end = text->size();
-    const auto line = TJsonLine::Parse(std::string_view(*text).substr(start, end - start));
-    start = end + 1;
-    if (!line) continue;  // a torn line
-    if (!header) {
-      if (line->String("journal") != "sequora-run") break;
-      header = true;
-      journal.Id = line->String("id").value_or("");
-      journal.Started = line->String("started").value_or("");
-      journal.Order = line->String("order").value_or("list");
-      continue;
-    }
-    if (const auto index = line->Unsigned("row")) {
-      TJournalRow row;
-      row.Index = static_cast<std::size_t>(*index);
-      const auto folder = ReadName(*line, "folder");
-      const auto oldName = ReadName(*line, "old");
-      const auto newName = ReadName(*line, "new");
-      const auto device = line->Unsigned("device");
-      const auto fileId = line->Unsigned("file_id");
-      if (!folder || !oldName || !newName || !device || !fileId) continue;
-      row.Folder = *folder;
-      row.OldName = *oldName;
-      row.NewName = *newName;
-      row.Temporary = ReadName(*line, "temp").value_or("");
-      row.FolderIdentity = {line->Unsigned("folder_device").value_or(0),
-                            line->Unsigned("folder_id").value_or(0)};
-      row.Identity = {*device, *fileId};
-      row.Size = line->Signed("size");
-      journal.Rows.push_back(std::move(row));
-    } else if (auto result = ResultOf(*line, "outcome")) {
-      journal.Results.push_back(std::move(*result));
-    } else if (line->Has("end")) {
-      journal.Ended = true;
-    } else if (auto undone = ResultOf(*line, "undo")) {
-      undo.push_back(std::move(*undone));
-    } else if (line->Has("undo_end")) {
-      ++journal.Undos;
-      journal.UndoResults = std::move(undo);
-      undo.clear();
-    }
-  }
-  if (!header && text->find('\n') == std::string::npos) {
-    // A run that stopped before its first line was whole: its renaming had not begun (it
-    // begins once the record is on the disk), so it is a run of no rows that never ended.
-    journal.Id = RunIdOf(path);
-    return journal;
-  }
-  if (!header) {
-    error = path + " is not a run journal";
-    return std::nullopt;
-  }
-  if (journal.Id.empty()) journal.Id = RunIdOf(path);
-  return journal;
-}
-
-std::string RunIdOf(const std::string& journalPath) {
-  const std::size_t slash = journalPath.find_last_of("/\\");
-  std::string name = slash == std::string::npos ? journalPath : journalPath.substr(slash + 1);
-  if (name.ends_with(kExtension)) name.resize(name.size() - kExtension.size());
-  return name;
-}
-
-std::vector<std::string> JournalPaths(const std::string& folder) {
-  std::vector<std::string> names;
-  for (std::string& name : platform::FileNamesIn(folder)) {
-    if (name.size() > kExtension.size() && name.ends_with(kExtension))
-      names.push_back(std::move(name));
-  }
-  std::sort(names.begin(), names.end());
-  for (std::string& name : names) name = folder + platform::kPathSeparator + name;
-  return names;
-}
-
-void PruneJournals(const std::string& folder, std::size_t keep) {
-  const std::vector<std::string> paths = JournalPaths(folder);
-  if (paths.size() <= keep) return;
-  for (std::size_t i = 0; i + keep < paths.size(); ++i) platform::RemoveFile(paths[i]);
+  text_.clear();
 }
 
 }  // namespace sequora

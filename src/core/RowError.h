@@ -1,8 +1,11 @@
-// RowError: why a row could not be renamed, kept as codes; the words are made when shown.
+// RowError: why a row could not be renamed (by a run, or back by an undo), kept as codes; the
+// words are made when shown. Also the checks that tell before a run that a name cannot be given.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/FileOps.h"
 
@@ -13,6 +16,16 @@ enum class TRowErrorKind : std::uint8_t {
   Io,             // an I/O result code (IOErrorText)
   System,         // the system's own error code, with the I/O result code of its meaning
   FolderChanged,  // the folder's path no longer leads to the folder the plan read
+  FileChanged,    // the name holds another file than the one listed
+  // An undo's reasons for leaving a row alone:
+  FolderChangedSinceRun,  // the folder the run renamed in is not where the record says
+  NotFoundSinceRun,       // the file is under none of the names the run could have given it
+  NewNameTaken,           // another file holds the row's new name
+  ContentChanged,         // the file is there, but its length is not what the run saw
+  OldNameTaken,           // something else holds the old name now
+  BothNames,              // the file holds both its old and its new name (a second link)
+  RecordedNameInvalid,    // the record gives a name that is no single valid name
+  RecordDamaged,          // the record's line for the row cannot be read
 };
 
 struct TRowError {
@@ -24,12 +37,24 @@ struct TRowError {
 };
 
 inline TRowError IoRowError(std::int32_t ioResult) { return {TRowErrorKind::Io, ioResult, 0}; }
-inline TRowError SystemRowError(const platform::TSysError& error) {
-  return {TRowErrorKind::System, error.IoResult, error.Code};
-}
+inline TRowError KindError(TRowErrorKind kind) { return {kind, 0, 0}; }
+// A failed file operation as a row error: a changed folder or file by its kind, anything else
+// by the system's code.
+TRowError SystemRowError(const platform::TSysError& error);
 
-// The words for an error: the system's message, or the I/O result code's text, or for a
-// changed folder "Folder moved or replaced since it was listed". Empty for no error.
+// The words for an error: the system's message, or the I/O result code's text, or the words of
+// its kind ("Folder moved or replaced since it was listed", "File changed since it was listed",
+// and an undo's reasons). Empty for no error.
 std::string RowErrorText(const TRowError& error);
+
+// True when `name` can be given to a file of this platform exactly as it stands and stays in
+// its folder: not empty, ".", ".." or holding a separator; on Windows also none of < > : " / \ | ?
+// * or a control character, no trailing dot or blank, no reserved device name, at most 255 UTF-16
+// units; on POSIX at most 255 bytes.
+bool IsValidNewName(std::string_view name);
+
+// Why a row of this old name cannot be renamed to `newName`, known before trying: "Invalid
+// filename" for a new name that IsValidNewName refuses or a row without an old name.
+std::optional<TRowError> RenameBlocker(std::string_view oldName, std::string_view newName);
 
 }  // namespace sequora

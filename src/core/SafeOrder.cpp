@@ -14,17 +14,17 @@ namespace {
 
 // A name in a folder, compared as the file system compares names.
 struct TPlace {
-  const std::string* Folder;
-  const std::string* Name;
+  std::uint32_t Folder;
+  std::string_view Name;
 };
 struct TPlaceHash {
   std::size_t operator()(const TPlace& p) const {
-    return std::hash<std::string>{}(*p.Folder) * 31 + platform::FileNameHash(*p.Name);
+    return p.Folder * std::size_t{0x9E3779B97F4A7C15} + platform::FileNameHash(p.Name);
   }
 };
 struct TPlaceEqual {
   bool operator()(const TPlace& a, const TPlace& b) const {
-    return *a.Folder == *b.Folder && platform::SameFileName(*a.Name, *b.Name);
+    return a.Folder == b.Folder && platform::SameFileName(a.Name, b.Name);
   }
 };
 
@@ -32,103 +32,137 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 }  // namespace
 
-std::vector<TRenameStep> PlanSafeOrder(
-    const std::vector<TWantedRename>& wanted,
-    const std::function<bool(const std::string& folder, const std::string& name)>& isFree) {
-  const std::size_t n = wanted.size();
-  std::unordered_map<TPlace, std::size_t, TPlaceHash, TPlaceEqual> byOldName;
-  byOldName.reserve(n);
-  for (std::size_t k = 0; k < n; ++k)
-    byOldName.emplace(TPlace{&wanted[k].Folder, &wanted[k].OldName}, k);
+// The planner's state: which row waits for which, which rows can go, and the steps so far.
+class TSafeOrderPlanner {
+ public:
+  TSafeOrderPlanner(const std::vector<TWantedRename>& wanted, const TIsFree& isFree)
+      : wanted_(wanted), isFree_(isFree), n_(wanted.size()) {}
 
-  // blocker[k]: the row whose old name row k's new name is; k waits until it has left.
-  std::vector<std::size_t> blocker(n, kNone);
-  std::vector<std::vector<std::size_t>> waiting(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    const auto it = byOldName.find(TPlace{&wanted[k].Folder, &wanted[k].NewName});
-    if (it == byOldName.end() || it->second == k) continue;
-    blocker[k] = it->second;
-    waiting[it->second].push_back(k);
+  TStepPlan Plan() {
+    Link();
+    plan_.Steps.reserve(n_ + n_ / 8);
+    while (done_ < n_) {
+      TakeReady();
+      if (done_ < n_) ParkOneOnACycle();
+    }
+    return std::move(plan_);
   }
 
-  enum class TState { Pending, Queued, Parked, Done };
-  std::vector<TState> state(n, TState::Pending);
-  std::vector<bool> left(n, false);       // has left its old name
-  std::vector<std::string> temporary(n);  // a parked row's temporary name
-  // Rows that can go now, the earliest in list order first.
-  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready;
-  for (std::size_t k = 0; k < n; ++k) {
-    if (blocker[k] == kNone) {
-      ready.push(k);
-      state[k] = TState::Queued;
+ private:
+  enum class TState : std::uint8_t { Pending, Queued, Parked, Done };
+
+  // blocker_[k]: the row whose old name row k's new name is; k waits until it has left.
+  void Link() {
+    std::unordered_map<TPlace, std::size_t, TPlaceHash, TPlaceEqual> byOldName;
+    byOldName.reserve(n_);
+    for (std::size_t k = 0; k < n_; ++k) {
+      byOldName.emplace(TPlace{wanted_[k].Folder, wanted_[k].OldName}, k);
+    }
+    blocker_.assign(n_, kNone);
+    waiting_.resize(n_);
+    for (std::size_t k = 0; k < n_; ++k) {
+      const auto it = byOldName.find(TPlace{wanted_[k].Folder, wanted_[k].NewName});
+      if (it == byOldName.end() || it->second == k) continue;
+      blocker_[k] = it->second;
+      waiting_[it->second].push_back(k);
+    }
+    state_.assign(n_, TState::Pending);
+    left_.assign(n_, false);
+    temporary_.assign(n_, nullptr);
+    seen_.assign(n_, 0);
+    for (std::size_t k = 0; k < n_; ++k) {
+      if (blocker_[k] == kNone) Queue(k);
+    }
+    // Every name the plan may hold, so that a temporary name never meets one of them.
+    for (const TWantedRename& w : wanted_) {
+      planned_.insert(TPlace{w.Folder, w.OldName});
+      planned_.insert(TPlace{w.Folder, w.NewName});
     }
   }
 
-  // Every name the plan may hold, so a temporary name never meets one of them.
-  std::unordered_set<TPlace, TPlaceHash, TPlaceEqual> planned;
-  for (const TWantedRename& w : wanted) {
-    planned.insert(TPlace{&w.Folder, &w.OldName});
-    planned.insert(TPlace{&w.Folder, &w.NewName});
+  void Queue(std::size_t k) {
+    ready_.push(k);
+    state_[k] = TState::Queued;
   }
-  std::deque<std::string> temporaries;  // keeps the texts the set points into
 
-  std::vector<TRenameStep> steps;
-  steps.reserve(n + n / 8);
-  auto leave = [&](std::size_t k) {
-    left[k] = true;
-    for (std::size_t w : waiting[k]) {
-      if (state[w] == TState::Pending || state[w] == TState::Parked) {
-        ready.push(w);
-        state[w] = TState::Queued;
-      }
+  // Row k has left its old name: the rows that waited for it can go.
+  void Leave(std::size_t k) {
+    left_[k] = true;
+    for (const std::size_t w : waiting_[k]) {
+      if (state_[w] == TState::Pending || state_[w] == TState::Parked) Queue(w);
     }
-  };
-  std::size_t done = 0;
-  std::size_t nextPending = 0;
-  while (done < n) {
-    while (!ready.empty()) {
-      const std::size_t k = ready.top();
-      ready.pop();
-      const TWantedRename& w = wanted[k];
-      if (!temporary[k].empty()) {
-        steps.push_back({w.Row, temporary[k], w.NewName, TRenameStep::TKind::FromTemporary});
+  }
+
+  // Every row that can go now, the earliest in list order first.
+  void TakeReady() {
+    while (!ready_.empty()) {
+      const std::size_t k = ready_.top();
+      ready_.pop();
+      const TWantedRename& w = wanted_[k];
+      if (temporary_[k] != nullptr) {
+        plan_.Steps.push_back(
+            {w.Row, *temporary_[k], w.NewName, TRenameStep::TKind::FromTemporary});
       } else {
-        steps.push_back({w.Row, w.OldName, w.NewName, TRenameStep::TKind::Final});
+        plan_.Steps.push_back({w.Row, w.OldName, w.NewName, TRenameStep::TKind::Final});
       }
-      state[k] = TState::Done;
-      ++done;
-      if (!left[k]) leave(k);
+      state_[k] = TState::Done;
+      ++done_;
+      if (!left_[k]) Leave(k);
     }
-    if (done == n) break;
-    // Everything left waits in a cycle (or on one): follow the waits from a pending row until a
-    // row comes round again; that row is on the cycle and goes to a temporary name first.
-    while (state[nextPending] != TState::Pending) ++nextPending;
-    std::vector<bool> seen(n, false);
-    std::size_t x = nextPending;
-    while (!seen[x]) {
-      seen[x] = true;
-      x = blocker[x];
+  }
+
+  // Everything left waits in a cycle (or on one): the waits are followed from a pending row
+  // until a row comes round again; that row is on the cycle and goes to a temporary name.
+  void ParkOneOnACycle() {
+    while (state_[nextPending_] != TState::Pending) ++nextPending_;
+    ++walk_;
+    std::size_t x = nextPending_;
+    while (seen_[x] != walk_) {
+      seen_[x] = walk_;
+      x = blocker_[x];
     }
-    const TWantedRename& w = wanted[x];
-    std::string name;
+    const TWantedRename& w = wanted_[x];
+    const std::string& name = plan_.Temporaries.emplace_back(TemporaryName(w));
+    planned_.insert(TPlace{w.Folder, name});
+    temporary_[x] = &name;
+    plan_.Steps.push_back({w.Row, w.OldName, name, TRenameStep::TKind::ToTemporary});
+    state_[x] = TState::Parked;
+    Leave(x);
+  }
+
+  // ".sequora-<row>.tmp", or "-2", "-3"... after it while that is taken.
+  std::string TemporaryName(const TWantedRename& w) const {
     for (int attempt = 1;; ++attempt) {
-      name = ".sequora-";
+      std::string name = ".sequora-";
       name += std::to_string(w.Row);
       if (attempt > 1) {
         name += '-';
         name += std::to_string(attempt);
       }
       name += ".tmp";
-      if (!planned.contains(TPlace{&w.Folder, &name}) && isFree(w.Folder, name)) break;
+      if (!planned_.contains(TPlace{w.Folder, name}) && isFree_(w.Folder, name)) return name;
     }
-    temporaries.push_back(name);
-    planned.insert(TPlace{&w.Folder, &temporaries.back()});
-    temporary[x] = name;
-    steps.push_back({w.Row, w.OldName, name, TRenameStep::TKind::ToTemporary});
-    state[x] = TState::Parked;
-    leave(x);
   }
-  return steps;
+
+  const std::vector<TWantedRename>& wanted_;
+  const TIsFree& isFree_;
+  const std::size_t n_;
+  std::vector<std::size_t> blocker_;
+  std::vector<std::vector<std::size_t>> waiting_;
+  std::vector<TState> state_;
+  std::vector<bool> left_;                     // has left its old name
+  std::vector<const std::string*> temporary_;  // a parked row's temporary name
+  std::vector<std::uint32_t> seen_;            // the walk that last passed each row
+  std::uint32_t walk_ = 0;
+  std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready_;
+  std::unordered_set<TPlace, TPlaceHash, TPlaceEqual> planned_;
+  std::size_t done_ = 0;
+  std::size_t nextPending_ = 0;
+  TStepPlan plan_;
+};
+
+TStepPlan PlanSafeOrder(const std::vector<TWantedRename>& wanted, const TIsFree& isFree) {
+  return TSafeOrderPlanner(wanted, isFree).Plan();
 }
 
 }  // namespace sequora

@@ -3,38 +3,50 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sequora {
 
-// One rename the run wants: in folder `Folder` (any key that is equal for the same folder),
-// from `OldName` to `NewName`. Rows that are not renamed (unchanged, or refused before the run)
-// are not given.
+// One rename a run (or an undo) wants: in folder `Folder` (a number that is the same for every
+// rename in one folder, whatever text the folder was given by), from `OldName` to `NewName`.
+// Rows that are not renamed (unchanged, or refused before the run) are not given.
 struct TWantedRename {
-  std::size_t Row;
-  std::string Folder;
-  std::string OldName;
-  std::string NewName;
+  std::uint32_t Row;
+  std::uint32_t Folder;
+  std::string_view OldName;
+  std::string_view NewName;
 };
 
-// One step of the run, in the order to take them. A row whose rename closes a cycle takes two:
-// first to a temporary name, later from it to its new name.
+// One step of a run, in the order to take them. A row whose rename closes a cycle takes two:
+// first to a temporary name, later from it to its new name. A row that keeps its name takes a
+// Stay step: at its turn its file must still be there.
 struct TRenameStep {
-  std::size_t Row;
-  std::string From;
-  std::string To;
-  enum class TKind { Final, ToTemporary, FromTemporary } Kind = TKind::Final;
+  std::uint32_t Row;
+  std::string_view From;
+  std::string_view To;
+  enum class TKind : std::uint8_t { Final, ToTemporary, FromTemporary, Stay } Kind = TKind::Final;
 };
+
+// The steps of a run; From and To point into the texts the wanted renames point into, or into
+// Temporaries (which a move of the plan keeps in place).
+struct TStepPlan {
+  std::vector<TRenameStep> Steps;
+  std::deque<std::string> Temporaries;
+};
+
+// Whether no file holds `name` in folder `folder` now.
+using TIsFree = std::function<bool(std::uint32_t folder, std::string_view name)>;
 
 // The steps for `wanted`: a row whose new name is another row's old name (in the same folder)
 // goes after that row has left it; a cycle (a -> b, b -> a) is broken by moving one of its rows
-// to a temporary name first, one that `isFree(folder, name)` says no file holds and that no
-// other step uses. Rows that wait for nothing keep their order. A name taken by a file outside
-// the set is not the planner's business: the run meets it as it would in list order.
-std::vector<TRenameStep> PlanSafeOrder(
-    const std::vector<TWantedRename>& wanted,
-    const std::function<bool(const std::string& folder, const std::string& name)>& isFree);
+// to a temporary name first (".sequora-<row>.tmp"), one that `isFree` says no file holds and
+// that no other step uses. Rows that wait for nothing keep their order. A name taken by a file
+// outside the set is not the planner's business: the run meets it as it would in list order.
+TStepPlan PlanSafeOrder(const std::vector<TWantedRename>& wanted, const TIsFree& isFree);
 
 }  // namespace sequora

@@ -3,7 +3,7 @@
 
 #include "components/kcConst.h"
 #include "components/kcUtils.h"
-#include "core/RenameRun.h"
+#include "core/RowError.h"
 
 namespace sequora {
 

@@ -13,6 +13,7 @@ struct TSysError {
   std::int32_t IoResult = kIoOk;  // the same failure as an I/O result code
   std::string Message;            // the system's own message for Code; empty for success
   bool FolderChanged = false;     // a pinned folder's path no longer leads to it (Windows)
+  bool FileChanged = false;       // the name holds another file than the one expected
   explicit operator bool() const { return Code != 0; }
 };
 

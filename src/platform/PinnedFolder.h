@@ -14,12 +14,23 @@
 namespace sequora::platform {
 
 // Which file or folder this is, whatever path leads to it: device and inode on POSIX, volume
-// serial number and file ID on Windows. All zero when unknown.
+// serial number and file ID on Windows. All zero when unknown. An inode number is given again to
+// the next new file once its file is gone (an editor that saves by writing a new file and
+// removing the old one gets the same number back), so on POSIX the birth time, where the file
+// system keeps one, is part of the identity. Windows file IDs carry a sequence number that
+// changes when an ID is reused, so Birth stays 0 there.
 struct TFileIdentity {
   std::uint64_t Device = 0;
   std::uint64_t Index = 0;
+  std::uint64_t Birth = 0;  // microseconds since 1970 (UTC); 0 when the file system keeps none
   bool Known() const { return Device != 0 || Index != 0; }
   bool operator==(const TFileIdentity&) const = default;
+  // The same file, where a birth time known on one side only (an older record, a file system
+  // that keeps none) does not count against it.
+  bool IsSameFileAs(const TFileIdentity& other) const {
+    return Device == other.Device && Index == other.Index &&
+           (Birth == 0 || other.Birth == 0 || Birth == other.Birth);
+  }
 };
 
 // The facts of one entry as the list keeps them. The time stays the file system's stamp (made
@@ -32,6 +43,7 @@ struct TEntryFacts {
   bool ReadError = false;        // a file that cannot be opened for reading or sized
   std::int32_t Access = 0;       // what CheckOpen would say: kIoOk, kIoFileNotFound, kIoFileNotOpen
   TFileIdentity Identity;        // of the name itself (a link, not its target)
+  std::uint32_t Names = 1;       // how many names (hard links) the file has
 };
 
 // Which file a name holds now, as far as a record of a run needs to tell whether it is still
@@ -73,6 +85,12 @@ class TPinnedFolder {
   // cannot be opened gives a pin that is not open; every operation then fails as the path
   // would have (not found, or access denied).
   explicit TPinnedFolder(std::string text);
+  // Opens the folder `name` inside `parent` (a link not followed), reached through the parent's
+  // handle, so that it is found however the parent's path reads now; its text is the parent's
+  // text joined with `name`.
+  TPinnedFolder(const TPinnedFolder& parent, std::string_view name);
+  TPinnedFolder(TPinnedFolder&&) noexcept = default;
+  TPinnedFolder& operator=(TPinnedFolder&&) noexcept = default;
 
   const std::string& Text() const { return text_; }
   bool IsOpen() const { return static_cast<bool>(handle_); }
@@ -90,17 +108,28 @@ class TPinnedFolder {
   bool NameExists(std::string_view name) const;
   // What `name` holds now; nullopt when nothing has that name (or it cannot be looked at).
   std::optional<TNameIdentity> Identify(std::string_view name) const;
-  // Removes `name`, one of two or more names of one file; never a folder or a file's last name.
-  TSysError RemoveSecondName(std::string_view name) const;
+  // Removes `name` when it is a name of `file` that the file does not need: the file has more
+  // than `namesBefore` names and is no folder. The check and the removal cannot be told apart by
+  // another program: on POSIX the name is first moved to a private name of its own (never
+  // replacing), checked there and only then removed (or given back when it is not such a name);
+  // on Windows the file is opened by the name and checked and removed through that handle.
+  // Fails with FileChanged set when `name` holds another file or the file needs the name.
+  TSysError RemoveExtraName(std::string_view name, const TFileIdentity& file,
+                            std::uint32_t namesBefore) const;
   // RenameNoReplace from one name of the folder to another of the same folder. On POSIX the
   // descriptor itself keeps both names inside the folder. On Windows the handle does too, but
   // Wine looks names under a folder handle up by the folder's path: there each rename first
-  // checks that the path still leads to the folder (else it fails with FolderChanged set), and
-  // the file opened by `from` must be `file` when that is known (else it fails as not found).
+  // checks that the path still leads to the folder (else it fails with FolderChanged set).
+  // When `file` is known, `from` must hold that very file right before the rename (else it
+  // fails with FileChanged set): on Windows the file is opened by `from`, checked and renamed
+  // through that handle; on POSIX the name is looked at right before it is renamed.
   TSysError RenameNoReplace(std::string_view from, std::string_view to,
                             const TFileIdentity& file = {}) const;
 
  private:
+  // Reads the identity and mount of the folder just opened (or keeps why it could not be).
+  void Describe();
+
   std::string text_;
   TFolderHandle handle_;
   TFileIdentity identity_;

@@ -1,56 +1,89 @@
-// StateFiles: the user's own folder for the program's state, and files in it that are written
-// durably (on the disk, not only in the system's cache, before the call returns).
+// StateFiles: the user's own folder for the program's state, files in it written durably (on
+// the disk, not only in the system's cache, when Sync returns) and read back in pieces.
 #pragma once
 
-#include <optional>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/UniqueHandle.h"
+#include "components/kcTypes.h"
 
 namespace sequora::platform {
 
+// A state folder or file could not be made, written or read, or is not the user's own; the
+// message says which and why. It stops what was asked for (a run, an undo, a listing).
+class TStateFileError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // The folder of the run journals, made with its parents when missing, readable by the user
 // alone: %LOCALAPPDATA%\Sequora\runs on Windows; $XDG_STATE_HOME/sequora/runs on POSIX, or
-// ~/.local/state/sequora/runs when XDG_STATE_HOME is unset or not absolute. On failure nullopt
-// and `error` says why.
-std::optional<std::string> RunsFolder(std::string& error);
+// ~/.local/state/sequora/runs when XDG_STATE_HOME is unset or not absolute. Our own folders in
+// it (sequora and runs) must belong to the user and be writable by nobody else: anyone who
+// could write there could change what an undo renames. Throws TStateFileError.
+std::string RunsFolder();
 
-// A new file that only this user can read, written by appending; each Sync puts what was
-// appended on the disk, the folder's entry for the file too (the first time).
+// The handle of a state file. Closed by the backend.
+struct TStateFileTraits {
+#ifdef _WIN32
+  using Type = void*;
+  static void* Invalid() { return nullptr; }
+  static void Close(void* handle);
+#else
+  using Type = int;
+  static constexpr int Invalid() { return -1; }
+  static void Close(int fd);
+#endif
+};
+
+// A file that only this user can read, written by appending. Sync puts what was appended on the
+// disk, and the first time also the folder's entry for the file. Every failure throws
+// TStateFileError.
 class TDurableFile {
  public:
   // Makes the file; fails when it exists already.
-  static std::optional<TDurableFile> Create(const std::string& path, std::string& error);
-  // Opens an existing file to append to it.
-  static std::optional<TDurableFile> OpenForAppend(const std::string& path, std::string& error);
+  static TDurableFile Create(const std::string& path);
+  // Opens an existing file of the user's own (see RunsFolder) to append to it.
+  static TDurableFile OpenForAppend(const std::string& path);
 
-  bool Append(std::string_view bytes, std::string& error);
-  bool Sync(std::string& error);
+  void Append(std::string_view bytes);
+  void Sync();
+  const std::string& Path() const { return path_; }
 
  private:
-  struct THandleTraits {
-#ifdef _WIN32
-    using Type = void*;
-    static void* Invalid() { return nullptr; }
-    static void Close(void* handle);
-#else
-    using Type = int;
-    static constexpr int Invalid() { return -1; }
-    static void Close(int fd);
-#endif
-  };
-  TUniqueHandle<THandleTraits> file_;
+  TUniqueHandle<TStateFileTraits> file_;
   std::string path_;
   bool folderSynced_ = false;
 };
 
-// The whole content of a file; nullopt when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+// A state file read in pieces, so that no file is ever held whole. Open refuses a file that is
+// not the user's own (owned by another user, or writable by others). Throws TStateFileError.
+class TFileReader {
+ public:
+  static TFileReader Open(const std::string& path);
+  // Up to `size` bytes into `buffer`; 0 at the end of the file.
+  std::size_t Read(char* buffer, std::size_t size);
+  std::int64_t Size() const { return size_; }
+  void Seek(std::int64_t offset);
+  const std::string& Path() const { return path_; }
 
-// The names of the regular files in a folder, in no particular order.
-std::vector<std::string> FileNamesIn(const std::string& folder);
+ private:
+  TUniqueHandle<TStateFileTraits> file_;
+  std::string path_;
+  std::int64_t size_ = 0;
+};
+
+// A regular file of a state folder: its name and length.
+struct TStateFileEntry {
+  std::string Name;
+  std::int64_t Size = 0;
+};
+
+// The regular files in a folder, in no particular order.
+std::vector<TStateFileEntry> FilesIn(const std::string& folder);
 
 // A folder's text as an absolute path (a relative one is taken from the working folder), so
 // that a record of it means the same from anywhere; the text as it was when that fails.

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "Files.h"
 #include "TempDir.h"
 
@@ -53,16 +51,6 @@ std::wstring QuoteArgument(const std::wstring& arg) {
   return quoted;
 }
 
-// The program's path as Windows sees it: a build on Linux gives a Unix path, which Wine maps
-// on Z:.
-std::wstring ProgramPath(std::string path) {
-  if (!path.empty() && path[0] == '/') {
-    std::replace(path.begin(), path.end(), '/', '\\');
-    path = "Z:" + path;
-  }
-  return FsPath(path).wstring();
-}
-
 TKernelHandle OpenInheritable(const fs::path& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   return TKernelHandle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -97,7 +85,7 @@ void Start(const TChildRun& run, const fs::path& inPath, const fs::path& errPath
     return;
   }
 
-  const std::wstring program = ProgramPath(run.Program);
+  const std::wstring program = BuildPath(run.Program).wstring();
   std::wstring commandLine = QuoteArgument(program);
   for (const std::string& arg : run.Args)
     commandLine += L" " + QuoteArgument(FsPath(arg).wstring());

@@ -21,6 +21,14 @@ std::wstring LongForm(const fs::path& path) {
   std::replace(text.begin(), text.end(), L'/', L'\\');
   return L"\\\\?\\" + text;
 }
+
+fs::path BuildPath(std::string utf8) {
+  if (!utf8.empty() && utf8[0] == '/') {
+    std::replace(utf8.begin(), utf8.end(), '/', '\\');
+    utf8 = "Z:" + utf8;
+  }
+  return FsPath(utf8);
+}
 #endif
 
 }  // namespace sequora::test

@@ -18,6 +18,9 @@ fs::path FsPath(const std::string& utf8);
 // The \\?\ form of a path, absolute and with backslashes, for paths past 260 characters that
 // std::filesystem keeps to the short limit for.
 std::wstring LongForm(const fs::path& path);
+// A path the build handed a test (a program's, the source tree's) as Windows names it: a build on
+// Linux gives a Unix path, which Wine maps on Z:.
+fs::path BuildPath(std::string utf8);
 #endif
 
 }  // namespace sequora::test

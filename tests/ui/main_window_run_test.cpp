@@ -9,7 +9,8 @@
 #include "WindowTestKit.h"
 #include "base/Utf16.h"
 #include "support/Files.h"
-#include "core/Journal.h"
+#include "core/JournalReader.h"
+#include "core/RunRecords.h"
 #include "platform/StateFiles.h"
 #include "ui/Controls.h"
 
@@ -38,15 +39,11 @@ TEST_F(MainWindowTest, TheRunIsRecordedFirst) {
   PumpPending();
   EXPECT_TRUE(errorBoxes_.empty());
   EXPECT_TRUE(Exists("01EditBase.txt"));
-  std::string error;
-  const auto folder = platform::RunsFolder(error);
-  ASSERT_TRUE(folder) << error;
-  const auto journals = JournalPaths(*folder);
+  const auto journals = RecordFiles(platform::RunsFolder());
   ASSERT_EQ(journals.size(), 1u);
-  const auto journal = ReadJournal(journals[0], error);
-  ASSERT_TRUE(journal) << error;
-  EXPECT_TRUE(journal->Ended);
-  EXPECT_EQ(journal->Rows.size(), 2u);
+  const TRecordedRun journal = ReadRecordedRun(journals[0].Path);
+  EXPECT_TRUE(journal.Ended);
+  EXPECT_EQ(journal.Rows.size(), 2u);
 }
 
 // What happens during a long run: a message that waits is handled (the window answers and

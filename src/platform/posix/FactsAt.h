@@ -2,6 +2,8 @@
 // path-based facts and the pinned folder.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 
 #include <string_view>
@@ -19,6 +21,19 @@ struct TFolderMount {
   bool ReadOnly = false;
   uid_t User = 0;
 };
+
+// What statx asks for whenever a file's identity is wanted.
+inline constexpr unsigned kIdentityMask = STATX_INO | STATX_BTIME | STATX_NLINK;
+
+// The identity statx gave: device, inode, and the birth time where the file system keeps one.
+inline TFileIdentity IdentityOf(const struct statx& st) {
+  TFileIdentity identity{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino, 0};
+  if (st.stx_mask & STATX_BTIME) {
+    identity.Birth =
+        static_cast<std::uint64_t>(st.stx_btime.tv_sec) * 1000000u + st.stx_btime.tv_nsec / 1000u;
+  }
+  return identity;
+}
 
 // The facts of `name` (NUL-terminated, may be empty for the folder `dirfd` itself) relative to
 // `dirfd` (AT_FDCWD for the working folder). `hiddenText` decides the H letter: a path or name

@@ -17,7 +17,7 @@ namespace sequora::platform {
 namespace {
 
 constexpr unsigned kFactsMask =
-    STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_SIZE | STATX_MTIME;
+    STATX_TYPE | STATX_MODE | STATX_UID | STATX_SIZE | STATX_MTIME | kIdentityMask;
 
 // A dot name is hidden; "." and ".." name folders by their place, not their own name, so they
 // are not. Trailing separators ("photos/.cache/") do not hide the name.
@@ -87,7 +87,8 @@ TEntryFacts EntryFactsAt(int dirfd, const char* name, std::string_view hiddenTex
     facts.Access = errno == ENOENT || errno == ENOTDIR ? kIoFileNotFound : kIoFileNotOpen;
     return facts;
   }
-  facts.Identity = {makedev(own.stx_dev_major, own.stx_dev_minor), own.stx_ino};
+  facts.Identity = IdentityOf(own);
+  facts.Names = own.stx_nlink;
   // Follow links, as a file manager shows a link by its target. A dangling link still exists
   // as a name that can be renamed, so it is described by the link itself and marked unreadable.
   struct statx st = own;

@@ -62,18 +62,43 @@ TSysError ErrorOfOpen(int error) {
   return TSysError{error, IoResultOfErrno(error), SystemMessage(error)};
 }
 
+// A name that holds another file than the one asked for.
+TSysError Changed(int error) {
+  TSysError changed = ErrorOfOpen(error);
+  changed.FileChanged = true;
+  return changed;
+}
+
 }  // namespace
 
 void TFolderHandleTraits::Close(int fd) { ::close(fd); }
 
 TPinnedFolder::TPinnedFolder(std::string text) : text_(std::move(text)) {
   handle_.Reset(OpenFolderRaisingLimit(text_.empty() ? "." : text_.c_str()));
+  Describe();
+}
+
+TPinnedFolder::TPinnedFolder(const TPinnedFolder& parent, std::string_view name)
+    : text_(parent.text_.empty() || parent.text_.back() == '/'
+                ? parent.text_ + std::string(name)
+                : parent.text_ + '/' + std::string(name)) {
+  if (!parent.handle_) {
+    openError_ = parent.openError_;
+    return;
+  }
+  handle_.Reset(::openat(parent.handle_.Get(), TCName(name).Get(),
+                         O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  Describe();
+}
+
+void TPinnedFolder::Describe() {
   if (!handle_) {
     openError_ = errno;
     return;
   }
-  struct stat st {};
-  if (::fstat(handle_.Get(), &st) == 0) identity_ = {st.st_dev, st.st_ino};
+  struct statx st {};
+  if (::statx(handle_.Get(), "", AT_EMPTY_PATH, kIdentityMask, &st) == 0)
+    identity_ = IdentityOf(st);
   struct statvfs mount {};
   readOnlyMount_ = ::fstatvfs(handle_.Get(), &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0;
   user_ = ::geteuid();
@@ -83,7 +108,7 @@ bool TPinnedFolder::StillAtItsPath() const {
   if (!handle_) return false;
   struct stat st {};
   if (::stat(text_.empty() ? "." : text_.c_str(), &st) != 0) return false;
-  return TFileIdentity{st.st_dev, st.st_ino} == identity_;
+  return st.st_dev == identity_.Device && st.st_ino == identity_.Index;
 }
 
 TEntryFacts TPinnedFolder::ReadFacts(std::string_view name) const {
@@ -113,30 +138,61 @@ bool TPinnedFolder::NameExists(std::string_view name) const {
 
 std::optional<TNameIdentity> TPinnedFolder::Identify(std::string_view name) const {
   if (!handle_ || name.empty()) return std::nullopt;
-  struct stat st {};
-  if (::fstatat(handle_.Get(), TCName(name).Get(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+  struct statx st {};
+  if (::statx(handle_.Get(), TCName(name).Get(), AT_SYMLINK_NOFOLLOW,
+              STATX_TYPE | STATX_SIZE | kIdentityMask, &st) != 0) {
     return std::nullopt;
+  }
   TNameIdentity found;
-  found.Identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-  found.IsFolder = S_ISDIR(st.st_mode);
-  found.Size = S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0;
-  found.Names = static_cast<std::uint32_t>(st.st_nlink);
+  found.Identity = IdentityOf(st);
+  found.IsFolder = S_ISDIR(st.stx_mode);
+  found.Size = S_ISREG(st.stx_mode) ? static_cast<std::int64_t>(st.stx_size) : 0;
+  found.Names = st.stx_nlink;
   return found;
 }
 
-TSysError TPinnedFolder::RemoveSecondName(std::string_view name) const {
+TSysError TPinnedFolder::RemoveExtraName(std::string_view name, const TFileIdentity& file,
+                                         std::uint32_t namesBefore) const {
   if (!handle_) return ErrorOfOpen(openError_);
-  const auto found = Identify(name);
-  if (!found) return ErrorOfOpen(ENOENT);
-  if (found->IsFolder || found->Names < 2) return ErrorOfOpen(EPERM);
-  if (::unlinkat(handle_.Get(), TCName(name).Get(), 0) != 0) return ErrorOfOpen(errno);
+  const auto isExtra = [&](const char* at) {
+    struct statx st {};
+    return ::statx(handle_.Get(), at, AT_SYMLINK_NOFOLLOW, STATX_TYPE | kIdentityMask, &st) == 0 &&
+           !S_ISDIR(st.stx_mode) && IdentityOf(st).IsSameFileAs(file) &&
+           st.stx_nlink > namesBefore && st.stx_nlink >= 2;
+  };
+  const TCName cname(name);
+  if (!isExtra(cname.Get())) return Changed(ENOENT);
+  // Another program could put a file of its own under `name` between a look and an unlink by
+  // name. Under a private name of ours (taken without replacing) nobody else puts anything.
+  static unsigned serial = 0;
+  const std::string aside =
+      ".sequora-remove-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp";
+  if (const TSysError moved = RenameNoReplaceAt(handle_.Get(), cname.Get(), aside.c_str())) {
+    return moved;
+  }
+  if (!isExtra(aside.c_str())) {
+    // Not what was looked at a moment ago: it goes back to its name.
+    const TSysError back = RenameNoReplaceAt(handle_.Get(), aside.c_str(), cname.Get());
+    return back ? back : Changed(ENOENT);
+  }
+  if (::unlinkat(handle_.Get(), aside.c_str(), 0) != 0) return ErrorOfOpen(errno);
   return {};
 }
 
 TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view to,
-                                         const TFileIdentity&) const {
+                                         const TFileIdentity& file) const {
   if (!handle_) return ErrorOfOpen(openError_);
-  return RenameNoReplaceAt(handle_.Get(), TCName(from).Get(), TCName(to).Get());
+  const TCName source(from);
+  if (file.Known()) {
+    // As close to the rename as the system lets a look come: no call renames a file by what it
+    // is rather than by its name.
+    struct statx st {};
+    if (::statx(handle_.Get(), source.Get(), AT_SYMLINK_NOFOLLOW, kIdentityMask, &st) != 0) {
+      return ErrorOfOpen(errno);
+    }
+    if (!IdentityOf(st).IsSameFileAs(file)) return Changed(ENOENT);
+  }
+  return RenameNoReplaceAt(handle_.Get(), source.Get(), TCName(to).Get());
 }
 
 }  // namespace sequora::platform

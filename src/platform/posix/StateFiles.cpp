@@ -1,4 +1,5 @@
-// StateFiles (POSIX): the XDG state folder, files made with mode 0600 and synced with fsync.
+// StateFiles (POSIX): the XDG state folder, files made with mode 0600, synced with fdatasync and
+// read in pieces.
 #include "platform/StateFiles.h"
 
 #include <dirent.h>
@@ -19,24 +20,45 @@ namespace sequora::platform {
 
 namespace {
 
-std::string Reason(const std::string& what, int code) { return what + ": " + SystemMessage(code); }
+[[noreturn]] void Fail(const std::string& what, int code) {
+  throw TStateFileError(what + ": " + SystemMessage(code));
+}
 
-// Makes every missing folder of `path` with `mode`; true when it is a folder afterwards.
-bool MakeFolders(const std::string& path, mode_t mode, std::string& error) {
+// Makes every missing folder of `path` with `mode`.
+void MakeFolders(const std::string& path, mode_t mode) {
   for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
     const std::string part = path.substr(0, at);
-    if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) {
-      error = Reason("cannot make " + part, errno);
-      return false;
-    }
+    if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) Fail("cannot make " + part, errno);
     if (at == std::string::npos) break;
   }
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    error = path + " is not a folder";
-    return false;
+    throw TStateFileError(path + " is not a folder");
   }
-  return true;
+}
+
+// Whether a file or folder is this user's alone to change: the user's own, and writable by no
+// group and no other user.
+bool IsUsersOwn(const struct stat& st) {
+  return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+void RefuseOthers(const std::string& path, const struct stat& st) {
+  if (!IsUsersOwn(st)) {
+    throw TStateFileError(path +
+                          " is not yours alone (it belongs to another user or others may write "
+                          "to it), so it is not used for the run records");
+  }
+}
+
+// Makes our own folder `path` (its parent exists) and checks that it is the user's alone; a
+// link in its place is refused, not followed.
+void MakeOwnFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) Fail("cannot make " + path, errno);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) Fail("cannot look at " + path, errno);
+  if (!S_ISDIR(st.st_mode)) throw TStateFileError(path + " is not a folder");
+  RefuseOthers(path, st);
 }
 
 std::string HomeFolder() {
@@ -47,116 +69,107 @@ std::string HomeFolder() {
 
 }  // namespace
 
-std::optional<std::string> RunsFolder(std::string& error) {
+std::string RunsFolder() {
   std::string state;
   if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
     state = xdg;
   } else {
     const std::string home = HomeFolder();
-    if (home.empty()) {
-      error = "no home folder for the run journals";
-      return std::nullopt;
-    }
+    if (home.empty()) throw TStateFileError("no home folder for the run records");
     state = home + "/.local/state";
   }
-  const std::string folder = state + "/sequora/runs";
   // The state folder's own parents are the user's business; ours are the user's alone.
-  if (!MakeFolders(state, 0700, error)) return std::nullopt;
-  if (::mkdir((state + "/sequora").c_str(), 0700) != 0 && errno != EEXIST) {
-    error = Reason("cannot make " + state + "/sequora", errno);
-    return std::nullopt;
-  }
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    error = Reason("cannot make " + folder, errno);
-    return std::nullopt;
-  }
+  MakeFolders(state, 0700);
+  MakeOwnFolder(state + "/sequora");
+  const std::string folder = state + "/sequora/runs";
+  MakeOwnFolder(folder);
   return folder;
 }
 
-void TDurableFile::THandleTraits::Close(int fd) { ::close(fd); }
+void TStateFileTraits::Close(int fd) { ::close(fd); }
 
-std::optional<TDurableFile> TDurableFile::Create(const std::string& path, std::string& error) {
+TDurableFile TDurableFile::Create(const std::string& path) {
   TDurableFile file;
-  file.file_.Reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600));
-  if (!file.file_) {
-    error = Reason("cannot make " + path, errno);
-    return std::nullopt;
-  }
+  file.file_.Reset(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!file.file_) Fail("cannot make " + path, errno);
   file.path_ = path;
   return file;
 }
 
-std::optional<TDurableFile> TDurableFile::OpenForAppend(const std::string& path,
-                                                        std::string& error) {
+TDurableFile TDurableFile::OpenForAppend(const std::string& path) {
   TDurableFile file;
-  file.file_.Reset(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-  if (!file.file_) {
-    error = Reason("cannot open " + path, errno);
-    return std::nullopt;
-  }
+  file.file_.Reset(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
+  if (!file.file_) Fail("cannot open " + path, errno);
+  struct stat st {};
+  if (::fstat(file.file_.Get(), &st) != 0) Fail("cannot look at " + path, errno);
+  RefuseOthers(path, st);
   file.path_ = path;
   file.folderSynced_ = true;  // its entry is on the disk since it was made
   return file;
 }
 
-bool TDurableFile::Append(std::string_view bytes, std::string& error) {
+void TDurableFile::Append(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(file_.Get(), bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      error = Reason("cannot write " + path_, written < 0 ? errno : EIO);
-      return false;
-    }
+    if (written <= 0) Fail("cannot write " + path_, written < 0 ? errno : EIO);
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-  return true;
 }
 
-bool TDurableFile::Sync(std::string& error) {
-  if (::fsync(file_.Get()) != 0) {
-    error = Reason("cannot write " + path_ + " to the disk", errno);
-    return false;
-  }
-  if (folderSynced_) return true;
+void TDurableFile::Sync() {
+  // The data and the length it needs; times and the like may follow later.
+  if (::fdatasync(file_.Get()) != 0) Fail("cannot write " + path_ + " to the disk", errno);
+  if (folderSynced_) return;
   const std::size_t slash = path_.rfind('/');
   const std::string folder =
       slash == std::string::npos ? "." : path_.substr(0, slash == 0 ? 1 : slash);
   const TUniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir || ::fsync(dir.Get()) != 0) {
-    error = Reason("cannot write " + folder + " to the disk", errno);
-    return false;
-  }
+  if (!dir || ::fsync(dir.Get()) != 0) Fail("cannot write " + folder + " to the disk", errno);
   folderSynced_ = true;
-  return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const TUniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::nullopt;
-  std::string text;
-  char block[1 << 16];
+TFileReader TFileReader::Open(const std::string& path) {
+  TFileReader reader;
+  reader.file_.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!reader.file_) Fail("cannot read " + path, errno);
+  struct stat st {};
+  if (::fstat(reader.file_.Get(), &st) != 0) Fail("cannot look at " + path, errno);
+  if (!S_ISREG(st.st_mode)) throw TStateFileError(path + " is not a file");
+  RefuseOthers(path, st);
+  reader.path_ = path;
+  reader.size_ = st.st_size;
+  return reader;
+}
+
+std::size_t TFileReader::Read(char* buffer, std::size_t size) {
   for (;;) {
-    const ssize_t got = ::read(fd.Get(), block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) return text;
-    text.append(block, static_cast<std::size_t>(got));
+    const ssize_t got = ::read(file_.Get(), buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) Fail("cannot read " + path_, errno);
   }
 }
 
-std::vector<std::string> FileNamesIn(const std::string& folder) {
-  std::vector<std::string> names;
+void TFileReader::Seek(std::int64_t offset) {
+  if (::lseek(file_.Get(), static_cast<off_t>(offset), SEEK_SET) < 0) {
+    Fail("cannot read " + path_, errno);
+  }
+}
+
+std::vector<TStateFileEntry> FilesIn(const std::string& folder) {
+  std::vector<TStateFileEntry> files;
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
-  if (!dir) return names;
+  if (!dir) return files;
   while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
+    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
     struct stat st {};
     if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(st.st_mode))
-      names.push_back(name);
+        S_ISREG(st.st_mode)) {
+      files.push_back({entry->d_name, static_cast<std::int64_t>(st.st_size)});
+    }
   }
-  return names;
+  return files;
 }
 
 std::string AbsoluteFolder(const std::string& folder) {

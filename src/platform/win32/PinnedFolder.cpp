@@ -18,6 +18,8 @@ namespace {
 constexpr ULONG kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // What an attribute query of the Win32 calls opens: the name itself, a link not followed.
 constexpr ULONG kLookOptions = FILE_OPEN_FOR_BACKUP_INTENT | FILE_OPEN_REPARSE_POINT;
+constexpr ACCESS_MASK kFolderAccess =
+    FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
 DWORD ErrorOfStatus(NTSTATUS status) { return RtlNtStatusToDosError(status); }
 
@@ -25,6 +27,24 @@ TSysError ErrorOf(DWORD code) {
   // Windows numbers its errors as the I/O result codes are numbered.
   return TSysError{static_cast<int>(code), static_cast<std::int32_t>(code),
                    SystemMessage(static_cast<int>(code))};
+}
+
+// A name that holds another file than the one asked for.
+TSysError Changed() {
+  TSysError changed = ErrorOf(ERROR_FILE_NOT_FOUND);
+  changed.FileChanged = true;
+  return changed;
+}
+
+// The file ID of an open file; 0 when it cannot be read.
+std::uint64_t IdOf(HANDLE file) {
+  FILE_INTERNAL_INFORMATION internal{};
+  IO_STATUS_BLOCK io{};
+  if (!NT_SUCCESS(
+          NtQueryInformationFile(file, &io, &internal, sizeof internal, FileInternalInformation))) {
+    return 0;
+  }
+  return static_cast<std::uint64_t>(internal.IndexNumber.QuadPart);
 }
 
 // Opens `name` inside `folder`, as CreateFileW would open the joined path (names compared
@@ -113,12 +133,32 @@ void TFolderHandleTraits::Close(Type handle) { CloseHandle(handle); }
 TPinnedFolder::TPinnedFolder(std::string text) : text_(std::move(text)) {
   // Shared for deleting too, so that holding a listed folder never keeps anyone from renaming
   // or removing it.
-  handle_.Reset(
-      OpenFolder(text_, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE));
-  if (!handle_) {
-    openError_ = static_cast<int>(GetLastError());
+  handle_.Reset(OpenFolder(text_, kFolderAccess));
+  if (!handle_) openError_ = static_cast<int>(GetLastError());
+  Describe();
+}
+
+TPinnedFolder::TPinnedFolder(const TPinnedFolder& parent, std::string_view name)
+    : text_(parent.text_.empty() || parent.text_.back() == '\\' || parent.text_.back() == '/'
+                ? parent.text_ + std::string(name)
+                : parent.text_ + '\\' + std::string(name)) {
+  if (!parent.handle_) {
+    openError_ = parent.openError_;
     return;
   }
+  TKernelHandle folder;
+  const NTSTATUS status = OpenAt(parent.handle_.Get(), Widen(name), kFolderAccess, kShareAll,
+                                 kLookOptions | FILE_DIRECTORY_FILE, folder);
+  if (!NT_SUCCESS(status)) {
+    openError_ = static_cast<int>(ErrorOfStatus(status));
+    return;
+  }
+  handle_.Reset(folder.Release());
+  Describe();
+}
+
+void TPinnedFolder::Describe() {
+  if (!handle_) return;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle_.Get(), &info) ||
       !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -270,19 +310,26 @@ std::optional<TNameIdentity> TPinnedFolder::Identify(std::string_view name) cons
   return found;
 }
 
-TSysError TPinnedFolder::RemoveSecondName(std::string_view name) const {
+TSysError TPinnedFolder::RemoveExtraName(std::string_view name, const TFileIdentity& file,
+                                         std::uint32_t namesBefore) const {
   if (!handle_) return ErrorOf(static_cast<DWORD>(openError_));
-  const auto found = Identify(name);
-  if (!found) return ErrorOf(ERROR_FILE_NOT_FOUND);
-  if (found->IsFolder || found->Names < 2) return ErrorOf(ERROR_ACCESS_DENIED);
-  TKernelHandle file;
-  NTSTATUS status = OpenAt(handle_.Get(), Widen(name), DELETE, kShareAll,
-                           kLookOptions | FILE_NON_DIRECTORY_FILE, file);
+  // Opened by the name, then checked and removed through the handle: whatever happens to the
+  // name meanwhile, only the file that was checked loses a name.
+  TKernelHandle opened;
+  NTSTATUS status = OpenAt(handle_.Get(), Widen(name), DELETE | FILE_READ_ATTRIBUTES, kShareAll,
+                           kLookOptions | FILE_NON_DIRECTORY_FILE, opened);
   if (!NT_SUCCESS(status)) return ErrorOf(ErrorOfStatus(status));
+  FILE_STANDARD_INFORMATION standard{};
+  IO_STATUS_BLOCK io{};
+  if (!NT_SUCCESS(NtQueryInformationFile(opened.Get(), &io, &standard, sizeof standard,
+                                         FileStandardInformation)) ||
+      standard.Directory || standard.NumberOfLinks < 2 || standard.NumberOfLinks <= namesBefore ||
+      IdOf(opened.Get()) != file.Index) {
+    return Changed();
+  }
   FILE_DISPOSITION_INFORMATION disposition{};
   disposition.DoDeleteFile = TRUE;
-  IO_STATUS_BLOCK io{};
-  status = NtSetInformationFile(file.Get(), &io, &disposition, sizeof disposition,
+  status = NtSetInformationFile(opened.Get(), &io, &disposition, sizeof disposition,
                                 FileDispositionInformation);
   if (!NT_SUCCESS(status)) return ErrorOf(ErrorOfStatus(status));
   return {};
@@ -302,15 +349,7 @@ TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view
   NTSTATUS status =
       OpenAt(handle_.Get(), source, DELETE | FILE_READ_ATTRIBUTES, kShareAll, kLookOptions, file);
   if (!NT_SUCCESS(status)) return ErrorOf(ErrorOfStatus(status));
-  if (expected.Known()) {
-    FILE_INTERNAL_INFORMATION internal{};
-    IO_STATUS_BLOCK io{};
-    if (!NT_SUCCESS(NtQueryInformationFile(file.Get(), &io, &internal, sizeof internal,
-                                           FileInternalInformation)) ||
-        static_cast<std::uint64_t>(internal.IndexNumber.QuadPart) != expected.Index) {
-      return ErrorOf(ERROR_FILE_NOT_FOUND);
-    }
-  }
+  if (expected.Known() && IdOf(file.Get()) != expected.Index) return Changed();
   status = RenameAt(file.Get(), handle_.Get(), target);
   if (!NT_SUCCESS(status)) return ErrorOf(ErrorOfStatus(status));
   if (!DifferOnlyInCase(source, target)) return {};

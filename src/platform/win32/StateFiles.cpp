@@ -1,9 +1,11 @@
-// StateFiles (Win32): %LOCALAPPDATA%\Sequora\runs, files written through and flushed.
+// StateFiles (Win32): %LOCALAPPDATA%\Sequora\runs, files flushed to the disk and read in pieces.
 #include "platform/StateFiles.h"
 
 #include <windows.h>
+#include <aclapi.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "base/Utf16.h"
 #include "base/WinHandles.h"
@@ -14,109 +16,182 @@ namespace sequora::platform {
 
 namespace {
 
-std::string Reason(const std::string& what) {
-  return what + ": " + SystemMessage(static_cast<int>(GetLastError()));
+[[noreturn]] void Fail(const std::string& what) {
+  throw TStateFileError(what + ": " + SystemMessage(static_cast<int>(GetLastError())));
 }
 
-bool MakeFolder(const std::string& path, std::string& error) {
-  if (CreateDirectoryW(ToWinPath(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
-    return true;
-  error = Reason("cannot make " + path);
+// Whether `sid` may change our state as the user may: the user, the system, the
+// administrators, and the owner of the moment (whom the owner check below settles).
+bool IsTrusted(PSID sid, PSID user) {
+  if (EqualSid(sid, user)) return true;
+  for (const WELL_KNOWN_SID_TYPE trusted :
+       {WinLocalSystemSid, WinBuiltinAdministratorsSid, WinCreatorOwnerSid}) {
+    if (IsWellKnownSid(sid, trusted)) return true;
+  }
   return false;
+}
+
+// Whether an open state file or folder is the user's alone to change: owned by the user (or
+// the system or the administrators, who may do anything anyway), and no access entry lets
+// anyone else write to it, add to it, or change its access.
+bool IsUsersOwn(HANDLE handle) {
+  TKernelHandle token;
+  HANDLE raw = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
+  token.Reset(raw);
+  alignas(TOKEN_USER) unsigned char userBuffer[SECURITY_MAX_SID_SIZE + sizeof(TOKEN_USER)];
+  DWORD length = 0;
+  if (!GetTokenInformation(token.Get(), TokenUser, userBuffer, sizeof userBuffer, &length)) {
+    return false;
+  }
+  const PSID user = reinterpret_cast<TOKEN_USER*>(userBuffer)->User.Sid;
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(handle, SE_FILE_OBJECT,
+                      OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
+                      &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  const std::unique_ptr<void, HLOCAL (*)(HLOCAL)> kept(descriptor, &LocalFree);
+  // No access list at all lets everyone do everything.
+  if (owner == nullptr || dacl == nullptr || !IsTrusted(owner, user)) return false;
+  constexpr ACCESS_MASK kChanges = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
+                                   FILE_DELETE_CHILD | FILE_WRITE_ATTRIBUTES | DELETE | WRITE_DAC |
+                                   WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* entry = nullptr;
+    if (!GetAce(dacl, i, &entry)) return false;
+    const auto* header = static_cast<ACE_HEADER*>(entry);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE)) {
+      continue;
+    }
+    const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+    const PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+    if ((allowed->Mask & kChanges) != 0 && !IsTrusted(sid, user)) return false;
+  }
+  return true;
+}
+
+void RefuseOthers(const std::string& path, HANDLE handle) {
+  if (!IsUsersOwn(handle)) {
+    throw TStateFileError(path +
+                          " is not yours alone (it belongs to another user or others may write "
+                          "to it), so it is not used for the run records");
+  }
+}
+
+// Makes our own folder (its parent exists) and checks that it is the user's alone.
+void MakeFolder(const std::string& path) {
+  if (!CreateDirectoryW(ToWinPath(path).c_str(), nullptr) &&
+      GetLastError() != ERROR_ALREADY_EXISTS) {
+    Fail("cannot make " + path);
+  }
+  const TKernelHandle folder(CreateFileW(
+      ToWinPath(path).c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!folder) Fail("cannot look at " + path);
+  RefuseOthers(path, folder.Get());
 }
 
 }  // namespace
 
-std::optional<std::string> RunsFolder(std::string& error) {
+std::string RunsFolder() {
   wchar_t local[MAX_PATH + 1] = {};
   const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH + 1);
   if (length == 0 || length > MAX_PATH) {
-    error = "LOCALAPPDATA is not set: no folder for the run journals";
-    return std::nullopt;
+    throw TStateFileError("LOCALAPPDATA is not set: no folder for the run records");
   }
   // The user's local application data is the user's own; our folders inherit its access.
   const std::string sequora = Narrow(local) + "\\Sequora";
   const std::string runs = sequora + "\\runs";
-  if (!MakeFolder(sequora, error) || !MakeFolder(runs, error)) return std::nullopt;
+  MakeFolder(sequora);
+  MakeFolder(runs);
   return runs;
 }
 
-void TDurableFile::THandleTraits::Close(void* handle) { CloseHandle(handle); }
+void TStateFileTraits::Close(void* handle) { CloseHandle(handle); }
 
-std::optional<TDurableFile> TDurableFile::Create(const std::string& path, std::string& error) {
+TDurableFile TDurableFile::Create(const std::string& path) {
   TDurableFile file;
   const HANDLE handle = CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    error = Reason("cannot make " + path);
-    return std::nullopt;
-  }
+  if (handle == INVALID_HANDLE_VALUE) Fail("cannot make " + path);
   file.file_.Reset(handle);
   file.path_ = path;
   return file;
 }
 
-std::optional<TDurableFile> TDurableFile::OpenForAppend(const std::string& path,
-                                                        std::string& error) {
+TDurableFile TDurableFile::OpenForAppend(const std::string& path) {
   TDurableFile file;
-  const HANDLE handle = CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    error = Reason("cannot open " + path);
-    return std::nullopt;
-  }
+  const HANDLE handle =
+      CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA | READ_CONTROL, FILE_SHARE_READ,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) Fail("cannot open " + path);
   file.file_.Reset(handle);
+  RefuseOthers(path, handle);
   file.path_ = path;
   return file;
 }
 
-bool TDurableFile::Append(std::string_view bytes, std::string& error) {
+void TDurableFile::Append(std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
     if (!WriteFile(file_.Get(), bytes.data(), chunk, &written, nullptr) || written == 0) {
-      error = Reason("cannot write " + path_);
-      return false;
+      Fail("cannot write " + path_);
     }
     bytes.remove_prefix(written);
   }
-  return true;
 }
 
 // The file system keeps its own log of new names, so flushing the file is all there is to do.
-bool TDurableFile::Sync(std::string& error) {
-  if (!FlushFileBuffers(file_.Get())) {
-    error = Reason("cannot write " + path_ + " to the disk");
-    return false;
-  }
-  return true;
+void TDurableFile::Sync() {
+  if (!FlushFileBuffers(file_.Get())) Fail("cannot write " + path_ + " to the disk");
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  const TKernelHandle file(CreateFileW(ToWinPath(path).c_str(), GENERIC_READ,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return std::nullopt;
-  std::string text;
-  char block[1 << 16];
+TFileReader TFileReader::Open(const std::string& path) {
+  TFileReader reader;
+  const HANDLE handle = CreateFileW(ToWinPath(path).c_str(), GENERIC_READ | READ_CONTROL,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) Fail("cannot read " + path);
+  reader.file_.Reset(handle);
+  RefuseOthers(path, handle);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle, &size)) Fail("cannot read " + path);
+  reader.path_ = path;
+  reader.size_ = size.QuadPart;
+  return reader;
+}
+
+std::size_t TFileReader::Read(char* buffer, std::size_t size) {
   DWORD got = 0;
-  while (ReadFile(file.Get(), block, sizeof block, &got, nullptr)) {
-    if (got == 0) return text;
-    text.append(block, got);
-  }
-  return std::nullopt;
+  const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 24));
+  if (!ReadFile(file_.Get(), buffer, chunk, &got, nullptr)) Fail("cannot read " + path_);
+  return got;
 }
 
-std::vector<std::string> FileNamesIn(const std::string& folder) {
-  std::vector<std::string> names;
+void TFileReader::Seek(std::int64_t offset) {
+  LARGE_INTEGER to{};
+  to.QuadPart = offset;
+  if (!SetFilePointerEx(file_.Get(), to, nullptr, FILE_BEGIN)) Fail("cannot read " + path_);
+}
+
+std::vector<TStateFileEntry> FilesIn(const std::string& folder) {
+  std::vector<TStateFileEntry> files;
   WIN32_FIND_DATAW data{};
   const TFindHandle find(FindFirstFileW(ToWinPath(folder + "\\*").c_str(), &data));
-  if (!find) return names;
+  if (!find) return files;
   do {
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      names.push_back(Narrow(data.cFileName));
+    if (!(data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+      files.push_back(
+          {Narrow(data.cFileName),
+           static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                     data.nFileSizeLow)});
+    }
   } while (FindNextFileW(find.Get(), &data));
-  return names;
+  return files;
 }
 
 std::string AbsoluteFolder(const std::string& folder) {

@@ -1,4 +1,4 @@
-// CliRuns: sequora-cli's --undo and --history, from the runs' journals.
+// HistoryAndUndo: sequora-cli's --history and --undo, from the runs' journals.
 #pragma once
 
 #include "cli/CliOptions.h"

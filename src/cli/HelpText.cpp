@@ -1,0 +1,53 @@
+// HelpText: what --help prints.
+#include "cli/HelpText.h"
+
+namespace sequora {
+
+std::string UsageText() {
+  return "Usage: sequora-cli [OPTIONS] PATH... | --undo [RUN] | --history\n"
+         "Shows the numbered new name of every file and folder given, in list order;\n"
+         "with --apply, renames them inside their folders, never replacing anything.\n"
+         "\n"
+         "Naming (texts as the window's fields hold them):\n"
+         "  --start TEXT        Start at (default \"1\")\n"
+         "  --count TEXT        Count (default: the number of rows)\n"
+         "  --pad TEXT          Zero pad (default \"0\": as wide as the last number)\n"
+         "  --of TEXT           Of Text (default \" of \")\n"
+         "  --sep TEXT          Seperator Text (default \" - \")\n"
+         "  --base TEXT         Base name (default \"Unknown\"; \"\" keeps each old name)\n"
+         "  --lower-ext         lower-case extensions (default)\n"
+         "  --keep-ext          keep extensions as they are\n"
+         "  --spaces MODE       keep, remove or underscore (default underscore)\n"
+         "  --settings          start from the values the window keeps (Windows), not the\n"
+         "                      defaults above; the options given still win\n"
+         "\n"
+         "Input and output:\n"
+         "  --files-from FILE   more paths, one a line (\"-\" = standard input)\n"
+         "  --null              --files-from paths are separated by NUL bytes\n"
+         "  --json              one JSON object on standard output\n"
+         "  --apply             rename; exit 1 when any row failed (the plan shown first\n"
+         "                      names only problems of the new names; the outcomes give\n"
+         "                      every other reason); nothing is renamed when the plan\n"
+         "                      cannot be written\n"
+         "  --order MODE        list (default): rename in list order; safe: in an order\n"
+         "                      that frees every name before it is taken, so a set can be\n"
+         "                      renumbered in place (cycles go through a temporary name)\n"
+         "\n"
+         "Runs:\n"
+         "  --no-journal        keep no record of this --apply (by default each run is\n"
+         "                      recorded before its first rename, so it can be undone)\n"
+         "  --undo [RUN]        take back the latest run, or the one named: every file that\n"
+         "                      is still the file the run renamed goes back to its old name\n"
+         "  --history           the recorded runs, oldest first\n"
+         "\n"
+         "  --help              this text\n"
+         "  --version           the version\n"
+         "Options take \"--opt VALUE\" or \"--opt=VALUE\"; \"--\" ends the options.\n"
+         "In the table, control characters show as '?', C1 controls and bidirectional\n"
+         "overrides as <U+XXXX> and bytes that are not UTF-8 as <0xXX>; --json keeps them.\n"
+         "Runs are recorded in $XDG_STATE_HOME/sequora/runs (~/.local/state/sequora/runs),\n"
+         "on Windows in %LOCALAPPDATA%\\Sequora\\runs; the last 100 are kept.\n"
+         "Exit: 0 done, 1 a rename failed or output could not be written, 2 usage error.\n";
+}
+
+}  // namespace sequora

@@ -1,0 +1,16 @@
+// PathList: the paths of a --files-from source, read in blocks.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace sequora {
+
+// Reads a --files-from source ("-" = standard input) in blocks and hands every path to `add`
+// as it is split off: at '\n' (a '\r' before it is dropped on Windows), or at NUL bytes when
+// `nullSeparated`. Empty entries are skipped. False and `error` set when it cannot be read.
+bool ReadPathList(const std::string& name, bool nullSeparated,
+                  const std::function<void(std::string_view)>& add, std::string& error);
+
+}  // namespace sequora

@@ -1,0 +1,131 @@
+// PlanAndApply: sequora-cli's plan of the paths given and, with --apply, the run that renames
+// them.
+#include "cli/PlanAndApply.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/Exit.h"
+#include "cli/JsonReport.h"
+#include "cli/OutputStream.h"
+#include "cli/PathList.h"
+#include "cli/PlanView.h"
+#include "cli/Progress.h"
+#include "cli/TableReport.h"
+#include "core/FileList.h"
+#include "core/Journal.h"
+#include "core/RenameRun.h"
+#include "platform/StateFiles.h"
+
+namespace sequora {
+namespace {
+
+// Every path joins one batch, the arguments first; the list sources are read in blocks and
+// added as they are read. Nothing is written before every source has been read, so a bad one
+// leaves stdout empty. False and `error` set when a source cannot be read.
+bool ReadEntries(const TCliOptions& options, bool showProgress, TFileList& list,
+                 std::string& error) {
+  TProgressLine reading(showProgress, "Reading");
+  const std::size_t known = options.FilesFrom.empty() ? options.Paths.size() : 0;
+  std::size_t added = 0;
+  auto add = [&](std::string_view path) {
+    list.AddToBatch(path);
+    if ((++added & 1023) == 0) reading.Report(added, known);
+  };
+  for (const std::string& path : options.Paths) add(path);
+  for (const std::string& source : options.FilesFrom) {
+    if (!ReadPathList(source, options.NullSeparated, add, error)) return false;
+  }
+  list.EndBatch();
+  return true;
+}
+
+// Renames the rows to the names of the plan just shown (for --json, the object's opening) and
+// shows the outcomes.
+int RunApply(const TCliOptions& options, const TFileList& list, TPlanNames& names,
+             TOutputStream& out, TPlanJson& json, bool forPeople, bool showProgress) {
+  // The run's record goes on the disk before its first rename; without it nothing is renamed.
+  TRunOptions run;
+  run.Order = options.SafeOrder ? TRunOrder::Safe : TRunOrder::List;
+  run.Record = options.Journal;
+  TProgressLine renaming(showProgress, "Renaming");
+  if (showProgress)
+    run.Progress = [&renaming](std::size_t done, std::size_t total) {
+      renaming.Report(done, total);
+    };
+  std::optional<TRunOutcomes> ran;
+  try {
+    // The run renames to the very names the plan showed, composed once.
+    ran = RunRenames(list, names.Take(), run);
+  } catch (const TJournalError& error) {
+    return Fail(kExitRenameFailed,
+                std::string(error.what()) + "; --no-journal runs without a record");
+  }
+  renaming.Finish();
+  const TRunOutcomes& outcomes = *ran;
+  const std::size_t failed = outcomes.CountOf(TRenameResult::Failed);
+  const std::string& runId = outcomes.RunId();
+  if (options.Json) {
+    json.Rows(list, nullptr, &outcomes);
+    json.Close(runId);
+  } else {
+    if (forPeople) {
+      WriteOutcomesForPeople(out, outcomes);
+    } else {
+      WriteOutcomeTable(out, outcomes);
+    }
+    WriteRunCounts(out, outcomes, forPeople, runId);
+  }
+  const bool reported = out.Flush();
+  if (!outcomes.JournalEndError().empty()) {
+    // The renames stand; an undo finds the files by looking, as after a crash.
+    return Fail(kExitRenameFailed,
+                "the run's record could not be finished: " + outcomes.JournalEndError());
+  }
+  if (failed > 0) return kExitRenameFailed;
+  return reported ? kExitOk : kExitOutputFailed;
+}
+
+}  // namespace
+
+int RunPlan(const TCliOptions& options) {
+  const bool forPeople = !options.Json && StandardOutputIsTerminal();
+  const bool showProgress = !options.Json && StandardErrorIsTerminal();
+  TFileList list;
+  list.Options = options.Naming;
+  std::string error;
+  if (!ReadEntries(options, showProgress, list, error)) return Fail(kExitUsage, error);
+  if (options.CountText) list.Options.Count = *options.CountText;
+
+  TPlanNames names(list, options.Apply);
+  TOutputStream out(TOutputStream::TTarget::StdOut);
+  TPlanJson json(out);
+  if (!options.Apply) {
+    if (options.Json) {
+      json.Open();
+      json.Rows(list, &names, nullptr);
+      json.Close({});
+    } else if (forPeople) {
+      WritePlanForPeople(out, list, names, false);
+    } else {
+      WritePlanTable(out, list, names, false);
+    }
+    return out.Flush() ? kExitOk : kExitOutputFailed;
+  }
+
+  // The plan is on screen before the run starts (for --json, the object's opening). Output that
+  // cannot be written (a full disk, a closed pipe) then stops everything before any rename; once
+  // renaming has begun the run goes to its end, since a half-done run is worse than a lost report.
+  if (options.Json) {
+    json.Open();
+  } else if (forPeople) {
+    WritePlanForPeople(out, list, names, true);
+  } else {
+    WritePlanTable(out, list, names, true);
+  }
+  if (!out.Flush()) return kExitOutputFailed;
+  return RunApply(options, list, names, out, json, forPeople, showProgress);
+}
+
+}  // namespace sequora

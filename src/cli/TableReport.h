@@ -1,0 +1,34 @@
+// TableReport: the plan, a run's outcomes, an undo's outcomes and the recorded runs as text
+// tables: tab-separated for a pipe or a file (a header line, then one line per row), lined up
+// for a person at a terminal.
+#pragma once
+
+#include <vector>
+
+#include "cli/OutputStream.h"
+#include "cli/PlanView.h"
+#include "core/JournalReader.h"
+#include "core/FileList.h"
+#include "core/Journal.h"
+#include "core/RenameRun.h"
+#include "core/Undo.h"
+
+namespace sequora {
+
+// The plan; `forRun` when a run follows it (see ProblemText).
+void WritePlanTable(TOutputStream& out, const TFileList& list, TPlanNames& names, bool forRun);
+void WritePlanForPeople(TOutputStream& out, const TFileList& list, TPlanNames& names, bool forRun);
+
+// A run's outcomes after its plan, then the counts line; for people also how to undo run `runId`.
+void WriteOutcomeTable(TOutputStream& out, const TRunOutcomes& outcomes);
+void WriteOutcomesForPeople(TOutputStream& out, const TRunOutcomes& outcomes);
+void WriteRunCounts(TOutputStream& out, const TRunOutcomes& outcomes, bool forPeople,
+                    const std::string& runId);
+
+// An undo's outcomes, each row back from its new name to its old one, then the counts line.
+void WriteUndoTable(TOutputStream& out, const TUndoReport& report, bool forPeople);
+
+// The recorded runs, oldest first.
+void WriteHistoryTable(TOutputStream& out, const std::vector<TRunSummary>& runs);
+
+}  // namespace sequora

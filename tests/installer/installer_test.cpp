@@ -1,0 +1,497 @@
+// The installer the package step makes, run silently in a Windows user's account of its own (a
+// Wine prefix made for this test by run.sh): what it installs and registers, the window started
+// as Explorer's Send to starts it, an install over an install, and the uninstall with and
+// without the user's settings.
+#include <windows.h>
+#include <commctrl.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Utf16.h"
+#include "base/WinHandles.h"
+#include "support/Child.h"
+#include "support/Files.h"
+#include "support/Paths.h"
+#include "support/TempDir.h"
+
+namespace sequora::test {
+namespace {
+
+constexpr wchar_t kUninstallKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Sequora";
+constexpr wchar_t kCompanyKey[] = L"Software\\Tarvick Software";
+constexpr wchar_t kSettingsKey[] = L"Software\\Tarvick Software\\Sequora";
+// Long enough for a loaded machine; a run that takes longer has hung.
+constexpr DWORD kTimeoutMs = 60000;
+
+fs::path KnownFolder(REFKNOWNFOLDERID id) {
+  PWSTR path = nullptr;
+  const HRESULT result = SHGetKnownFolderPath(id, 0, nullptr, &path);
+  const fs::path folder = SUCCEEDED(result) ? fs::path(path) : fs::path();
+  CoTaskMemFree(path);
+  return folder;
+}
+
+// Where the installer puts the program, the shortcuts and the run records.
+fs::path InstallFolder() { return KnownFolder(FOLDERID_LocalAppData) / "Programs" / "Sequora"; }
+fs::path StartMenuShortcut() { return KnownFolder(FOLDERID_Programs) / "Sequora.lnk"; }
+fs::path SendToShortcut() { return KnownFolder(FOLDERID_SendTo) / "Sequora.lnk"; }
+fs::path StateFolder() { return KnownFolder(FOLDERID_LocalAppData) / "Sequora"; }
+
+bool SamePath(const fs::path& a, const fs::path& b) {
+  return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+bool KeyExists(const wchar_t* path) {
+  TRegKeyHandle key;
+  return RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, key.Put()) == ERROR_SUCCESS;
+}
+
+std::optional<std::wstring> StringValue(const wchar_t* key, const wchar_t* name) {
+  DWORD bytes = 0;
+  if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  std::wstring text(bytes / sizeof(wchar_t), L'\0');
+  if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, text.data(), &bytes) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  text.resize(wcslen(text.c_str()));
+  return text;
+}
+
+std::optional<DWORD> NumberValue(const wchar_t* key, const wchar_t* name) {
+  DWORD value = 0;
+  DWORD bytes = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_DWORD, nullptr, &value, &bytes) !=
+      ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The program a shortcut starts, its arguments and its working folder.
+struct TShortcut {
+  fs::path Target;
+  std::wstring Arguments;
+  fs::path WorkingFolder;
+};
+
+std::optional<TShortcut> ReadShortcut(const fs::path& file) {
+  TComPtr<IShellLinkW> link;
+  TComPtr<IPersistFile> persist;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(link.Put()))) ||
+      FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(persist.Put()))) ||
+      FAILED(persist->Load(file.c_str(), STGM_READ))) {
+    return std::nullopt;
+  }
+  wchar_t target[MAX_PATH] = {};
+  wchar_t arguments[MAX_PATH] = {};
+  wchar_t folder[MAX_PATH] = {};
+  if (FAILED(link->GetPath(target, MAX_PATH, nullptr, SLGP_RAWPATH)) ||
+      FAILED(link->GetArguments(arguments, MAX_PATH)) ||
+      FAILED(link->GetWorkingDirectory(folder, MAX_PATH))) {
+    return std::nullopt;
+  }
+  return TShortcut{target, arguments, folder};
+}
+
+// A text of the version block's English (US) table.
+std::string VersionText(const std::vector<char>& block, const wchar_t* name) {
+  const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+  void* text = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(block.data(), query.c_str(), &text, &length) || length == 0) return {};
+  return Narrow(static_cast<const wchar_t*>(text));
+}
+
+// Starts a command line in a job of its own, waits until it and every process it started have
+// ended (an uninstaller hands over to a copy of itself outside the folder it removes) and gives
+// the first process's exit code; -1 when it cannot be started or does not end in time.
+int RunToEnd(std::wstring commandLine) {
+  const TKernelHandle job(CreateJobObjectW(nullptr, nullptr));
+  const TKernelHandle port(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
+  JOBOBJECT_ASSOCIATE_COMPLETION_PORT link{job.Get(), port.Get()};
+  if (!job || !port ||
+      !SetInformationJobObject(job.Get(), JobObjectAssociateCompletionPortInformation, &link,
+                               sizeof link)) {
+    ADD_FAILURE() << "cannot make a job to run " << Narrow(commandLine);
+    return -1;
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                      nullptr, nullptr, &startup, &started)) {
+    ADD_FAILURE() << "cannot start " << Narrow(commandLine) << ": " << GetLastError();
+    return -1;
+  }
+  const TKernelHandle process(started.hProcess);
+  const TKernelHandle thread(started.hThread);
+  if (!AssignProcessToJobObject(job.Get(), process.Get())) {
+    TerminateProcess(process.Get(), 1);
+    ADD_FAILURE() << "cannot put " << Narrow(commandLine) << " in a job";
+    return -1;
+  }
+  ResumeThread(thread.Get());
+  const ULONGLONG deadline = GetTickCount64() + kTimeoutMs;
+  for (;;) {
+    const ULONGLONG now = GetTickCount64();
+    DWORD message = 0;
+    ULONG_PTR key = 0;
+    OVERLAPPED* overlapped = nullptr;
+    if (now >= deadline || !GetQueuedCompletionStatus(port.Get(), &message, &key, &overlapped,
+                                                      static_cast<DWORD>(deadline - now))) {
+      TerminateJobObject(job.Get(), 1);
+      ADD_FAILURE() << Narrow(commandLine) << " did not end within " << kTimeoutMs << " ms";
+      return -1;
+    }
+    if (key == reinterpret_cast<ULONG_PTR>(job.Get()) &&
+        message == JOB_OBJECT_MSG_ACTIVE_PROCESS_ZERO) {
+      break;
+    }
+  }
+  DWORD exitCode = 0;
+  GetExitCodeProcess(process.Get(), &exitCode);
+  return static_cast<int>(exitCode);
+}
+
+std::wstring Quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }
+
+// The build's own files, which the installer must carry unchanged.
+fs::path BuiltProgram() { return BuildPath(SEQUORA_APP_PATH); }
+fs::path BuiltCli() { return BuildPath(SEQUORA_CLI_PATH); }
+fs::path SourceFile(const char* name) { return BuildPath(SEQUORA_SOURCE_DIR) / name; }
+
+// Every test starts with Sequora not installed, whatever an earlier one left.
+class InstallerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+  static void TearDownTestSuite() { CoUninitialize(); }
+
+  void SetUp() override {
+    const char* installer = std::getenv("SEQUORA_INSTALLER");
+    ASSERT_TRUE(installer && *installer) << "run by run.sh, which makes the installer";
+    installer_ = BuildPath(installer);
+    StartUninstalled();
+  }
+
+  void StartUninstalled() {
+    if (KeyExists(kUninstallKey)) Uninstall(L"/REMOVESETTINGS");
+    RegDeleteTreeW(HKEY_CURRENT_USER, kCompanyKey);
+    RemoveTree(StateFolder());
+    RemoveTree(InstallFolder());
+  }
+
+  void Install(const std::wstring& args = {}) {
+    ASSERT_EQ(RunToEnd(Quoted(installer_) + L" /S" + (args.empty() ? L"" : L" " + args)), 0);
+  }
+
+  // Uninstalls by the command the installed-apps list runs, made silent.
+  void Uninstall(const std::wstring& args = {}) {
+    const std::optional<std::wstring> command = StringValue(kUninstallKey, L"UninstallString");
+    ASSERT_TRUE(command) << "no uninstall command registered";
+    ASSERT_EQ(RunToEnd(*command + L" /S" + (args.empty() ? L"" : L" " + args)), 0);
+  }
+
+  // Settings as the window keeps them, and a run record as sequora-cli --apply writes it.
+  void MakeSettingsAndRunRecord() {
+    const DWORD start = 7;
+    ASSERT_EQ(
+        RegSetKeyValueW(HKEY_CURRENT_USER, kSettingsKey, L"Start", REG_DWORD, &start, sizeof start),
+        ERROR_SUCCESS);
+    const TempDir files;
+    files.Write("a.txt", "a");
+    TChildRun apply;
+    apply.Program = Utf8(InstallFolder() / "sequora-cli.exe");
+    apply.Args = {"--apply", files / "a.txt"};
+    const TChildResult cli = RunChild(apply);
+    ASSERT_EQ(cli.ExitCode, 0) << cli.Err;
+    ASSERT_EQ(EntriesOf(StateFolder() / "runs").size(), 1u);
+  }
+
+  fs::path installer_;
+};
+
+TEST_F(InstallerTest, SilentInstallPutsTheProgramWhereTheUserFindsIt) {
+  Install();
+  const fs::path folder = InstallFolder();
+
+  // The build's files, unchanged, and the uninstaller.
+  const struct {
+    const char* Installed;
+    fs::path Original;
+  } files[] = {
+      {"Sequora.exe", BuiltProgram()},
+      {"sequora-cli.exe", BuiltCli()},
+      {"README.md", SourceFile("README.md")},
+      {"LICENSE.txt", SourceFile("LICENSE")},
+  };
+  std::uintmax_t total = 0;
+  for (const auto& file : files) {
+    const std::optional<std::string> bytes = ReadBytes(folder / file.Installed);
+    ASSERT_TRUE(bytes) << file.Installed << " is not installed";
+    EXPECT_EQ(*bytes, ReadAll(file.Original)) << file.Installed << " differs from the build's";
+    total += bytes->size();
+  }
+  ASSERT_TRUE(Exists(folder / "Uninstall.exe"));
+  total += fs::file_size(folder / "Uninstall.exe");
+  EXPECT_EQ(EntriesOf(folder).size(), std::size(files) + 1);
+
+  // Both shortcuts start the installed program in its folder, with no arguments of their own:
+  // Send to adds the selected paths.
+  for (const fs::path& link : {StartMenuShortcut(), SendToShortcut()}) {
+    const std::optional<TShortcut> shortcut = ReadShortcut(link);
+    ASSERT_TRUE(shortcut) << Utf8(link) << " is missing or unreadable";
+    EXPECT_TRUE(SamePath(shortcut->Target, folder / "Sequora.exe")) << Utf8(shortcut->Target);
+    EXPECT_EQ(shortcut->Arguments, L"");
+    EXPECT_TRUE(SamePath(shortcut->WorkingFolder, folder)) << Utf8(shortcut->WorkingFolder);
+  }
+
+  // The entry of the installed-apps list.
+  const std::wstring exe = (folder / "Sequora.exe").wstring();
+  const std::wstring uninstaller = (folder / "Uninstall.exe").wstring();
+  const struct {
+    const wchar_t* Name;
+    std::wstring Value;
+  } strings[] = {
+      {L"DisplayName", L"Sequora"},
+      {L"DisplayVersion", Widen(SEQUORA_VERSION)},
+      {L"Publisher", L"The Sequora developers"},
+      {L"DisplayIcon", exe + L",0"},
+      {L"InstallLocation", folder.wstring()},
+      {L"UninstallString", L"\"" + uninstaller + L"\""},
+      {L"QuietUninstallString", L"\"" + uninstaller + L"\" /S"},
+  };
+  for (const auto& value : strings) {
+    EXPECT_EQ(StringValue(kUninstallKey, value.Name), value.Value) << Narrow(value.Name);
+  }
+  EXPECT_EQ(NumberValue(kUninstallKey, L"VersionMajor"), DWORD{SEQUORA_VERSION_MAJOR});
+  EXPECT_EQ(NumberValue(kUninstallKey, L"VersionMinor"), DWORD{SEQUORA_VERSION_MINOR});
+  EXPECT_EQ(NumberValue(kUninstallKey, L"NoModify"), 1u);
+  EXPECT_EQ(NumberValue(kUninstallKey, L"NoRepair"), 1u);
+  // In KiB, rounded either way.
+  const std::optional<DWORD> size = NumberValue(kUninstallKey, L"EstimatedSize");
+  ASSERT_TRUE(size);
+  EXPECT_NEAR(static_cast<double>(*size), static_cast<double>(total) / 1024, 1.0);
+
+  // Both programs say what they are, in the version CMakeLists.txt sets.
+  for (const char* name : {"Sequora.exe", "sequora-cli.exe"}) {
+    const std::wstring path = (folder / name).wstring();
+    std::vector<char> block(GetFileVersionInfoSizeW(path.c_str(), nullptr));
+    ASSERT_FALSE(block.empty()) << name << " has no version block";
+    ASSERT_TRUE(
+        GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(block.size()), block.data()));
+    EXPECT_EQ(VersionText(block, L"ProductName"), "Sequora") << name;
+    EXPECT_EQ(VersionText(block, L"ProductVersion"), SEQUORA_VERSION) << name;
+    EXPECT_EQ(VersionText(block, L"FileVersion"), SEQUORA_VERSION) << name;
+    EXPECT_EQ(VersionText(block, L"OriginalFilename"), name);
+    EXPECT_NE(VersionText(block, L"FileDescription").find("numbered new names"), std::string::npos)
+        << name;
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(SEQUORA_VERSION_MINOR, SEQUORA_VERSION_MAJOR))
+        << name;
+    EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(SEQUORA_VERSION_MINOR, SEQUORA_VERSION_MAJOR))
+        << name;
+  }
+}
+
+// The process's main window once it shows, and its list.
+HWND ShownMainWindow(DWORD processId) {
+  struct TSearch {
+    DWORD ProcessId;
+    HWND Found;
+  } search{processId, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto& s = *reinterpret_cast<TSearch*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t name[32] = {};
+        GetClassNameW(window, name, 32);
+        if (owner != s.ProcessId || wcscmp(name, L"TMainForm") != 0 || !IsWindowVisible(window))
+          return TRUE;
+        s.Found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+HWND ListViewIn(HWND form) {
+  HWND found = nullptr;
+  EnumChildWindows(
+      form,
+      [](HWND window, LPARAM param) -> BOOL {
+        wchar_t name[32] = {};
+        GetClassNameW(window, name, 32);
+        if (wcscmp(name, WC_LISTVIEWW) != 0) return TRUE;
+        *reinterpret_cast<HWND*>(param) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// Explorer's Send to starts the shortcut's program in its folder with the selected paths after
+// the shortcut's own arguments: the new window lists them.
+TEST_F(InstallerTest, SendToOpensTheWindowWithTheSelectedPaths) {
+  Install();
+  const std::optional<TShortcut> shortcut = ReadShortcut(SendToShortcut());
+  ASSERT_TRUE(shortcut);
+  const TempDir selected;
+  const std::string first = selected.Write("first one.txt", "1");
+  const std::string second = selected.Write("second.txt", "2");
+  std::wstring commandLine =
+      Quoted(shortcut->Target) + L" " + Quoted(FsPath(first)) + L" " + Quoted(FsPath(second));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             shortcut->WorkingFolder.c_str(), &startup, &started))
+      << GetLastError();
+  const TKernelHandle process(started.hProcess);
+  const TKernelHandle thread(started.hThread);
+
+  // Looks again each time the program has not ended within a moment, until the deadline.
+  HWND form = nullptr;
+  int rows = -1;
+  const ULONGLONG deadline = GetTickCount64() + kTimeoutMs;
+  while (GetTickCount64() < deadline && WaitForSingleObject(process.Get(), 20) == WAIT_TIMEOUT) {
+    form = ShownMainWindow(started.dwProcessId);
+    const HWND list = form ? ListViewIn(form) : nullptr;
+    DWORD_PTR count = 0;
+    if (list && SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count))
+      rows = static_cast<int>(count);
+    if (rows == 2) break;
+  }
+  DWORD exitCode = STILL_ACTIVE;
+  GetExitCodeProcess(process.Get(), &exitCode);
+  ASSERT_TRUE(form) << "the window did not show (the program's state or exit code: " << exitCode
+                    << ")";
+  EXPECT_EQ(rows, 2);
+
+  PostMessageW(form, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(process.Get(), kTimeoutMs), WAIT_OBJECT_0) << "it did not close";
+  GetExitCodeProcess(process.Get(), &exitCode);
+  EXPECT_EQ(exitCode, 0u);
+}
+
+// Over an earlier install (an older version, its files changed since), the program's files are
+// replaced in place and its entry names the new version; what the user keeps there stays.
+TEST_F(InstallerTest, InstallOverAnEarlierInstallReplacesItsFiles) {
+  Install();
+  const fs::path folder = InstallFolder();
+  WriteBytes(folder / "Sequora.exe", "an earlier program");
+  WriteBytes(folder / "README.md", "an earlier README");
+  WriteBytes(folder / "notes.txt", "the user's");
+  ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kUninstallKey, L"DisplayVersion", REG_SZ, L"0.9",
+                            sizeof L"0.9"),
+            ERROR_SUCCESS);
+
+  Install();
+  EXPECT_EQ(ReadAll(folder / "Sequora.exe"), ReadAll(BuiltProgram()));
+  EXPECT_EQ(ReadAll(folder / "README.md"), ReadAll(SourceFile("README.md")));
+  EXPECT_EQ(ReadAll(folder / "notes.txt"), "the user's");
+  EXPECT_EQ(StringValue(kUninstallKey, L"DisplayVersion"), Widen(SEQUORA_VERSION));
+  EXPECT_TRUE(ReadShortcut(SendToShortcut()));
+}
+
+// An install in a folder of the user's choice is where the next install goes, and what the
+// uninstall removes.
+TEST_F(InstallerTest, InstallOverGoesToTheFolderChosenBefore) {
+  const TempDir chosen;
+  const fs::path folder = chosen.Path() / "My tools";
+  Install(L"/D=" + folder.wstring());  // NSIS takes /D= last and unquoted
+  ASSERT_TRUE(Exists(folder / "Sequora.exe"));
+  EXPECT_EQ(StringValue(kUninstallKey, L"InstallLocation"), folder.wstring());
+
+  Install();
+  EXPECT_FALSE(Exists(InstallFolder()));
+  ASSERT_TRUE(ReadShortcut(StartMenuShortcut()));
+  EXPECT_TRUE(SamePath(ReadShortcut(StartMenuShortcut())->Target, folder / "Sequora.exe"));
+
+  Uninstall();
+  EXPECT_FALSE(Exists(folder));
+  EXPECT_FALSE(KeyExists(kUninstallKey));
+}
+
+// A running Sequora keeps its file from being written or removed (here a handle that shares
+// reading alone stands for it): an install over it and the uninstall stop before they change
+// anything, rather than leave old and new files mixed or a program without its entry.
+TEST_F(InstallerTest, ProgramInUseStopsTheInstallOverItAndTheUninstall) {
+  Install();
+  const fs::path folder = InstallFolder();
+  WriteBytes(folder / "README.md", "an earlier README");
+  {
+    const TKernelHandle running(CreateFileW((folder / "Sequora.exe").c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(running);
+    EXPECT_NE(RunToEnd(Quoted(installer_) + L" /S"), 0);
+    EXPECT_TRUE(ReadAll(folder / "README.md") == "an earlier README");
+
+    Uninstall();
+    EXPECT_TRUE(Exists(folder / "sequora-cli.exe"));
+    EXPECT_TRUE(Exists(SendToShortcut()));
+    EXPECT_TRUE(KeyExists(kUninstallKey));
+  }
+  Uninstall();
+  EXPECT_FALSE(Exists(folder));
+  EXPECT_FALSE(KeyExists(kUninstallKey));
+}
+
+// The silent uninstall takes away the program, both shortcuts and its entry; the user's settings
+// and run records stay unless /REMOVESETTINGS (the uninstaller's box) says to remove them too.
+TEST_F(InstallerTest, SilentUninstallKeepsTheUsersSettingsUnlessAsked) {
+  const struct {
+    const wchar_t* Args;
+    bool SettingsStay;
+  } cases[] = {{L"", true}, {L"/REMOVESETTINGS", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.Args));
+    StartUninstalled();
+    Install();
+    MakeSettingsAndRunRecord();
+
+    Uninstall(c.Args);
+    EXPECT_FALSE(Exists(InstallFolder()));
+    EXPECT_FALSE(Exists(StartMenuShortcut()));
+    EXPECT_FALSE(Exists(SendToShortcut()));
+    EXPECT_FALSE(KeyExists(kUninstallKey));
+    EXPECT_EQ(NumberValue(kSettingsKey, L"Start"),
+              c.SettingsStay ? std::optional<DWORD>(7) : std::nullopt);
+    EXPECT_EQ(EntriesOf(StateFolder() / "runs").size(), c.SettingsStay ? 1u : 0u);
+    if (!c.SettingsStay) {
+      // Nothing of ours is left to keep the company's key or the state folder.
+      EXPECT_FALSE(KeyExists(kCompanyKey));
+      EXPECT_FALSE(Exists(StateFolder()));
+    }
+  }
+}
+
+// A file the user keeps in the program's folder is not the program's: it stays, and the folder
+// with it.
+TEST_F(InstallerTest, UninstallLeavesWhatTheUserPutInTheFolder) {
+  Install();
+  WriteBytes(InstallFolder() / "notes.txt", "the user's");
+  Uninstall();
+  std::vector<std::string> left;
+  for (const TEntryName& entry : EntriesOf(InstallFolder())) left.push_back(Utf8(entry.Name));
+  EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});
+  EXPECT_FALSE(KeyExists(kUninstallKey));
+}
+
+}  // namespace
+}  // namespace sequora::test

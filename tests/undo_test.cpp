@@ -1,0 +1,574 @@
+// Undo on real files, from the record alone: every state a run (or an undo) can leave its files
+// in, records that lie or are damaged, and folders found again however the run left them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <map>
+
+#include "core/FileList.h"
+#include "core/Journal.h"
+#include "core/JournalReader.h"
+#include "core/JsonText.h"
+#include "core/RenameRun.h"
+#include "core/RunRecords.h"
+#include "core/StepRunner.h"
+#include "core/Undo.h"
+#include "platform/FileOps.h"
+#include "platform/PinnedFolder.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace sequora {
+namespace {
+
+using test::FsPath;
+using test::ReadAll;
+using test::TempDir;
+namespace fs = test::fs;
+using R = TRenameResult;
+using K = TRowErrorKind;
+constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+
+// What undoing a row should come to: its result, and for a failure the reason's kind.
+struct TExpected {
+  R Result;
+  K Kind = K::None;
+};
+
+class UndoTest : public ::testing::Test {
+ public:
+  std::string PathOf(const std::string& name) const { return dir_ / name; }
+  bool Exists(const std::string& name) const { return test::Exists(dir_.Path() / FsPath(name)); }
+  std::string Content(const std::string& name) const { return ReadAll(dir_.Path() / FsPath(name)); }
+  void Rename(const std::string& from, const std::string& to) {
+    ASSERT_FALSE(platform::RenameNoReplace(PathOf(from), PathOf(to))) << from << " -> " << to;
+  }
+  void Clear() {
+    for (const auto& entry : test::EntriesOf(dir_.Path())) fs::remove_all(dir_.Path() / entry.Name);
+    for (const auto& entry : test::EntriesOf(state_.Path())) {
+      fs::remove_all(state_.Path() / entry.Name);
+    }
+  }
+
+  // Runs a list of the files (each made holding its own name, unless it exists) to the new
+  // names, recorded; `stopAfter` stops it there as a kill would. Returns the record's path.
+  std::string Run(const std::map<std::string, std::string>& renames,
+                  TRunOrder order = TRunOrder::List, std::size_t stopAfter = kAll) {
+    TFileList list;
+    for (const auto& [from, to] : renames) {
+      if (!Exists(from)) dir_.Write(from, from);
+      list.AddToBatch(PathOf(from));
+    }
+    list.EndBatch();
+    TNewNames names;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+      names.Text() += renames.at(std::string(list.OldName(i)));
+      names.EndName();
+    }
+    TRunOptions options;
+    options.Order = order;
+    options.Record = true;
+    options.RecordFolder = state_.Path().string();
+    options.StopAfterSteps = stopAfter;
+    try {
+      RunRenames(list, std::move(names), options);
+    } catch (const TStoppedAtStep&) {}
+    return RecordFiles(state_.Path().string()).back().Path;
+  }
+
+  TUndoReport Undo(std::size_t stopAfter = kAll, const std::string& run = {}) {
+    TUndoOptions options;
+    options.RecordFolder = state_.Path().string();
+    options.StopAfterSteps = stopAfter;
+    options.Run = run;
+    return UndoRun(options);
+  }
+
+  void ExpectPresent(const std::vector<std::string>& present) {
+    for (const std::string& expected : present) {
+      const std::string name = expected.substr(0, expected.find('='));
+      EXPECT_EQ(Content(name), expected.substr(expected.find('=') + 1)) << name;
+    }
+  }
+  static void ExpectOutcomes(const TUndoReport& report, const std::vector<TExpected>& expected) {
+    ASSERT_EQ(report.Outcomes.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      const TUndoOutcome& outcome = report.Outcomes[k];
+      EXPECT_EQ(outcome.Result, expected[k].Result) << "row " << k << ": " << outcome.ErrorText();
+      EXPECT_EQ(outcome.Error.Kind, expected[k].Kind) << "row " << k << ": " << outcome.ErrorText();
+    }
+  }
+
+  // The identity of a file of the test folder now.
+  platform::TFileIdentity IdentityOf(const std::string& name) const {
+    return platform::TPinnedFolder(dir_.Path().string()).Identify(name)->Identity;
+  }
+  platform::TFileIdentity FolderIdentity() const {
+    return platform::TPinnedFolder(dir_.Path().string()).Identity();
+  }
+
+  TempDir dir_;
+  TempDir state_;
+};
+
+// Undo from the record alone, in every state a real run can leave its files in. Every file
+// holds its own old name, so where a content stands tells where that file went.
+TEST_F(UndoTest, PutsBackWhatTheRunDidAndLeavesEverythingElseAlone) {
+  using TStep = std::function<void(UndoTest&)>;
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> renames;
+    TRunOrder order;
+    std::size_t stopAfter;  // the run killed before this step
+    TStep before;           // files put in the way before the run
+    TStep after;            // what happened to the files after the run
+    std::vector<TExpected> outcomes;
+    std::vector<std::string> present;  // "name=content" afterwards
+  };
+  const TStep nothing = [](UndoTest&) {};
+  const TRenameResult Ren = R::Renamed, Unc = R::Unchanged, Fai = R::Failed;
+  const Case cases[] = {
+      {"the whole run",
+       {{"a", "1"}, {"b", "2"}},
+       TRunOrder::List,
+       kAll,
+       nothing,
+       nothing,
+       {{Ren}, {Ren}},
+       {"a=a", "b=b"}},
+      {"a chain 1 -> 2, 2 -> 3 in the safe order",
+       {{"1", "2"}, {"2", "3"}},
+       TRunOrder::Safe,
+       kAll,
+       nothing,
+       nothing,
+       {{Ren}, {Ren}},
+       {"1=1", "2=2"}},
+      {"a swap through a temporary name",
+       {{"a", "b"}, {"b", "a"}},
+       TRunOrder::Safe,
+       kAll,
+       nothing,
+       nothing,
+       {{Ren}, {Ren}},
+       {"a=a", "b=b"}},
+      {"a file renamed again after the run",
+       {{"a", "1"}, {"b", "2"}},
+       TRunOrder::List,
+       kAll,
+       nothing,
+       [](UndoTest& t) { t.Rename("2", "elsewhere"); },
+       {{Ren}, {Fai, K::NotFoundSinceRun}},
+       {"a=a", "elsewhere=b"}},
+      {"an old name taken since",
+       {{"a", "1"}},
+       TRunOrder::List,
+       kAll,
+       nothing,
+       [](UndoTest& t) { t.dir_.Write("a", "newcomer"); },
+       {{Fai, K::OldNameTaken}},
+       {"1=a", "a=newcomer"}},
+      {"a file replaced by another of the same name",
+       {{"a", "1"}},
+       TRunOrder::List,
+       kAll,
+       nothing,
+       [](UndoTest& t) {
+         t.Rename("1", "kept");  // kept, so that its inode is not given to the newcomer
+         t.dir_.Write("1", "impostor");
+       },
+       {{Fai, K::NewNameTaken}},
+       {"1=impostor", "kept=a"}},
+      {"a file written to since",
+       {{"a", "1"}},
+       TRunOrder::List,
+       kAll,
+       nothing,
+       [](UndoTest& t) { t.dir_.Write("1", "a, and more"); },
+       {{Fai, K::ContentChanged}},
+       {"1=a, and more"}},
+      {"a row the run could not rename",
+       {{"a", "1"}, {"b", "2"}},
+       TRunOrder::List,
+       kAll,
+       [](UndoTest& t) { t.dir_.Write("2", "in the way"); },
+       nothing,
+       {{Ren}, {Unc}},
+       {"a=a", "b=b", "2=in the way"}},
+      {"a run killed part-way",
+       {{"a", "1"}, {"b", "2"}, {"c", "3"}},
+       TRunOrder::List,
+       1,
+       nothing,
+       nothing,
+       {{Ren}, {Unc}, {Unc}},
+       {"a=a", "b=b", "c=c"}},
+      {"killed while parked under a temporary name",
+       {{"a", "b"}, {"b", "a"}},
+       TRunOrder::Safe,
+       2,
+       nothing,
+       nothing,
+       {{Ren}, {Ren}},
+       {"a=a", "b=b"}},
+      // The record holds rows in the order of their last steps: b's comes first.
+      {"killed with a file parked and nothing else done",
+       {{"a", "b"}, {"b", "a"}},
+       TRunOrder::Safe,
+       1,
+       nothing,
+       nothing,
+       {{Unc}, {Ren}},
+       {"a=a", "b=b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    c.before(*this);
+    Run(c.renames, c.order, c.stopAfter);
+    c.after(*this);
+    const TUndoReport report = Undo();
+    ExpectOutcomes(report, c.outcomes);
+    ExpectPresent(c.present);
+    // Nothing is left under a temporary name.
+    for (const auto& entry : test::EntriesOf(dir_.Path())) {
+      EXPECT_EQ(test::Utf8(entry.Name).find(".sequora-"), std::string::npos) << entry.Name;
+    }
+    // Undoing again moves nothing.
+    const TRecordFile record = RecordFiles(state_.Path().string()).back();
+    TUndoOptions again;
+    again.RecordFolder = state_.Path().string();
+    again.Run = record.Id;
+    try {
+      for (const TUndoOutcome& outcome : UndoRun(again).Outcomes) {
+        EXPECT_NE(outcome.Result, R::Renamed) << outcome.OldName << " moved twice";
+      }
+    } catch (const TUndoneAlready&) {}
+    ExpectPresent(c.present);
+  }
+}
+
+// An undo killed part-way, wherever it is killed (a file parked under the undo's own temporary
+// name included), is finished by the next one.
+TEST_F(UndoTest, AnUndoKilledPartWayIsFinishedByTheNext) {
+  const std::map<std::string, std::string> swaps = {{"1", "2"}, {"2", "3"}, {"3", "1"},
+                                                    {"a", "b"}, {"b", "a"}, {"x", "y"}};
+  for (std::size_t stop = 0; stop < 10; ++stop) {
+    SCOPED_TRACE(stop);
+    Clear();
+    Run(swaps, TRunOrder::Safe);
+    EXPECT_EQ(Content("1"), "3");
+    try {
+      Undo(stop);  // past its last step it ends whole
+    } catch (const TStoppedAtStep&) {
+      const TUndoReport report = Undo();
+      EXPECT_EQ(report.Counts.Failed, 0u);
+    }
+    ExpectPresent({"1=1", "2=2", "3=3", "a=a", "b=b", "x=x"});
+    EXPECT_EQ(test::EntriesOf(dir_.Path()).size(), 6u);
+  }
+}
+
+// A row the run left under its temporary name (it could go neither on nor back) goes back to its
+// old name, whatever the run's outcome said.
+TEST_F(UndoTest, AFileTheRunLeftUnderItsTemporaryNameGoesBack) {
+  dir_.Write("a", "a");
+  const platform::TFileIdentity file = IdentityOf("a");
+  std::string path;
+  {
+    TJournalWriter writer(state_.Path().string(), "safe", 1, 1);
+    writer.AddFolder(dir_.FolderText(), FolderIdentity());
+    writer.AddRow(0, 0, "a", "b", ".sequora-0.tmp", file, 1, 1);
+    writer.Start();
+    Rename("a", ".sequora-0.tmp");
+    writer.Outcomes().Settle(0, R::Failed, IoRowError(kIoAccessDenied), ".sequora-0.tmp");
+    writer.Outcomes().Finish("end", 0, 0);
+  }
+  const TUndoReport report = Undo();
+  ExpectOutcomes(report, {{R::Renamed}});
+  ExpectPresent({"a=a"});
+  EXPECT_FALSE(Exists(".sequora-0.tmp"));
+}
+
+#ifndef _WIN32
+// A file with two names (hard links), both renamed by the run: both names come back, and no name
+// the run did not add is ever removed.
+TEST_F(UndoTest, AFileWithTwoNamesKeepsBoth) {
+  dir_.Write("2.dat", "data");
+  ASSERT_EQ(::link(PathOf("2.dat").c_str(), PathOf("3.dat").c_str()), 0);
+  Run({{"2.dat", "1.dat"}, {"3.dat", "2.dat"}});
+  ASSERT_TRUE(Exists("1.dat") && Exists("2.dat") && !Exists("3.dat"));
+  const TUndoReport report = Undo();
+  ExpectOutcomes(report, {{R::Renamed}, {R::Renamed}});
+  EXPECT_TRUE(Exists("2.dat") && Exists("3.dat"));
+  EXPECT_FALSE(Exists("1.dat"));
+  EXPECT_EQ(IdentityOf("2.dat"), IdentityOf("3.dat"));
+}
+
+// A rename by link and unlink (file systems without a rename that refuses to replace) killed
+// between the two leaves one file under two names. Undo removes the name the run added, by a
+// check that cannot race; a file that had both names before the run keeps them.
+TEST_F(UndoTest, ALinkTheRunLeftIsRemovedAndNoOtherName) {
+  struct Case {
+    const char* what;
+    std::string linkedAs;  // the second name the run's link gave
+    std::string temporary;
+    std::uint32_t namesBefore;
+    std::vector<TExpected> outcomes;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {"killed after linking the new name", "1.dat", "", 1, {{R::Renamed}}, {"1.dat"}},
+      {"killed after linking a temporary name",
+       ".sequora-0.tmp",
+       ".sequora-0.tmp",
+       1,
+       {{R::Renamed}},
+       {".sequora-0.tmp"}},
+      {"a file that had both names before", "1.dat", "", 2, {{R::Failed, K::BothNames}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    dir_.Write("10.dat", "ten");
+    const platform::TFileIdentity file = IdentityOf("10.dat");
+    {
+      TJournalWriter writer(state_.Path().string(), "safe", 1, 1);
+      writer.AddFolder(dir_.FolderText(), FolderIdentity());
+      writer.AddRow(0, 0, "10.dat", "1.dat", c.temporary, file, 3, c.namesBefore);
+      writer.Start();
+    }
+    ASSERT_EQ(::link(PathOf("10.dat").c_str(), PathOf(c.linkedAs).c_str()), 0);
+    ExpectOutcomes(Undo(), c.outcomes);
+    ExpectPresent({"10.dat=ten"});
+    for (const std::string& name : c.absent) EXPECT_FALSE(Exists(name)) << name;
+    if (c.absent.empty()) {
+      EXPECT_TRUE(Exists(c.linkedAs));
+    }
+  }
+}
+#endif
+
+// A record may lie: names that would leave the folder, a folder known only by its path, a path
+// that is not absolute. Such rows are reported and nothing is moved for them.
+TEST_F(UndoTest, NamesARecordGivesAreCheckedBeforeUse) {
+  dir_.Write("sub/inner.txt", "inner");
+  dir_.Write("x.txt", "x");
+  const platform::TFileIdentity inner =
+      platform::TPinnedFolder((dir_.Path() / "sub").string()).Identify("inner.txt")->Identity;
+  const platform::TFileIdentity x = IdentityOf("x.txt");
+  const platform::TFileIdentity folder = FolderIdentity();
+  const struct {
+    const char* what;
+    std::string folderPath;
+    platform::TFileIdentity folderIdentity;
+    std::string oldName, newName;
+    platform::TFileIdentity file;
+    K kind;
+  } cases[] = {
+      {"an old name that leaves the folder", dir_.FolderText(), folder, "../moved.txt",
+       "sub/inner.txt", inner, K::RecordedNameInvalid},
+      {"a new name that leaves the folder", dir_.FolderText(), folder, "y.txt", "../x.txt", x,
+       K::RecordedNameInvalid},
+      {"a folder without its identity",
+       dir_.FolderText(),
+       {},
+       "y.txt",
+       "x.txt",
+       x,
+       K::RecordedNameInvalid},
+      {"a folder path that is not absolute", "relative/folder", folder, "y.txt", "x.txt", x,
+       K::FolderChangedSinceRun},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : test::EntriesOf(state_.Path())) fs::remove(state_.Path() / entry.Name);
+    {
+      TJournalWriter writer(state_.Path().string(), "list", 1, 1);
+      writer.AddFolder(c.folderPath, c.folderIdentity);
+      writer.AddRow(0, 0, c.oldName, c.newName, "", c.file, std::nullopt, 1);
+      writer.Start();
+    }
+    ExpectOutcomes(Undo(), {{R::Failed, c.kind}});
+    ExpectPresent({"sub/inner.txt=inner", "x.txt=x"});
+    EXPECT_FALSE(Exists("y.txt") || Exists("moved.txt"));
+  }
+}
+
+// A file is the file the run renamed only with its birth time too, where the file system keeps
+// one (an inode number is given again once its file is gone); a folder is found by its path
+// even when its file system comes back under another device number.
+TEST_F(UndoTest, IdentitySurvivesWhatUsersDoAndNothingElse) {
+  struct Case {
+    const char* what;
+    std::function<void(platform::TFileIdentity& folder, platform::TFileIdentity& file)> change;
+    TExpected outcome;
+    bool needsBirth;
+  };
+  const Case cases[] = {
+      {"the same file", [](auto&, auto&) {}, {R::Renamed}, false},
+      {"mounted again under another device",
+       [](auto& folder, auto& file) {
+         ++folder.Device;
+         ++file.Device;
+       },
+       {R::Renamed},
+       false},
+      {"an inode given to a newer file",
+       [](auto&, auto& file) { file.Birth += 1; },
+       {R::Failed, K::NewNameTaken},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    dir_.Write("1.jpg", "photo");
+    platform::TFileIdentity file = IdentityOf("1.jpg");
+    if (c.needsBirth && file.Birth == 0) continue;  // this file system keeps no birth time
+    platform::TFileIdentity folder = FolderIdentity();
+    c.change(folder, file);
+    {
+      TJournalWriter writer(state_.Path().string(), "list", 1, 1);
+      writer.AddFolder(dir_.FolderText(), folder);
+      writer.AddRow(0, 0, "a.jpg", "1.jpg", "", file, 5, 1);
+      writer.Start();
+    }
+    ExpectOutcomes(Undo(), {c.outcome});
+    EXPECT_EQ(Exists("a.jpg"), c.outcome.Result == R::Renamed);
+  }
+}
+
+// Damaged rows are reported as such and left alone; the rest of the record still undoes.
+TEST_F(UndoTest, DamagedRowsAreReportedAndLeftAlone) {
+  const std::string record = Run({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+  std::string text = ReadAll(FsPath(record));
+  text[text.find("\"2\"") + 1] = '9';  // row b now says it became 9
+  test::WriteBytes(FsPath(record), text);
+  const TUndoReport report = Undo();
+  EXPECT_EQ(report.Damaged, 3u);
+  ExpectOutcomes(report, {{R::Failed, K::RecordDamaged},
+                          {R::Failed, K::RecordDamaged},
+                          {R::Failed, K::RecordDamaged}});
+  ExpectPresent({"1=a", "2=b", "3=c"});
+  EXPECT_TRUE(SummarizeRecordedRun(record).Damaged);
+}
+
+// A folder and files inside it renamed in one run are all put back by one undo, whichever sorts
+// first; a folder that something else has replaced since is left alone.
+TEST_F(UndoTest, AFolderAndItsContentsGoBackInOneUndo) {
+  struct Case {
+    const char* what;
+    std::string file;  // inside "Folder A"
+    std::function<void(UndoTest&)> after;
+    std::vector<TExpected> outcomes;  // the folder's row, then the file's
+    std::vector<std::string> present;
+  };
+  const Case cases[] = {
+      {"the file sorts first",
+       "a.jpg",
+       [](UndoTest&) {},
+       {{R::Renamed}, {R::Renamed}},
+       {"Folder A/a.jpg=Folder A/a.jpg"}},
+      {"the folder sorts first",
+       "z.jpg",
+       [](UndoTest&) {},
+       {{R::Renamed}, {R::Renamed}},
+       {"Folder A/z.jpg=Folder A/z.jpg"}},
+      {"the folder replaced by another since",
+       "z.jpg",
+       [](UndoTest& t) {
+         t.Rename("1 Folder A", "moved away");
+         t.dir_.Write("Folder A/z.jpg", "impostor");
+       },
+       {{R::Failed, K::NotFoundSinceRun}, {R::Failed, K::FolderChangedSinceRun}},
+       {"Folder A/z.jpg=impostor", "moved away/2 z.jpg=Folder A/z.jpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+#ifdef _WIN32
+    // There a run renames in a folder only while its path leads to it (Wine finds names under a
+    // folder handle by the folder's path), so a folder renamed first fails its contents' rows.
+    if (c.file == "z.jpg") continue;
+#endif
+    Clear();
+    dir_.Write("Folder A/" + c.file, "Folder A/" + c.file);
+    TFileList list;
+    list.AddToBatch(PathOf("Folder A"));
+    list.AddToBatch(PathOf("Folder A/" + c.file));
+    list.EndBatch();
+    TNewNames names;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+      names.Text() += (list.OldName(i) == "Folder A" ? "1 " : "2 ") + std::string(list.OldName(i));
+      names.EndName();
+    }
+    TRunOptions options;
+    options.Record = true;
+    options.RecordFolder = state_.Path().string();
+    RunRenames(list, std::move(names), options);
+    ASSERT_TRUE(Exists("1 Folder A/2 " + c.file));
+    c.after(*this);
+    TUndoReport report = Undo();
+    // The record's rows are in list order: put the folder's first.
+    if (report.Outcomes[0].OldName != "Folder A") {
+      std::swap(report.Outcomes[0], report.Outcomes[1]);
+    }
+    ExpectOutcomes(report, c.outcomes);
+    ExpectPresent(c.present);
+  }
+}
+
+// A record of the first version (a folder on every row, outcomes line by line) still undoes.
+TEST_F(UndoTest, ARecordOfTheFirstVersionStillUndoes) {
+  dir_.Write("1.txt", "a");
+  dir_.Write("2.txt", "b");
+  const platform::TFileIdentity folder = FolderIdentity();
+  std::string text =
+      "{\"journal\":\"sequora-run\",\"version\":1,\"id\":\"20261201-100000-000000-ab12\","
+      "\"started\":\"2026-12-01T10:00:00Z\",\"order\":\"list\",\"rows\":2}\n";
+  const std::pair<const char*, const char*> rows[] = {{"a.txt", "1.txt"}, {"b.txt", "2.txt"}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const platform::TFileIdentity file = IdentityOf(rows[i].second);
+    std::string folderText;
+    AppendJsonString(folderText, dir_.FolderText());
+    text += "{\"row\":" + std::to_string(i) + ",\"folder\":" + folderText + ",\"old\":\"" +
+            rows[i].first + "\",\"new\":\"" + rows[i].second +
+            "\",\"folder_device\":" + std::to_string(folder.Device) +
+            ",\"folder_id\":" + std::to_string(folder.Index) +
+            ",\"device\":" + std::to_string(file.Device) +
+            ",\"file_id\":" + std::to_string(file.Index) + ",\"size\":1}\n";
+  }
+  text +=
+      "{\"outcome\":0,\"result\":\"renamed\"}\n{\"outcome\":1,\"result\":\"renamed\"}\n"
+      "{\"end\":\"2026-12-01T10:00:01Z\",\"renamed\":2,\"unchanged\":0,\"failed\":0}\n";
+  state_.Write("20261201-100000-000000-ab12.jsonl", text);
+  const TRunSummary summary = SummarizeRecordedRun(RecordFiles(state_.Path().string())[0].Path);
+  EXPECT_EQ(summary.Id, "20261201-100000-000000-ab12");
+  EXPECT_EQ(summary.Counts.Renamed, 2u);
+  const TUndoReport report = Undo(kAll, "20261201-100000-000000-ab12");
+  ExpectOutcomes(report, {{R::Renamed}, {R::Renamed}});
+  ExpectPresent({"a.txt=a", "b.txt=b"});
+  EXPECT_EQ(SummarizeRecordedRun(RecordFiles(state_.Path().string())[0].Path).Undone,
+            TUndoState::Done);
+}
+
+// With nothing recorded, or every run undone, there is nothing to take back; an undo takes back
+// the newest run that is not undone, then the one before.
+TEST_F(UndoTest, EachUndoTakesBackTheRunBefore) {
+  EXPECT_THROW(Undo(), TNothingToUndo);
+  Run({{"a", "1"}});
+  Run({{"1", "2"}});
+  EXPECT_EQ(Content("2"), "a");
+  Undo();
+  EXPECT_EQ(Content("1"), "a");
+  Undo();
+  EXPECT_EQ(Content("a"), "a");
+  EXPECT_THROW(Undo(), TNothingToUndo);
+}
+
+}  // namespace
+}  // namespace sequora
