@@ -26,15 +26,18 @@ def say(line=""):
 
 
 def measure(command, env=None, expect=(0,)):
-    """Wall seconds, CPU seconds (the command and what it waited for) and peak RSS in KiB."""
+    """Wall seconds, CPU seconds (the command and what it waited for) and peak RSS in KiB. The
+    figures come from /usr/bin/time: a child forked by this script would count the script's own
+    memory in its peak."""
+    figures = os.path.join(shm, "time.out")
     start = time.perf_counter()
-    proc = subprocess.Popen(["bash", "-c", command], stdout=subprocess.DEVNULL, env=env)
-    _, status, usage = os.wait4(proc.pid, 0)
+    code = subprocess.call(["/usr/bin/time", "-q", "-f", "%U %S %M", "-o", figures, "bash", "-c", command],
+                           stdout=subprocess.DEVNULL, env=env)
     wall = time.perf_counter() - start
-    code = os.waitstatus_to_exitcode(status)
     if code not in expect:
         sys.exit(f"exit {code}: {command}")
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+    user, system, peak = open(figures).read().split()[-3:]
+    return wall, float(user) + float(system), int(peak)
 
 
 def state_env(folder):
