@@ -3,13 +3,14 @@
 //   apply_floor FOLDER           by name inside the open folder
 //   apply_floor --paths FOLDER   by full path, as a tool given paths does
 //   apply_floor --synced RECORD FROM TO
-//                                one file: a small record written and synced with its folder,
-//                                then one rename by full path (what a recorded run must at least
-//                                add to a bare rename)
+//                                one file: a new small record (RECORD.<pid>.<time>) written and
+//                                synced with its folder, then one rename by full path (what a
+//                                recorded run must at least add to a bare rename)
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,10 +53,15 @@ int Numbered(const char* path, bool byFullPath) {
   return failed == 0 ? 0 : 1;
 }
 
-int Synced(const char* record, const char* from, const char* to) {
-  const int file = open(record, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+int Synced(const char* base, const char* from, const char* to) {
+  // A new file each time, as each run's record is: its folder's sync then has an entry to write.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const std::string record = std::string(base) + "." + std::to_string(getpid()) + "." +
+                             std::to_string(now.tv_sec) + std::to_string(now.tv_nsec);
+  const int file = open(record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (file < 0) {
-    std::perror(record);
+    std::perror(record.c_str());
     return 2;
   }
   char line[300];

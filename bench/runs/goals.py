@@ -62,8 +62,11 @@ def median_ratio(a, b):
 
 
 def hyperfine(commands, runs_each, rounds=3, prepare=None):
-    """Medians (seconds) of hyperfine's wall times, the commands in turns over `rounds` calls."""
+    """Medians of hyperfine's wall times and mean CPU times (user + system; a loaded machine
+    stretches the first, not the second), in seconds, the commands in turns over `rounds`
+    calls."""
     times = {name: [] for name in commands}
+    cpu = {name: [] for name in commands}
     out = os.path.join(shm, "hyperfine.json")
     for _ in range(rounds):
         args = ["hyperfine", "--style", "none", "-N", "--warmup", "5", "--runs",
@@ -75,7 +78,9 @@ def hyperfine(commands, runs_each, rounds=3, prepare=None):
         subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for result in json.load(open(out))["results"]:
             times[result["command"]].extend(result["times"])
-    return {name: statistics.median(t) for name, t in times.items()}
+            cpu[result["command"]].append(result["user"] + result["system"])
+    return ({name: statistics.median(t) for name, t in times.items()},
+            {name: statistics.median(c) for name, c in cpu.items()})
 
 
 numbered_args = "--count 0 --base '   ' --pad 6 --spaces keep"
@@ -225,15 +230,17 @@ def goal3():
     say(f"goal 3: a one-file --apply syncs {before} time(s) before its first rename (its record "
         f"and the runs folder) and {after} after it (target: none after)")
     os.environ["XDG_STATE_HOME"] = state
-    t = hyperfine({"sequora-cli --apply": apply, "mv -n": f"mv -n {folder}/a.dat {folder}/1.dat"},
-                  one_runs, prepare=back)
+    t, c = hyperfine({"sequora-cli --apply": apply, "mv -n": f"mv -n {folder}/a.dat {folder}/1.dat"},
+                     one_runs, prepare=back)
     say(f"  state on tmpfs: --apply {t['sequora-cli --apply'] * 1000:.2f} ms, mv -n "
-        f"{t['mv -n'] * 1000:.2f} ms: {t['sequora-cli --apply'] / t['mv -n']:.2f}x (target <= 1.3x)")
+        f"{t['mv -n'] * 1000:.2f} ms: {t['sequora-cli --apply'] / t['mv -n']:.2f}x (CPU "
+        f"{c['sequora-cli --apply'] * 1000:.2f} ms against {c['mv -n'] * 1000:.2f} ms: "
+        f"{c['sequora-cli --apply'] / c['mv -n']:.2f}x; target <= 1.3x)")
     disk_state = os.path.join(disk, "state")
     disk_folder = os.path.join(disk, "one")
     apply, back = one_file(disk_state, disk_folder)
     os.environ["XDG_STATE_HOME"] = disk_state
-    t = hyperfine({"sequora-cli --apply": apply,
+    t, _ = hyperfine({"sequora-cli --apply": apply,
                    "mv -n": f"mv -n {disk_folder}/a.dat {disk_folder}/1.dat",
                    "floor (synced record)": f"{floor} --synced {disk}/record {disk_folder}/a.dat {disk_folder}/1.dat"},
                   max(30, one_runs // 4), prepare=back)
@@ -264,10 +271,11 @@ def goal4():
     if listed.returncode != 0 or len(listed.stdout.splitlines()) != 101:
         sys.exit("goal 4: --history did not list the 100 runs")
     os.environ["XDG_STATE_HOME"] = state
-    t = hyperfine({"history": f"{cli} --history", "version": f"{cli} --version"}, one_runs // 4)
+    t, c = hyperfine({"history": f"{cli} --history", "version": f"{cli} --version"}, one_runs // 4)
     del os.environ["XDG_STATE_HOME"]
     say(f"goal 4: --history of 100 runs of {count:,} rows {t['history'] * 1000:.2f} ms, --version "
-        f"{t['version'] * 1000:.2f} ms: {t['history'] / t['version']:.1f}x (target <= 10x)")
+        f"{t['version'] * 1000:.2f} ms: {t['history'] / t['version']:.1f}x (CPU "
+        f"{c['history'] / c['version']:.1f}x; target <= 10x)")
 
 
 def on_terminal(command):
