@@ -78,6 +78,16 @@ std::string RunsFolder() {
     if (home.empty()) throw TStateFileError("no home folder for the run records");
     state = home + "/.local/state";
   }
+  // Mostly both of ours are there already: two looks tell, and nothing is made.
+  const std::string own = state + "/sequora";
+  const std::string runs = own + "/runs";
+  struct stat ownFacts {};
+  struct stat runsFacts {};
+  if (::lstat(own.c_str(), &ownFacts) == 0 && S_ISDIR(ownFacts.st_mode) && IsUsersOwn(ownFacts) &&
+      ::lstat(runs.c_str(), &runsFacts) == 0 && S_ISDIR(runsFacts.st_mode) &&
+      IsUsersOwn(runsFacts)) {
+    return runs;
+  }
   // The state folder's own parents are the user's business; ours are the user's alone.
   MakeFolders(state, 0700);
   MakeOwnFolder(state + "/sequora");
