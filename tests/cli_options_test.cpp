@@ -159,12 +159,10 @@ INSTANTIATE_TEST_SUITE_P(Sources, CliFilesFrom,
                          ::testing::Values(TListCase{"Lines", "\n", false, false},
                                            TListCase{"LinesOnStdin", "\n", false, true},
                                            TListCase{"Nul", std::string(1, '\0'), true, false},
-                                           TListCase{"NulOnStdin", std::string(1, '\0'), true, true}
-#ifdef _WIN32
-                                           ,
-                                           TListCase{"CrLf", "\r\n", false, false}
-#endif
-                                           ),
+                                           TListCase{"NulOnStdin", std::string(1, '\0'), true,
+                                                     true},
+                                           TListCase{"CrLf", "\r\n", false, false},
+                                           TListCase{"CrLfOnStdin", "\r\n", false, true}),
                          TByLabel());
 
 // A path with a blank at its end is a path of its own, not trimmed.

@@ -117,6 +117,23 @@ TEST_F(FileListTest, AsciiNamesAndOthersSortInOneOrder) {
                                                        "\xC3\xA9t\xC3\xA9", "Zebra"}));
 }
 
+// Names alike in their first dozen key bytes are told apart by the rest of their keys, then by
+// their bytes: one batch (sorted before its keys are kept) gives the order that adding them one
+// at a time (each merged by the kept keys) gives.
+TEST_F(FileListTest, NamesAlikeBeyondTheKeyPrefixSortAsWhenAddedOneByOne) {
+  const std::vector<std::string> names{"holiday-photo-2024-b.jpg", "Holiday-Photo-2024-a.jpg",
+                                       "holiday photo 2024 a.jpg", "holidayphoto2024a.jpg",
+                                       "holiday-photo-2024-a.jpg", "holiday'photo-2024-a.jpg",
+                                       "holiday-photo-2024-A.jpg", "holiday-photo-2024.jpg"};
+  std::vector<std::string> paths;
+  for (const std::string& name : names) paths.push_back(dir_.Write(name));
+  list_.AddFiles(paths);
+  TFileList oneByOne;
+  for (const std::string& path : paths) oneByOne.AddFile(path);
+  EXPECT_EQ(OldNames(list_), OldNames(oneByOne));
+  EXPECT_EQ(list_.Count(), names.size());
+}
+
 #ifndef _WIN32
 // Where the locale joins ASCII letters (Czech "ch" sorts after "h"), ASCII names keep its order.
 TEST_F(FileListTest, AsciiNamesFollowTheLocalesContractions) {

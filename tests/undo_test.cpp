@@ -96,9 +96,14 @@ class UndoTest : public ::testing::Test {
     }
   }
   static void ExpectOutcomes(const TUndoReport& report, const std::vector<TExpected>& expected) {
-    ASSERT_EQ(report.Outcomes.size(), expected.size());
+    ExpectOutcomes(std::vector<TUndoOutcome>(report.Outcomes.begin(), report.Outcomes.end()),
+                   expected);
+  }
+  static void ExpectOutcomes(const std::vector<TUndoOutcome>& outcomes,
+                             const std::vector<TExpected>& expected) {
+    ASSERT_EQ(outcomes.size(), expected.size());
     for (std::size_t k = 0; k < expected.size(); ++k) {
-      const TUndoOutcome& outcome = report.Outcomes[k];
+      const TUndoOutcome& outcome = outcomes[k];
       EXPECT_EQ(outcome.Result, expected[k].Result) << "row " << k << ": " << outcome.ErrorText();
       EXPECT_EQ(outcome.Error.Kind, expected[k].Kind) << "row " << k << ": " << outcome.ErrorText();
     }
@@ -512,12 +517,11 @@ TEST_F(UndoTest, AFolderAndItsContentsGoBackInOneUndo) {
     RunRenames(list, std::move(names), options);
     ASSERT_TRUE(Exists("1 Folder A/2 " + c.file));
     c.after(*this);
-    TUndoReport report = Undo();
+    const TUndoReport report = Undo();
     // The record's rows are in list order: put the folder's first.
-    if (report.Outcomes[0].OldName != "Folder A") {
-      std::swap(report.Outcomes[0], report.Outcomes[1]);
-    }
-    ExpectOutcomes(report, c.outcomes);
+    std::vector<TUndoOutcome> outcomes(report.Outcomes.begin(), report.Outcomes.end());
+    if (outcomes[0].OldName != "Folder A") std::swap(outcomes[0], outcomes[1]);
+    ExpectOutcomes(outcomes, c.outcomes);
     ExpectPresent(c.present);
   }
 }

@@ -48,8 +48,7 @@ void TPlanJson::Close(std::string_view runId) {
   json_.EndObject().EndLine();
 }
 
-void WriteUndoJson(TOutputStream& out, std::string_view runId,
-                   const std::vector<TUndoOutcome>& outcomes) {
+void WriteUndoJson(TOutputStream& out, std::string_view runId, const TUndoOutcomes& outcomes) {
   TJsonWriter json(out.Buffer());
   json.BeginObject().Member("run", runId).Key("rows").BeginArray();
   for (const TUndoOutcome& o : outcomes) {

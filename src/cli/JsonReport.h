@@ -33,8 +33,7 @@ class TPlanJson {
 };
 
 // {"run":ID,"rows":[...]}: each row of the run taken back.
-void WriteUndoJson(TOutputStream& out, std::string_view runId,
-                   const std::vector<TUndoOutcome>& outcomes);
+void WriteUndoJson(TOutputStream& out, std::string_view runId, const TUndoOutcomes& outcomes);
 
 // What a listing says of where a run's undo stands: "no", "interrupted", "partly" or "yes".
 const char* UndoneWord(TUndoState state);

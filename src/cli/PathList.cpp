@@ -25,11 +25,7 @@ std::size_t SplitEntries(std::string_view bytes, char separator, bool nullSepara
     const std::size_t end = bytes.find(separator, start);
     if (end == std::string_view::npos) return start;
     std::size_t stop = end;
-#ifdef _WIN32
     if (!nullSeparated && stop > start && bytes[stop - 1] == '\r') --stop;
-#else
-    (void)nullSeparated;
-#endif
     if (stop > start) add(bytes.substr(start, stop - start));
     start = end + 1;
   }
@@ -79,9 +75,7 @@ bool ReadPathList(const std::string& name, bool nullSeparated,
     return false;
   }
   std::string_view last(buffer.data(), kept);
-#ifdef _WIN32
   if (!nullSeparated && !last.empty() && last.back() == '\r') last.remove_suffix(1);
-#endif
   if (!last.empty()) add(last);
   return true;
 }

@@ -8,8 +8,10 @@
 namespace sequora {
 
 // Reads a --files-from source ("-" = standard input) in blocks and hands every path to `add`
-// as it is split off: at '\n' (a '\r' before it is dropped on Windows), or at NUL bytes when
-// `nullSeparated`. Empty entries are skipped. False and `error` set when it cannot be read.
+// as it is split off: at '\n', or at NUL bytes when `nullSeparated`. A line's '\r' before its
+// '\n' (or at the end of the list) is its CRLF line end, not part of the path, on every system:
+// a list written on Windows reads as meant (a name that truly ends in '\r' needs --null). Empty
+// entries are skipped. False and `error` set when it cannot be read.
 bool ReadPathList(const std::string& name, bool nullSeparated,
                   const std::function<void(std::string_view)>& add, std::string& error);
 

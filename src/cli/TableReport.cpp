@@ -123,7 +123,7 @@ void WriteRunCounts(TOutputStream& out, const TRunOutcomes& outcomes, bool forPe
 }
 
 void WriteUndoTable(TOutputStream& out, const TUndoReport& report, bool forPeople) {
-  const std::vector<TUndoOutcome>& outcomes = report.Outcomes;
+  const TUndoOutcomes& outcomes = report.Outcomes;
   const TResultCounts& counts = report.Counts;
   std::string& buffer = out.Buffer();
   std::size_t width = 0;

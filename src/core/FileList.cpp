@@ -259,13 +259,6 @@ void TFileList::EndBatch() {
   const std::size_t total = rows_.size();
   if (total == sorted_) return;
   if (total >= 2) {
-    // A list of one row needs no key, so a single path never opens the collator.
-    if (!keysMade_) {
-      MakeKeys(0, total);
-      keysMade_ = true;
-    } else {
-      MakeKeys(sorted_, total);
-    }
     // The key's first 12 bytes, big-endian (so they compare as the bytes do; a shorter key is
     // padded with zeros, as its end compares), beside the row number: most comparisons end
     // there, without a look at the keys themselves.
@@ -274,10 +267,7 @@ void TFileList::EndBatch() {
       std::uint32_t More;
       std::uint32_t Row;
     };
-    std::vector<TSortItem> batch;
-    batch.reserve(total - sorted_);
-    for (std::size_t i = sorted_; i < total; ++i) {
-      const char* key = KeyOf(rows_[i]);
+    auto itemOf = [](const char* key, std::size_t row) {
       std::uint64_t prefix = 0;
       std::uint32_t more = 0;
       bool ended = false;
@@ -287,16 +277,56 @@ void TFileList::EndBatch() {
         if (k < 8) prefix = (prefix << 8) | byte;
         else more = (more << 8) | byte;
       }
-      batch.push_back({prefix, more, static_cast<std::uint32_t>(i)});
+      return TSortItem{prefix, more, static_cast<std::uint32_t>(row)};
+    };
+    std::vector<TSortItem> batch;
+    batch.reserve(total - sorted_);
+    // A first batch of short keys is sorted without keeping its keys: each is made for its
+    // prefix (and made again for the few rows whose prefixes tie), and they are kept once the
+    // rows are in order, so that the sort's own storage never stands beside them (a million
+    // rows sort in less memory). A list of one row needs no key, so a single path never opens
+    // the collator.
+    platform::TCollationKeys collation;
+    std::string keyA, keyB;
+    auto nameOf = [this](std::size_t row) {
+      return std::string_view(names_).substr(rows_[row].NameAt, rows_[row].NameSize);
+    };
+    bool keysAfter = false;
+    std::size_t keyBytes = 0;
+    if (!keysMade_ && sorted_ == 0 && collation.HasAsciiKeys()) {
+      keysAfter = true;
+      for (std::size_t i = 0; i < total && keysAfter; ++i) {
+        keyA.clear();
+        keysAfter = collation.AppendAscii(nameOf(i), keyA);
+        keyBytes += keyA.size();
+        if (keysAfter) batch.push_back(itemOf(keyA.c_str(), i));
+      }
     }
+    if (!keysAfter) {
+      batch.clear();
+      MakeKeys(keysMade_ ? sorted_ : 0, total);
+      for (std::size_t i = sorted_; i < total; ++i) batch.push_back(itemOf(KeyOf(rows_[i]), i));
+    }
+    keysMade_ = true;
+    // The order of two rows whose prefixes tie, by their keys as Before compares them.
+    auto before = [&](std::uint32_t a, std::uint32_t b) {
+      if (!keysAfter) return Before(rows_[a], rows_[b]);
+      keyA.clear();
+      keyB.clear();
+      collation.AppendAscii(nameOf(a), keyA);
+      collation.AppendAscii(nameOf(b), keyB);
+      const int byKey = std::strcmp(keyA.c_str(), keyB.c_str());
+      if (byKey != 0) return byKey < 0;
+      return nameOf(a) < nameOf(b);
+    };
     // A merge sort: paths mostly come in an order close to the list's (a sorted listing, a
     // name or two out of place), where a quicksort's pivots can fail level after level (a
     // million sorted names with one at the end took four times as long as the same names in
     // order). Being stable, it keeps rows of equal names in the order they were added.
-    std::stable_sort(batch.begin(), batch.end(), [this](const TSortItem& a, const TSortItem& b) {
+    std::stable_sort(batch.begin(), batch.end(), [&](const TSortItem& a, const TSortItem& b) {
       if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
       if (a.More != b.More) return a.More < b.More;
-      return Before(rows_[a.Row], rows_[b.Row]);
+      return before(a.Row, b.Row);
     });
     std::vector<std::uint32_t> order;
     order.reserve(total);
@@ -308,7 +338,13 @@ void TFileList::EndBatch() {
       order.push_back(item.Row);
     }
     while (existing < sorted_) order.push_back(existing++);
+    std::vector<TSortItem>().swap(batch);
     ApplyOrder(order);
+    if (keysAfter) {
+      std::vector<std::uint32_t>().swap(order);
+      keys_.reserve(keys_.size() + keyBytes);
+      MakeKeys(0, total);
+    }
   }
   if (!problems_.empty()) problems_.resize(total);
   sorted_ = total;

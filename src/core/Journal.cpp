@@ -31,8 +31,8 @@ void AppendCode(TJsonWriter& json, const TRowError& error) {
 // The highest run number among the records in `folder`; 0 when there is none.
 std::uint64_t HighestSeq(const std::string& folder) {
   std::uint64_t highest = 0;
-  for (const platform::TStateFileEntry& file : platform::FilesIn(folder)) {
-    if (const auto seq = SeqOfFileName(file.Name)) highest = std::max(highest, *seq);
+  for (const std::string& name : platform::FileNamesIn(folder)) {
+    if (const auto seq = SeqOfFileName(name)) highest = std::max(highest, *seq);
   }
   return highest;
 }

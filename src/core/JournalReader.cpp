@@ -524,6 +524,18 @@ std::string IdOfPath(const std::string& path) {
   return name;
 }
 
+// Storage for the rows a record declares, made once: growing a million rows step by step
+// would hold the old storage and the new at once. What the file cannot hold is not reserved
+// (no row line is shorter than kShortestRow bytes, nor has less than kRowFrame beside its names).
+void ReserveRows(TRecordedRun& run, std::int64_t fileSize) {
+  if (run.Version != 2 || fileSize <= 0) return;
+  constexpr std::size_t kShortestRow = 20, kRowFrame = 40;
+  const auto size = static_cast<std::size_t>(fileSize);
+  const std::size_t rows = std::min(run.DeclaredRows, size / kShortestRow);
+  run.Rows.reserve(rows);
+  if (size > rows * kRowFrame) run.Names.reserve(size - rows * kRowFrame);
+}
+
 platform::TFileReader OpenRecord(const std::string& path) {
   try {
     return platform::TFileReader::Open(path);
@@ -552,6 +564,7 @@ TRecordedRun ReadRecordedRun(const std::string& path) {
     }
     if (!reader.Head(line)) throw TJournalError(path + " is not a run record");
     if (run.Id.empty()) run.Id = IdOfPath(path);
+    ReserveRows(run, file.Size());
     while (lines.Next(line)) {
       // A torn last line is the crash the record is there for.
       if (line.Torn && !line.TooLong) break;

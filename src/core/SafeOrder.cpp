@@ -1,6 +1,7 @@
 // SafeOrder: an order of renames in which every name is free before it is taken.
 #include "core/SafeOrder.h"
 
+#include <algorithm>
 #include <deque>
 #include <queue>
 #include <unordered_map>
@@ -18,9 +19,7 @@ struct TPlace {
   std::string_view Name;
 };
 struct TPlaceHash {
-  std::size_t operator()(const TPlace& p) const {
-    return p.Folder * std::size_t{0x9E3779B97F4A7C15} + platform::FileNameHash(p.Name);
-  }
+  std::size_t operator()(const TPlace& p) const { return PlaceHash(p.Folder, p.Name); }
 };
 struct TPlaceEqual {
   bool operator()(const TPlace& a, const TPlace& b) const {
@@ -30,7 +29,24 @@ struct TPlaceEqual {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+// Whether some rename takes a name another one (or itself) leaves, by the names' hashes: when
+// none does, no row waits and the plan is every rename in its order. A clash of hashes only
+// sends the set through the planner.
+bool AnyRenameMayWait(const std::vector<TWantedRename>& wanted) {
+  std::vector<std::uint64_t> leaving;
+  leaving.reserve(wanted.size());
+  for (const TWantedRename& w : wanted) leaving.push_back(PlaceHash(w.Folder, w.OldName));
+  std::sort(leaving.begin(), leaving.end());
+  return std::any_of(wanted.begin(), wanted.end(), [&](const TWantedRename& w) {
+    return std::binary_search(leaving.begin(), leaving.end(), PlaceHash(w.Folder, w.NewName));
+  });
+}
+
 }  // namespace
+
+std::uint64_t PlaceHash(std::uint32_t folder, std::string_view name) {
+  return folder * std::uint64_t{0x9E3779B97F4A7C15} + platform::FileNameHash(name);
+}
 
 // The planner's state: which row waits for which, which rows can go, and the steps so far.
 class TSafeOrderPlanner {
@@ -162,6 +178,14 @@ class TSafeOrderPlanner {
 };
 
 TStepPlan PlanSafeOrder(const std::vector<TWantedRename>& wanted, const TIsFree& isFree) {
+  if (!AnyRenameMayWait(wanted)) {
+    TStepPlan plan;
+    plan.Steps.reserve(wanted.size());
+    for (const TWantedRename& w : wanted) {
+      plan.Steps.push_back({w.Row, w.OldName, w.NewName, TRenameStep::TKind::Final});
+    }
+    return plan;
+  }
   return TSafeOrderPlanner(wanted, isFree).Plan();
 }
 

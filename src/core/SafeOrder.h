@@ -39,6 +39,9 @@ struct TStepPlan {
   std::deque<std::string> Temporaries;
 };
 
+// A hash of a name in a folder that names of the same entry (platform::SameFileName) share.
+std::uint64_t PlaceHash(std::uint32_t folder, std::string_view name);
+
 // Whether no file holds `name` in folder `folder` now.
 using TIsFree = std::function<bool(std::uint32_t folder, std::string_view name)>;
 

@@ -49,12 +49,15 @@ class TStepRunner {
  public:
   TStepRunner(TRows& rows, std::size_t stopAfter) : rows_(rows), stopAfter_(stopAfter) {}
 
-  void Run(const std::vector<TRenameStep>& steps) {
+  // `steps`: a vector of steps, or anything with size() and [k] that gives step k.
+  template <typename TSteps>
+  void Run(const TSteps& steps) {
     for (std::size_t k = 0; k < steps.size(); ++k) {
       if (k % kReportEvery == 0) rows_.Progress(k, steps.size());
       if (k == stopAfter_) throw TStoppedAtStep();
       rows_.Prefetch(k);
-      Take(steps[k]);
+      const TRenameStep& step = steps[k];
+      Take(step);
     }
     rows_.Progress(steps.size(), steps.size());
   }

@@ -7,8 +7,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "components/kcTypes.h"
@@ -33,17 +37,73 @@ class TUndoneAlready : public TNothingToUndo {
 
 // What undoing one row of the run did: Renamed when the file is back under its old name,
 // Unchanged when it was there already (never renamed, or undone before), Failed with the reason
-// when it was left alone.
+// when it was left alone. The names point into the record the report keeps.
 struct TUndoOutcome {
   std::size_t Index = 0;  // the row's place in the run's list
-  std::string Folder;
-  std::string OldName;
-  std::string NewName;
+  std::string_view Folder;
+  std::string_view OldName;
+  std::string_view NewName;
   TRenameResult Result = TRenameResult::Failed;
   TRowError Error;
-  std::string StrandedAt;  // where a file that could go neither back nor on is now
+  std::string_view StrandedAt;  // where a file that could go neither back nor on is now
   // The words for Error, with where a stranded file is now; empty for a row that did not fail.
   std::string ErrorText() const;
+};
+
+// The outcomes of an undo, one per row of the record in its order, kept small (a result and an
+// error a row; names and folders are read from the record when an outcome is asked for), so
+// that the undo of a million rows needs little more than its record.
+class TUndoOutcomes {
+ public:
+  TUndoOutcomes() = default;
+  // One Unchanged outcome for each row of `run`, whose storage the outcomes share.
+  explicit TUndoOutcomes(std::shared_ptr<const TRecordedRun> run);
+
+  std::size_t size() const { return results_.size(); }
+  bool empty() const { return results_.empty(); }
+  TUndoOutcome operator[](std::size_t k) const;
+
+  TRenameResult Result(std::size_t k) const { return results_[k]; }
+  const TRowError& Error(std::size_t k) const { return errors_[k]; }
+  void Set(std::size_t k, TRenameResult result, TRowError error = {}) {
+    results_[k] = result;
+    errors_[k] = error;
+  }
+  void SetResult(std::size_t k, TRenameResult result) { results_[k] = result; }
+  void Strand(std::size_t k, std::string_view name) { stranded_[k] = std::string(name); }
+
+  class const_iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = TUndoOutcome;
+    using difference_type = std::ptrdiff_t;
+    using reference = TUndoOutcome;
+    using pointer = void;
+    const_iterator(const TUndoOutcomes* outcomes, std::size_t k) : outcomes_(outcomes), k_(k) {}
+    TUndoOutcome operator*() const { return (*outcomes_)[k_]; }
+    const_iterator& operator++() {
+      ++k_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++k_;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return k_ == other.k_; }
+
+   private:
+    const TUndoOutcomes* outcomes_;
+    std::size_t k_;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+ private:
+  std::shared_ptr<const TRecordedRun> run_;
+  std::vector<TRenameResult> results_;
+  std::vector<TRowError> errors_;
+  std::unordered_map<std::size_t, std::string> stranded_;
 };
 
 struct TUndoOptions {
@@ -62,7 +122,7 @@ struct TUndoOptions {
 // What an undo did, one outcome per row of the record in its order.
 struct TUndoReport {
   TRunSummary Run;  // the run taken back, as it stood before the undo
-  std::vector<TUndoOutcome> Outcomes;
+  TUndoOutcomes Outcomes;
   TResultCounts Counts;
   std::size_t Damaged = 0;     // rows of the record that could not be read
   std::string RecordEndError;  // why the undo's end could not be written (its renames stand)
@@ -84,6 +144,6 @@ TRunSummary FindRunToUndo(const TUndoOptions& options);
 TUndoReport UndoRun(const TUndoOptions& options);
 
 // Takes back the run of a record already read (as UndoRun does once it has found it).
-TUndoReport UndoRecordedRun(const TRecordedRun& run, const TUndoOptions& options);
+TUndoReport UndoRecordedRun(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options);
 
 }  // namespace sequora

@@ -84,6 +84,9 @@ struct TStateFileEntry {
 
 // The regular files in a folder, in no particular order.
 std::vector<TStateFileEntry> FilesIn(const std::string& folder);
+// Their names alone, in no particular order: what the listing tells, without a look at each
+// file where it can tell the kind of entry (their lengths are not needed to number a run).
+std::vector<std::string> FileNamesIn(const std::string& folder);
 
 // A folder's text as an absolute path (a relative one is taken from the working folder), so
 // that a record of it means the same from anywhere; the text as it was when that fails.

@@ -78,6 +78,16 @@ std::string RunsFolder() {
     if (home.empty()) throw TStateFileError("no home folder for the run records");
     state = home + "/.local/state";
   }
+  // Mostly both of ours are there already: two looks tell, and nothing is made.
+  const std::string own = state + "/sequora";
+  const std::string runs = own + "/runs";
+  struct stat ownFacts {};
+  struct stat runsFacts {};
+  if (::lstat(own.c_str(), &ownFacts) == 0 && S_ISDIR(ownFacts.st_mode) && IsUsersOwn(ownFacts) &&
+      ::lstat(runs.c_str(), &runsFacts) == 0 && S_ISDIR(runsFacts.st_mode) &&
+      IsUsersOwn(runsFacts)) {
+    return runs;
+  }
   // The state folder's own parents are the user's business; ours are the user's alone.
   MakeFolders(state, 0700);
   MakeOwnFolder(state + "/sequora");
@@ -170,6 +180,24 @@ std::vector<TStateFileEntry> FilesIn(const std::string& folder) {
     }
   }
   return files;
+}
+
+std::vector<std::string> FileNamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (entry->d_type == DT_REG) {
+      names.emplace_back(entry->d_name);
+    } else if (entry->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISREG(st.st_mode)) {
+        names.emplace_back(entry->d_name);
+      }
+    }
+  }
+  return names;
 }
 
 std::string AbsoluteFolder(const std::string& folder) {

@@ -194,6 +194,12 @@ std::vector<TStateFileEntry> FilesIn(const std::string& folder) {
   return files;
 }
 
+std::vector<std::string> FileNamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (TStateFileEntry& file : FilesIn(folder)) names.push_back(std::move(file.Name));
+  return names;
+}
+
 std::string AbsoluteFolder(const std::string& folder) {
   // An absolute folder stays exactly as it is: the full-path call would also tidy its names
   // (trailing dots and spaces), and the record must name the folder the run used.
