@@ -108,7 +108,8 @@ TResult Measure(std::vector<std::string> paths, int samples) {
 
 // Opens the window with the files of a list, as a drop or the command line would add them,
 // and shows it once. The memory per row counts everything the process took for the rows: the
-// paths it was given as well as the window's own (the second figure).
+// paths it was given as well as the window's own; the second figure starts from the memory
+// the process had with the paths read.
 int AddExisting(const std::wstring& listPath) {
   const TMemory atStart = Memory();
   std::vector<std::string> paths;
@@ -133,7 +134,7 @@ int AddExisting(const std::wstring& listPath) {
   const double ownPerRow = count ? (atEnd.Peak - withPaths.Now) / static_cast<double>(count) : 0;
   std::printf(
       "window: %d existing files added and shown in %.1f ms; peak memory %.0f B per row "
-      "(the window's own %.0f B)\n",
+      "(%.0f B above the paths it was given, which the add lets go of as it reads them)\n",
       rows, shown, perRow, ownPerRow);
   std::fflush(stdout);
   return rows == static_cast<int>(count) ? 0 : 1;
