@@ -208,5 +208,82 @@ TEST_F(FileListTest, DeleteRenumbersWithoutResortingOrTouchingCount) {
   EXPECT_EQ(list_.ComposeAllNames(), (std::vector<std::string>{"1", "2"}));
 }
 
+// A row's name composed when it is shown equals the name the whole list composes for the run,
+// for every row: numbering follows the sorted old names across folders and batches, the total
+// and the automatic width follow the row count, and deletions renumber.
+TEST_F(FileListTest, NamesComposedWhenShownEqualTheWholeListsNames) {
+  struct Case {
+    const char* what;
+    TNamingOptions options;
+    std::vector<std::string> names;
+  };
+  const auto options = [](auto change) {
+    TNamingOptions o;
+    change(o);
+    return o;
+  };
+  const Case cases[] = {
+      {"first-run values, Count as the add wrote it",
+       options([](TNamingOptions& o) { o.Count = "5"; }),
+       {"1_of_5_-_Unknown.jpg", "2_of_5_-_Unknown.jpg", "3_of_5_-_Unknown.txt",
+        "4_of_5_-_Unknown.gz", "5_of_5_-_Unknown"}},
+      {"old name bodies, width from the last number",
+       options([](TNamingOptions& o) {
+         o.StartAt = "6";
+         o.Count = "0";
+         o.Separator = "-";
+         o.BaseName = "";
+         o.LowerCaseExt = false;
+         o.Spaces = TSpacesState::Checked;
+       }),
+       {"06-a.jpg", "07-a.jpg", "08-b.TXT", "09-c.Tar.GZ", "10-d"}},
+      {"a total beyond the rows, number only",
+       options([](TNamingOptions& o) {
+         o.Count = "100";
+         o.BaseName = "   ";
+         o.Spaces = TSpacesState::Unchecked;
+       }),
+       {"1of100.jpg", "2of100.jpg", "3of100.txt", "4of100.gz", "5of100"}},
+      {"zero pad narrower than the numbers",
+       options([](TNamingOptions& o) {
+         o.StartAt = "998";
+         o.Count = "0";
+         o.ZeroPad = "3";
+         o.Separator = "_";
+         o.BaseName = " Trip ";
+         o.LowerCaseExt = false;
+       }),
+       {"998_Trip.jpg", "999_Trip.jpg", "1000_Trip.TXT", "1001_Trip.GZ", "1002_Trip"}},
+  };
+  // Two folders, two batches, neither in sorted order; a.jpg is in both folders.
+  list_.AddFiles({dir_.Write("two/d"), dir_.Write("one/b.TXT"), dir_.Write("one/a.jpg")});
+  list_.AddFiles({dir_.Write("two/c.Tar.GZ"), dir_.Write("two/a.jpg")});
+  ASSERT_EQ(OldNames(list_),
+            (std::vector<std::string>{"a.jpg", "a.jpg", "b.TXT", "c.Tar.GZ", "d"}));
+  EXPECT_EQ(list_.Row(0).Folder, dir_.FolderText() + "one" + dir_.FolderText().back());
+  EXPECT_EQ(list_.Row(1).Folder, dir_.FolderText() + "two" + dir_.FolderText().back());
+  ASSERT_EQ(list_.Options.Count, "5");
+
+  const auto expectSame = [this](const std::vector<std::string>& expected) {
+    const TNewNames whole = list_.ComposeNames();
+    ASSERT_EQ(whole.size(), list_.Count());
+    for (std::size_t i = 0; i < list_.Count(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(list_.ComposeNewName(i), whole[i]);
+      EXPECT_EQ(list_.ComposeNewName(i), expected[i]);
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list_.Options = c.options;
+    expectSame(c.names);
+  }
+
+  // Deleting renumbers the rows that stay and narrows the automatic width.
+  list_.Options = cases[1].options;
+  list_.Delete({0, 2});
+  expectSame({"6-a.jpg", "7-c.Tar.GZ", "8-d"});
+}
+
 }  // namespace
 }  // namespace sequora

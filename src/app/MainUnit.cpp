@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "app/AboutUnit.h"
 #include "app/FileIcons.h"
@@ -229,7 +230,7 @@ std::string TMainForm::CellText(std::size_t row, TColumn column) const {
 void TMainForm::FormCreate() {
   if (auto target = ui::TFileDropTarget::Create(
           listView_.Handle(),
-          [this](const std::vector<std::string>& paths) { DropFileTargetDrop(paths); })) {
+          [this](std::vector<std::string> paths) { DropFileTargetDrop(std::move(paths)); })) {
     // A refusal leaves a window that takes no drops; start-up goes on without a word.
     if (target->Register()) dropFileTarget_ = std::move(target);
   }
@@ -243,13 +244,13 @@ void TMainForm::FormDestroy() {
   SaveSettings();
 }
 
-void TMainForm::DropFileTargetDrop(const std::vector<std::string>& paths) {
+void TMainForm::DropFileTargetDrop(std::vector<std::string> paths) {
   // A drop that arrives while the window works on its rows waits for nobody: it is not taken.
-  if (!working_) AddFiles(paths);
+  if (!working_) AddFiles(std::move(paths));
 }
 
 void TMainForm::AddItems1Click() {
-  if (auto paths = ui::RunOpenDialog(Handle())) AddFiles(*paths);
+  if (auto paths = ui::RunOpenDialog(Handle())) AddFiles(std::move(*paths));
 }
 
 // The keyboard keeps its place: the row that took the first deleted row's place (the last row
@@ -353,17 +354,17 @@ void TMainForm::cbSpacesClick() {
 
 // ---- Private operations ----
 
-void TMainForm::AddFiles(const std::vector<std::string>& paths) {
-  AddPaths(paths);
+void TMainForm::AddFiles(std::vector<std::string> paths) {
+  AddPaths(std::move(paths));
   UpdateStatus();
 }
 
 // Without arguments no row is added, so Count keeps what the settings gave it.
 void TMainForm::AddCommandLineFiles() {
-  if (!commandLineArgs_.empty()) AddPaths(commandLineArgs_);
+  if (!commandLineArgs_.empty()) AddPaths(std::exchange(commandLineArgs_, {}));
 }
 
-void TMainForm::AddPaths(const std::vector<std::string>& paths) {
+void TMainForm::AddPaths(std::vector<std::string> paths) {
   if (working_) return;
   // Whatever part of the batch made it into the list is shown, even when the add failed; the
   // work has ended by then.
@@ -372,7 +373,9 @@ void TMainForm::AddPaths(const std::vector<std::string>& paths) {
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (i % kWorkStep == 0) work.Show("Adding", i, paths.size());
     list_.AddToBatch(paths[i]);
+    std::string().swap(paths[i]);
   }
+  std::vector<std::string>().swap(paths);
   list_.EndBatch();
 }
 

@@ -117,7 +117,7 @@ class TMainForm : public ui::TForm {
   // Event handlers.
   void FormCreate();
   void FormDestroy();
-  void DropFileTargetDrop(const std::vector<std::string>& paths);
+  void DropFileTargetDrop(std::vector<std::string> paths);
   void AddItems1Click();
   void DeleteItem1Click();
   void PopupMenu1Popup();
@@ -140,10 +140,12 @@ class TMainForm : public ui::TForm {
   void cbSpacesClick();
 
   // Private operations.
-  void AddFiles(const std::vector<std::string>& paths);
+  void AddFiles(std::vector<std::string> paths);
   void AddCommandLineFiles();
-  // The add both of them make; no status refresh.
-  void AddPaths(const std::vector<std::string>& paths);
+  // The add both of them make; no status refresh. Each path's text is let go once its row has
+  // been read, so a long list is not held beside its rows while they are sorted in (where the
+  // list needs the most memory).
+  void AddPaths(std::vector<std::string> paths);
   void ComposeAllNames();
   void UpdateStatus();
   void LoadSettings();
@@ -165,7 +167,7 @@ class TMainForm : public ui::TForm {
   void ShowRows();
   std::string CellText(std::size_t row, TColumn column) const;
 
-  std::vector<std::string> commandLineArgs_;
+  std::vector<std::string> commandLineArgs_;  // until they are added
   TFileList list_;
   ui::TScaler scale_;
   TFontHandle font_;

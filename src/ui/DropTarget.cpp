@@ -142,7 +142,7 @@ HRESULT TFileDropTarget::Drop(IDataObject* data, DWORD, POINTL point, DWORD* eff
   if (paths.empty()) return S_OK;
   *effect = DROPEFFECT_COPY;
   // The drop is a call from OLE, not a window procedure: errors stop here as in any handler.
-  Guarded([&] { onDrop_(paths); });
+  Guarded([&] { onDrop_(std::move(paths)); });
   return S_OK;
 }
 

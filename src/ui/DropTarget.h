@@ -21,7 +21,8 @@ std::vector<std::string> DroppedFiles(IDataObject* data);
 // while the cursor stays near its edges. Created with one reference, held by its owner.
 class TFileDropTarget final : public IDropTarget {
  public:
-  using TDropHandler = std::function<void(const std::vector<std::string>& paths)>;
+  // The handler owns the paths: a long list can be let go as soon as it has been read.
+  using TDropHandler = std::function<void(std::vector<std::string> paths)>;
 
   static TComPtr<TFileDropTarget> Create(HWND window, TDropHandler onDrop);
 

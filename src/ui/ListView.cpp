@@ -34,11 +34,8 @@ void TListView::Create(HWND parent, int id, HFONT font, const std::vector<TListC
 void TListView::SetRowCount(std::size_t count) {
   ListView_SetItemState(Handle(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   ListView_SetItemCountEx(Handle(), static_cast<int>(count), 0);
+  rowCount_ = count;
   Repaint();
-}
-
-std::size_t TListView::RowCount() const {
-  return static_cast<std::size_t>(ListView_GetItemCount(Handle()));
 }
 
 void TListView::Repaint() { InvalidateRect(Handle(), nullptr, FALSE); }

@@ -45,7 +45,10 @@ class TListView : public TControl {
   // The number of rows. The selection starts afresh: it is kept by index, and indexes move
   // when rows come and go.
   void SetRowCount(std::size_t count);
-  std::size_t RowCount() const;
+  // What SetRowCount last set, known without asking the control: every cell and every row's
+  // paint look at it, and under Wine each message to a subclassed control costs calls to its
+  // server.
+  std::size_t RowCount() const { return rowCount_; }
   // Every row is asked for its texts again at the next paint.
   void Repaint();
 
@@ -68,6 +71,7 @@ class TListView : public TControl {
   void GetDisplayInfo(NMLVDISPINFOW& info);
   LRESULT CustomDraw(NMLVCUSTOMDRAW& draw);
 
+  std::size_t rowCount_ = 0;
   HFONT font_ = nullptr;  // the list's font, owned by its form
   TFontHandle boldFont_;
   std::wstring displayText_;

@@ -98,5 +98,42 @@ TEST_F(MainWindowTest, ALongRunKeepsTheWindowAnsweringAndIgnoresInput) {
   EXPECT_EQ(PanelText(form.StatusBar(), 1), "");
 }
 
+// OK gives every row the name the list shows for it, rows that were never on screen included:
+// numbering runs over the sorted old names of both folders, with the total and the automatic
+// width of the whole list.
+TEST_F(MainWindowTest, OkRenamesEveryRowToTheNameItShows) {
+  Strings names;
+  for (int i = 39; i >= 0; --i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s/f%02d.txt", i % 2 ? "two" : "one", i);
+    names.push_back(name);
+  }
+  TMainForm& form = Open(MakeFiles(names));
+  ui::SetText(form.EditStart(), "95");
+  ui::SetText(form.EditZero(), "0");
+  ui::SetText(form.EditBase(), "");
+  ui::SetText(form.EditOfT(), " of ");
+  ui::SetText(form.EditSeperator(), "-");
+  PumpPending();
+  ASSERT_EQ(ui::GetText(form.EditOf()), "40");
+  Strings expected;
+  for (int i = 0; i < 40; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%03d of 134-f%02d.txt", 95 + i, i);
+    expected.push_back(name);
+  }
+  EXPECT_EQ(Column(form.ListView(), 1), expected);
+
+  SendMessageW(form.OkBtn(), BM_CLICK, 0, 0);
+  PumpPending();
+  EXPECT_TRUE(errorBoxes_.empty());
+  EXPECT_EQ(RowCount(form.ListView()), 0);
+  for (int i = 0; i < 40; ++i) {
+    const std::string folder = i % 2 ? "two/" : "one/";
+    EXPECT_TRUE(Exists(folder + expected[i])) << folder + expected[i];
+  }
+  for (const std::string& name : names) EXPECT_FALSE(Exists(name)) << name;
+}
+
 }  // namespace
 }  // namespace sequora::testing
