@@ -106,21 +106,17 @@ INSTANTIATE_TEST_SUITE_P(
                                  1}),
     TByLabel());
 
-// The same file named twice: the first row renames it away, and the second, whose name would
-// stay, has nothing left to keep.
-TEST(CliApplySameFileTwice, SecondRowFailsAsNotFound) {
+// The same file named twice, by two paths, is one row: renamed once, nothing failed.
+TEST(CliApplySameFileTwice, IsOneRowRenamedOnce) {
   TempDir dir;
   const std::string file = dir.Write("2Q", "q");
   const std::string again = Utf8(dir.Path() / "." / "2Q");
   const TChildResult result = RunCli({"--apply", "--json", "--count", "0", "--base", "Q", "--sep",
                                       "", "--pad", "1", "--spaces", "keep", "--", file, again});
-  EXPECT_EQ(result.ExitCode, 1) << result.Err;
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
   const std::vector<TJson> rows = JsonRows(result.Out, true);
-  ASSERT_EQ(rows.size(), 2u) << result.Out;
+  ASSERT_EQ(rows.size(), 1u) << result.Out;
   EXPECT_EQ(rows[0]["result"].Text, "renamed");
-  EXPECT_EQ(rows[1]["new"].Text, "2Q");
-  EXPECT_EQ(rows[1]["result"].Text, "failed");
-  EXPECT_EQ(rows[1]["error"].Text, "File not found");
   EXPECT_EQ(ReadBytes(FsPath(dir / "1Q")), "q");
 }
 

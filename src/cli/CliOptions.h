@@ -12,6 +12,7 @@ namespace sequora {
 struct TCliOptions {
   TNamingOptions Naming;                 // Count is ignored here: see CountText
   std::optional<std::string> CountText;  // --count: replaces the Count text after the adds
+  bool StartGiven = false;               // --start was given (its value is checked at the plan)
   std::vector<std::string> Paths;        // the PATH arguments, in order
   std::vector<std::string> FilesFrom;    // --files-from arguments, in order ("-" = standard input)
   bool NullSeparated = false;            // --null
@@ -26,14 +27,14 @@ struct TCliOptions {
   bool History = false;    // --history
 };
 
-struct TCliParse {
-  TCliOptions Options;
-  std::string Error;  // a usage error's message (without the program's name); empty when fine
-};
-
 // Reads the arguments after the program's name (UTF-8). Accepts "--opt VALUE" and "--opt=VALUE";
-// "--" ends the options. The naming options start from `naming` (the first-run values unless
-// given) and the options given change them. A usage error leaves Error set.
-TCliParse ParseCliArgs(const std::vector<std::string>& args, const TNamingOptions& naming = {});
+// "--" ends the options; "-h" is --help. The naming options start from `naming` (the first-run
+// values unless given) and the options given change them; numbers are whole decimal numbers
+// within what their field can hold. Throws TUsageError for what cannot be read, naming the
+// option and what it accepts (and, for an unknown option close to a known one, that one).
+TCliOptions ParseCliArgs(const std::vector<std::string>& args, const TNamingOptions& naming = {});
+
+// The known option nearest to `unknown` (a typing slip or a shortened name), or empty.
+std::string NearestOption(std::string_view unknown);
 
 }  // namespace sequora

@@ -2,10 +2,14 @@
 // them.
 #include "cli/PlanAndApply.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "cli/EntryPaths.h"
 #include "cli/Exit.h"
 #include "cli/JsonReport.h"
 #include "cli/OutputStream.h"
@@ -13,6 +17,7 @@
 #include "cli/PlanView.h"
 #include "cli/Progress.h"
 #include "cli/TableReport.h"
+#include "core/FieldInt.h"
 #include "core/FileList.h"
 #include "core/Journal.h"
 #include "core/RenameRun.h"
@@ -23,22 +28,44 @@ namespace {
 
 // Every path joins one batch, the arguments first; the list sources are read in blocks and
 // added as they are read. Nothing is written before every source has been read, so a bad one
-// leaves stdout empty. False and `error` set when a source cannot be read.
-bool ReadEntries(const TCliOptions& options, bool showProgress, TFileList& list,
-                 std::string& error) {
+// leaves stdout empty. A file given twice is one row. Throws TUsageError when a source cannot
+// be read or a path cannot be a row.
+void ReadEntries(const TCliOptions& options, bool showProgress, TFileList& list) {
   TProgressLine reading(showProgress, "Reading");
   const std::size_t known = options.FilesFrom.empty() ? options.Paths.size() : 0;
   std::size_t added = 0;
   auto add = [&](std::string_view path) {
-    list.AddToBatch(path);
+    list.AddToBatch(EntryPath(path));
     if ((++added & 1023) == 0) reading.Report(added, known);
   };
   for (const std::string& path : options.Paths) add(path);
   for (const std::string& source : options.FilesFrom) {
-    if (!ReadPathList(source, options.NullSeparated, add, error)) return false;
+    std::string error;
+    if (!ReadPathList(source, options.NullSeparated, add, error)) throw TUsageError(error);
   }
   list.EndBatch();
-  return true;
+  const std::vector<std::size_t> repeated = RepeatedRows(list);
+  if (!repeated.empty()) {
+    list.Delete(repeated);
+    list.Options.Count = std::to_string(list.Count());
+  }
+}
+
+// The numbers the names will carry must fit their field: the last row's number, and the
+// "of N" part's N, are Start at + rows - 1 and Start at + Count - 1.
+void CheckNumbersFit(const TCliOptions& options, const TFileList& list) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+  if (!options.StartGiven && !options.CountText) return;
+  const std::int64_t first = FieldToInt(list.Options.StartAt);
+  const std::int64_t rows = static_cast<std::int64_t>(list.Count());
+  const std::int64_t of = FieldToInt(list.Options.Count);
+  const std::int64_t last = first + std::max(rows, of) - 1;
+  if (last > kMost) {
+    throw TUsageError("--start " + std::to_string(first) + " with " +
+                      std::to_string(std::max(rows, of)) + (of > rows ? " as --count" : " rows") +
+                      " numbers past " + std::to_string(kMost) +
+                      ", the largest number a name takes");
+  }
 }
 
 // Renames the rows to the names of the plan just shown (for --json, the object's opening) and
@@ -94,9 +121,9 @@ int RunPlan(const TCliOptions& options) {
   const bool showProgress = !options.Json && StandardErrorIsTerminal();
   TFileList list;
   list.Options = options.Naming;
-  std::string error;
-  if (!ReadEntries(options, showProgress, list, error)) return Fail(kExitUsage, error);
+  ReadEntries(options, showProgress, list);
   if (options.CountText) list.Options.Count = *options.CountText;
+  CheckNumbersFit(options, list);
 
   TPlanNames names(list, options.Apply);
   TOutputStream out(TOutputStream::TTarget::StdOut);
