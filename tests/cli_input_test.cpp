@@ -54,20 +54,20 @@ TEST_P(CliInputRows, EachEntryIsOneRow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, CliInputRows,
-    ::testing::Values(
-        TRowsCase{"SameFileTwice", {"a.jpg", "./a.jpg", "b.jpg"}, {"a.jpg", "b.jpg"}},
-        TRowsCase{"RelativeAndAbsolute", {"@a.jpg", "a.jpg"}, {"a.jpg"}},
-        TRowsCase{"SamePathTwice", {"b.jpg", "a.jpg", "b.jpg"}, {"a.jpg", "b.jpg"}},
-        TRowsCase{"MissingNameTwice", {"gone.jpg", "./gone.jpg"}, {"gone.jpg"}},
-        TRowsCase{"FolderWithTrailingSlash", {"Photos/", "a.jpg"}, {"a.jpg", "Photos"}},
-        TRowsCase{"FolderWithSlashes", {"@Photos//"}, {"Photos"}},
-        TRowsCase{"FolderTypedBothWays", {"Photos/", "Photos"}, {"Photos"}}
+    ::testing::Values(TRowsCase{"SameFileTwice", {"a.jpg", "./a.jpg", "b.jpg"}, {"a.jpg", "b.jpg"}},
+                      TRowsCase{"RelativeAndAbsolute", {"@a.jpg", "a.jpg"}, {"a.jpg"}},
+                      TRowsCase{"SamePathTwice", {"b.jpg", "a.jpg", "b.jpg"}, {"a.jpg", "b.jpg"}},
+                      TRowsCase{"MissingNameTwice", {"gone.jpg", "./gone.jpg"}, {"gone.jpg"}},
+                      TRowsCase{
+                          "FolderWithTrailingSlash", {"Photos/", "a.jpg"}, {"a.jpg", "Photos"}},
+                      TRowsCase{"FolderWithSlashes", {"@Photos//"}, {"Photos"}},
+                      TRowsCase{"FolderTypedBothWays", {"Photos/", "Photos"}, {"Photos"}}
 #ifndef _WIN32
-        ,
-        // Through a link to the folder: the same file of the same folder.
-        TRowsCase{"ThroughALinkedFolder", {"Photos/c.jpg", "link/c.jpg"}, {"c.jpg"}}
+                      ,
+                      // Through a link to the folder: the same file of the same folder.
+                      TRowsCase{"ThroughALinkedFolder", {"Photos/c.jpg", "link/c.jpg"}, {"c.jpg"}}
 #endif
-        ),
+                      ),
     TByLabel());
 
 // Two names of one file (hard links) are two entries of their folders: both stay rows.
@@ -117,13 +117,15 @@ TEST_P(CliInputRefused, ExitsTwoSayingWhatIsAccepted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, CliInputRefused,
-    ::testing::Values(
-        TRefusedCase{"Dot", {"--apply", ".", "@"}, "sequora-cli ./*"},
-        TRefusedCase{"DotSlash", {"./"}, "give the files inside it instead"},
-        TRefusedCase{"DotDot", {"..", "@"}, "--null --files-from -"},
-        TRefusedCase{"FolderDotDot", {"sub/.."}, "'.' or '..'"},
-        TRefusedCase{"Root", {"/"}, "a root folder, which cannot be renamed"},
-        TRefusedCase{"DotInAList", {"--files-from", "-", "@"}, "give the files inside", "a.txt\n.\n"}),
+    ::testing::Values(TRefusedCase{"Dot", {"--apply", ".", "@"}, "sequora-cli ./*"},
+                      TRefusedCase{"DotSlash", {"./"}, "give the files inside it instead"},
+                      TRefusedCase{"DotDot", {"..", "@"}, "--null --files-from -"},
+                      TRefusedCase{"FolderDotDot", {"sub/.."}, "'.' or '..'"},
+                      TRefusedCase{"Root", {"/"}, "a root folder, which cannot be renamed"},
+                      TRefusedCase{"DotInAList",
+                                   {"--files-from", "-", "@"},
+                                   "give the files inside",
+                                   "a.txt\n.\n"}),
     TByLabel());
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         TRefusedCase{"StartEmpty", {"--start=", "@"}, "not ''"},
         TRefusedCase{"CountExponent", {"--count", "1e3", "@"}, "--count takes a whole number"},
         TRefusedCase{"CountHuge", {"--count", "99999999999999999999", "@"}, "to 2147483647"},
-        TRefusedCase{"PadNegative", {"--pad", "-1", "@"}, "--pad takes a whole number from 0 to 255"},
+        TRefusedCase{
+            "PadNegative", {"--pad", "-1", "@"}, "--pad takes a whole number from 0 to 255"},
         TRefusedCase{"PadTooWide", {"--pad", "256", "@"}, "from 0 to 255, not '256'"},
         TRefusedCase{"LastNumberPastTheField",
                      {"--start", "2147483647", "@", "other"},
@@ -152,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TRefusedCase{"Swapped", {"--josn", "@"}, "did you mean --json?"},
                       TRefusedCase{"OneDash", {"-apply", "@"}, "did you mean --apply?"},
                       TRefusedCase{"Shortened", {"--hist"}, "did you mean --history?"},
-                      TRefusedCase{"ShortenedWithValue", {"--files=x", "@"},
-                                   "did you mean --files-from?"},
+                      TRefusedCase{
+                          "ShortenedWithValue", {"--files=x", "@"}, "did you mean --files-from?"},
                       TRefusedCase{"FarFromAny", {"--frobnicate", "@"}, "unknown option"}),
     TByLabel());
 

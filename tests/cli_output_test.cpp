@@ -155,7 +155,7 @@ TEST(CliReportRefused, EveryFileIsRenamedAndTheExitIsOne) {
     run.Args = args;
     run.Output = TChildOutput::ToFile;
     run.OutputFile = dir / "plan.out";
-    std::uint64_t before = std::string("{\"rows\":[").size();
+    std::uint64_t before = std::string("{\"sort\":\"name\",\"rows\":[").size();
     if (!json) {
       ASSERT_EQ(RunCliWith(run).ExitCode, 0);
       before = ReadAll(FsPath(run.OutputFile)).size();

@@ -26,8 +26,11 @@ constexpr TOptionSpec kOptions[] = {
     {"--keep-ext", TKind::Flag}, {"--json", TKind::Flag},        {"--null", TKind::Flag},
     {"--apply", TKind::Flag},    {"--help", TKind::Flag},        {"--version", TKind::Flag},
     {"--settings", TKind::Flag}, {"--order", TKind::Value},      {"--no-journal", TKind::Flag},
-    {"--undo", TKind::Flag},     {"--history", TKind::Flag},
+    {"--undo", TKind::Flag},     {"--history", TKind::Flag},     {"--sort", TKind::Value},
 };
+
+constexpr TSortKey kSortKeys[] = {TSortKey::Name, TSortKey::Natural, TSortKey::Given,
+                                  TSortKey::Time, TSortKey::Size};
 
 // The widest zero padding the composer makes; a wider one gives no longer names.
 constexpr std::int64_t kMaxPad = 255;
@@ -113,6 +116,12 @@ void ApplyOption(TCliOptions& o, std::string_view name, const std::string& value
     o.Undo = true;
   } else if (name == "--history") {
     o.History = true;
+  } else if (name == "--sort") {
+    const auto* key = std::find_if(std::begin(kSortKeys), std::end(kSortKeys),
+                                   [&](TSortKey k) { return value == SortWord(k); });
+    if (key == std::end(kSortKeys))
+      throw TUsageError("--sort takes name, natural, given, time or size, not '" + value + "'");
+    o.Sort = *key;
   } else if (name == "--order") {
     if (value == "safe") o.SafeOrder = true;
     else if (value == "list") o.SafeOrder = false;
@@ -126,6 +135,17 @@ void ApplyOption(TCliOptions& o, std::string_view name, const std::string& value
 }
 
 }  // namespace
+
+const char* SortWord(TSortKey key) {
+  switch (key) {
+    case TSortKey::Name: return "name";
+    case TSortKey::Natural: return "natural";
+    case TSortKey::Given: return "given";
+    case TSortKey::Time: return "time";
+    case TSortKey::Size: break;
+  }
+  return "size";
+}
 
 std::string NearestOption(std::string_view unknown) {
   // A shortened name ("--app") that starts exactly one option.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FileList.h"
 #include "core/NamingOptions.h"
 
 namespace sequora {
@@ -16,6 +17,7 @@ struct TCliOptions {
   std::vector<std::string> Paths;        // the PATH arguments, in order
   std::vector<std::string> FilesFrom;    // --files-from arguments, in order ("-" = standard input)
   bool NullSeparated = false;            // --null
+  TSortKey Sort = TSortKey::Name;        // --sort
   bool Json = false;
   bool Apply = false;
   bool Help = false;
@@ -33,6 +35,9 @@ struct TCliOptions {
 // within what their field can hold. Throws TUsageError for what cannot be read, naming the
 // option and what it accepts (and, for an unknown option close to a known one, that one).
 TCliOptions ParseCliArgs(const std::vector<std::string>& args, const TNamingOptions& naming = {});
+
+// The word --sort takes for a key ("name", "natural", "given", "time", "size").
+const char* SortWord(TSortKey key);
 
 // The known option nearest to `unknown` (a typing slip or a shortened name), or empty.
 std::string NearestOption(std::string_view unknown);

@@ -6,7 +6,9 @@
 
 namespace sequora {
 
-void TPlanJson::Open() { json_.BeginObject().Key("rows").BeginArray(); }
+void TPlanJson::Open(std::string_view sort) {
+  json_.BeginObject().Member("sort", sort).Key("rows").BeginArray();
+}
 
 void TPlanJson::Rows(const TFileList& list, TPlanNames* names, const TRunOutcomes* outcomes) {
   TTimeTexts times;

@@ -121,6 +121,7 @@ int RunPlan(const TCliOptions& options) {
   const bool showProgress = !options.Json && StandardErrorIsTerminal();
   TFileList list;
   list.Options = options.Naming;
+  list.SetSort(options.Sort);
   ReadEntries(options, showProgress, list);
   if (options.CountText) list.Options.Count = *options.CountText;
   CheckNumbersFit(options, list);
@@ -130,7 +131,7 @@ int RunPlan(const TCliOptions& options) {
   TPlanJson json(out);
   if (!options.Apply) {
     if (options.Json) {
-      json.Open();
+      json.Open(SortWord(options.Sort));
       json.Rows(list, &names, nullptr);
       json.Close({});
     } else if (forPeople) {
@@ -145,7 +146,7 @@ int RunPlan(const TCliOptions& options) {
   // cannot be written (a full disk, a closed pipe) then stops everything before any rename; once
   // renaming has begun the run goes to its end, since a half-done run is worse than a lost report.
   if (options.Json) {
-    json.Open();
+    json.Open(SortWord(options.Sort));
   } else if (forPeople) {
     WritePlanForPeople(out, list, names, true);
   } else {
