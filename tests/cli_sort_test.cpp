@@ -33,11 +33,14 @@ struct TFile {
   std::size_t Size;
   int Seconds;
 };
-constexpr TFile kFiles[] = {{"B/2.jpg", 3, 200}, {"A/b.jpg", 5, 100}, {"A/10.jpg", 3, 300},
-                            {"A/2.jpg", 1, 200}, {"A/1.jpg", 5, 50}};
+constexpr TFile kFiles[] = {{"B/2.jpg", 3, 200},
+                            {"A/b.jpg", 5, 100},
+                            {"A/10.jpg", 3, 300},
+                            {"A/2.jpg", 1, 200},
+                            {"A/1.jpg", 5, 50}};
 // The order given: the folder first, then as kFiles lists them (B/2.jpg before A/2.jpg).
-const std::vector<std::string> kGiven{"A/0dir", "B/2.jpg", "A/b.jpg", "A/10.jpg", "A/2.jpg",
-                                      "A/1.jpg"};
+const std::vector<std::string> kGiven{"A/0dir",   "B/2.jpg", "A/b.jpg",
+                                      "A/10.jpg", "A/2.jpg", "A/1.jpg"};
 
 class CliSort : public ::testing::TestWithParam<TSortCase> {};
 
@@ -48,7 +51,8 @@ TEST_P(CliSort, RowsAreNumberedInTheChosenOrder) {
   const auto epoch = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
   for (const TFile& file : kFiles) {
     dir.Write(file.Path, std::string(file.Size, 'x'));
-    std::filesystem::last_write_time(dir.Path() / file.Path, epoch + std::chrono::seconds(file.Seconds));
+    std::filesystem::last_write_time(dir.Path() / file.Path,
+                                     epoch + std::chrono::seconds(file.Seconds));
   }
   std::vector<std::string> args{"--json", "--count", "0", "--base", ""};
   args.insert(args.end(), c.Args.begin(), c.Args.end());
@@ -70,44 +74,44 @@ TEST_P(CliSort, RowsAreNumberedInTheChosenOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, CliSort,
-    ::testing::Values(
-        TSortCase{"DefaultIsName",
-                  {},
-                  {"A/0dir", "A/1.jpg", "A/10.jpg", "B/2.jpg", "A/2.jpg", "A/b.jpg"},
-                  "name"},
-        TSortCase{"Name",
-                  {"--sort", "name"},
-                  {"A/0dir", "A/1.jpg", "A/10.jpg", "B/2.jpg", "A/2.jpg", "A/b.jpg"},
-                  "name"},
-        TSortCase{"Natural",
-                  {"--sort=natural"},
-                  {"A/0dir", "A/1.jpg", "B/2.jpg", "A/2.jpg", "A/10.jpg", "A/b.jpg"},
-                  "natural"},
-        TSortCase{"Given", {"--sort", "given"}, kGiven, "given"},
-        TSortCase{"Time",
-                  {"--sort", "time"},
-                  {"A/1.jpg", "A/b.jpg", "B/2.jpg", "A/2.jpg", "A/10.jpg", "A/0dir"},
-                  "time"},
-        TSortCase{"Size",
-                  {"--sort", "size"},
-                  {"A/2.jpg", "A/10.jpg", "B/2.jpg", "A/1.jpg", "A/b.jpg", "A/0dir"},
-                  "size"}),
+    ::testing::Values(TSortCase{"DefaultIsName",
+                                {},
+                                {"A/0dir", "A/1.jpg", "A/10.jpg", "B/2.jpg", "A/2.jpg", "A/b.jpg"},
+                                "name"},
+                      TSortCase{"Name",
+                                {"--sort", "name"},
+                                {"A/0dir", "A/1.jpg", "A/10.jpg", "B/2.jpg", "A/2.jpg", "A/b.jpg"},
+                                "name"},
+                      TSortCase{"Natural",
+                                {"--sort=natural"},
+                                {"A/0dir", "A/1.jpg", "B/2.jpg", "A/2.jpg", "A/10.jpg", "A/b.jpg"},
+                                "natural"},
+                      TSortCase{"Given", {"--sort", "given"}, kGiven, "given"},
+                      TSortCase{"Time",
+                                {"--sort", "time"},
+                                {"A/1.jpg", "A/b.jpg", "B/2.jpg", "A/2.jpg", "A/10.jpg", "A/0dir"},
+                                "time"},
+                      TSortCase{"Size",
+                                {"--sort", "size"},
+                                {"A/2.jpg", "A/10.jpg", "B/2.jpg", "A/1.jpg", "A/b.jpg", "A/0dir"},
+                                "size"}),
     TByLabel());
 
 // The README's recipe: renumbering 1.jpg ... 12.jpg in place with --sort natural keeps every
 // photo's content in its place in the sequence.
 TEST(CliSortRenumber, NaturalOrderKeepsThePhotosInSequence) {
   TempDir dir;
-  std::vector<std::string> args{"--apply",    "--no-journal", "--order", "safe", "--sort",
-                                "natural",    "--start",      "2",       "--count", "0",
-                                "--pad",      "1",            "--base",  "   "};
+  std::vector<std::string> args{
+      "--apply", "--no-journal", "--order", "safe",  "--sort", "natural", "--start",
+      "2",       "--count",      "0",       "--pad", "1",      "--base",  "   "};
   for (int i = 1; i <= 12; ++i)
     args.push_back(dir.Write(std::to_string(i) + ".jpg", "photo " + std::to_string(i)));
   const TChildResult result = RunCli(args);
   ASSERT_EQ(result.ExitCode, 0) << result.Out << result.Err;
   EXPECT_FALSE(Exists(dir.Path() / "1.jpg"));
   for (int i = 1; i <= 12; ++i)
-    EXPECT_EQ(ReadBytes(dir.Path() / (std::to_string(i + 1) + ".jpg")), "photo " + std::to_string(i));
+    EXPECT_EQ(ReadBytes(dir.Path() / (std::to_string(i + 1) + ".jpg")),
+              "photo " + std::to_string(i));
 }
 
 TEST(CliSortUsage, UnknownKeyNamesTheKeys) {

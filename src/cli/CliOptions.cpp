@@ -20,13 +20,18 @@ struct TOptionSpec {
 };
 
 constexpr TOptionSpec kOptions[] = {
-    {"--start", TKind::Value},   {"--count", TKind::Value},      {"--pad", TKind::Value},
-    {"--of", TKind::Value},      {"--sep", TKind::Value},        {"--base", TKind::Value},
-    {"--spaces", TKind::Value},  {"--files-from", TKind::Value}, {"--lower-ext", TKind::Flag},
-    {"--keep-ext", TKind::Flag}, {"--json", TKind::Flag},        {"--null", TKind::Flag},
-    {"--apply", TKind::Flag},    {"--help", TKind::Flag},        {"--version", TKind::Flag},
-    {"--settings", TKind::Flag}, {"--order", TKind::Value},      {"--no-journal", TKind::Flag},
-    {"--undo", TKind::Flag},     {"--history", TKind::Flag},     {"--sort", TKind::Value},
+    {"--start", TKind::Value},    {"--count", TKind::Value},
+    {"--pad", TKind::Value},      {"--of", TKind::Value},
+    {"--sep", TKind::Value},      {"--base", TKind::Value},
+    {"--spaces", TKind::Value},   {"--files-from", TKind::Value},
+    {"--lower-ext", TKind::Flag}, {"--keep-ext", TKind::Flag},
+    {"--json", TKind::Flag},      {"--null", TKind::Flag},
+    {"--apply", TKind::Flag},     {"--help", TKind::Flag},
+    {"--version", TKind::Flag},   {"--settings", TKind::Flag},
+    {"--order", TKind::Value},    {"--no-journal", TKind::Flag},
+    {"--undo", TKind::Flag},      {"--history", TKind::Flag},
+    {"--sort", TKind::Value},     {"--all-or-nothing", TKind::Flag},
+    {"--check", TKind::Flag},
 };
 
 constexpr TSortKey kSortKeys[] = {TSortKey::Name, TSortKey::Natural, TSortKey::Given,
@@ -104,6 +109,10 @@ void ApplyOption(TCliOptions& o, std::string_view name, const std::string& value
     o.NullSeparated = true;
   } else if (name == "--apply") {
     o.Apply = true;
+  } else if (name == "--all-or-nothing") {
+    o.AllOrNothing = true;
+  } else if (name == "--check") {
+    o.Check = true;
   } else if (name == "--help") {
     o.Help = true;
   } else if (name == "--version") {
@@ -212,7 +221,15 @@ TCliOptions ParseCliArgs(const std::vector<std::string>& args, const TNamingOpti
     }
     ApplyOption(o, name, value);
   }
-  if (o.Undo && o.History) {
+  if (o.AllOrNothing && !o.Apply) {
+    throw TUsageError(
+        "--all-or-nothing goes with --apply (--check tells whether a plan has a "
+        "problem)");
+  } else if (o.Check && o.Apply) {
+    throw TUsageError(
+        "--check shows the plan only; --apply --all-or-nothing renames nothing when "
+        "a row has a problem");
+  } else if (o.Undo && o.History) {
     throw TUsageError("--undo and --history go alone");
   } else if (o.Undo && (o.Paths.size() > 1 || !o.FilesFrom.empty() || o.Apply)) {
     throw TUsageError("--undo takes one run at most (see --history), and no paths");

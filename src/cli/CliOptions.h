@@ -20,6 +20,9 @@ struct TCliOptions {
   TSortKey Sort = TSortKey::Name;        // --sort
   bool Json = false;
   bool Apply = false;
+  bool AllOrNothing =
+      false;           // --all-or-nothing: with --apply, rename nothing if a row has a problem
+  bool Check = false;  // --check: exit 1 when a row of the plan has a problem
   bool Help = false;
   bool Version = false;
   bool Settings = false;   // --settings: the window's stored naming values under the options

@@ -68,13 +68,18 @@ void CheckNumbersFit(const TCliOptions& options, const TFileList& list) {
   }
 }
 
+TRunOrder RunOrder(const TCliOptions& options) {
+  return options.SafeOrder ? TRunOrder::Safe : TRunOrder::List;
+}
+
 // Renames the rows to the names of the plan just shown (for --json, the object's opening) and
 // shows the outcomes.
 int RunApply(const TCliOptions& options, const TFileList& list, TPlanNames& names,
-             TOutputStream& out, TPlanJson& json, bool forPeople, bool showProgress) {
+             const TPlanProblems& problems, TOutputStream& out, TPlanJson& json, bool forPeople,
+             bool showProgress) {
   // The run's record goes on the disk before its first rename; without it nothing is renamed.
   TRunOptions run;
-  run.Order = options.SafeOrder ? TRunOrder::Safe : TRunOrder::List;
+  run.Order = RunOrder(options);
   run.Record = options.Journal;
   TProgressLine renaming(showProgress, "Renaming");
   if (showProgress)
@@ -94,7 +99,7 @@ int RunApply(const TCliOptions& options, const TFileList& list, TPlanNames& name
   const std::size_t failed = outcomes.CountOf(TRenameResult::Failed);
   const std::string& runId = outcomes.RunId();
   if (options.Json) {
-    json.Rows(list, nullptr, &outcomes);
+    json.Rows(list, nullptr, problems, &outcomes);
     json.Close(runId);
   } else {
     if (forPeople) {
@@ -126,20 +131,34 @@ int RunPlan(const TCliOptions& options) {
   if (options.CountText) list.Options.Count = *options.CountText;
   CheckNumbersFit(options, list);
 
-  TPlanNames names(list, options.Apply);
+  TPlanNames names(list);
+  // --check and --all-or-nothing weigh every problem a plan alone shows; a run's plan shows those
+  // of the names, since the run reports every other reason as it meets it.
+  const bool planAlone = !options.Apply || options.AllOrNothing;
+  const TPlanProblems problems(list, names.All(), RunOrder(options), !planAlone);
+  const std::size_t problemCount =
+      options.Check || options.AllOrNothing ? problems.Count(names.All()) : 0;
   TOutputStream out(TOutputStream::TTarget::StdOut);
   TPlanJson json(out);
-  if (!options.Apply) {
+  if (!options.Apply || problemCount > 0) {
     if (options.Json) {
       json.Open(SortWord(options.Sort));
-      json.Rows(list, &names, nullptr);
+      json.Rows(list, &names, problems, nullptr);
       json.Close({});
     } else if (forPeople) {
-      WritePlanForPeople(out, list, names, false);
+      WritePlanForPeople(out, list, names, problems);
     } else {
-      WritePlanTable(out, list, names, false);
+      WritePlanTable(out, list, names, problems);
     }
-    return out.Flush() ? kExitOk : kExitOutputFailed;
+    const bool written = out.Flush();
+    if (problemCount > 0) {
+      const std::string rows =
+          std::to_string(problemCount) + (problemCount == 1 ? " row has" : " rows have");
+      return Fail(kExitProblems, options.Apply
+                                     ? "nothing renamed: " + rows + " a problem (--all-or-nothing)"
+                                     : rows + " a problem");
+    }
+    return written ? kExitOk : kExitOutputFailed;
   }
 
   // The plan is on screen before the run starts (for --json, the object's opening). Output that
@@ -148,12 +167,12 @@ int RunPlan(const TCliOptions& options) {
   if (options.Json) {
     json.Open(SortWord(options.Sort));
   } else if (forPeople) {
-    WritePlanForPeople(out, list, names, true);
+    WritePlanForPeople(out, list, names, problems);
   } else {
-    WritePlanTable(out, list, names, true);
+    WritePlanTable(out, list, names, problems);
   }
   if (!out.Flush()) return kExitOutputFailed;
-  return RunApply(options, list, names, out, json, forPeople, showProgress);
+  return RunApply(options, list, names, problems, out, json, forPeople, showProgress);
 }
 
 }  // namespace sequora

@@ -13,7 +13,8 @@
 
 namespace sequora {
 
-void WritePlanTable(TOutputStream& out, const TFileList& list, TPlanNames& names, bool forRun) {
+void WritePlanTable(TOutputStream& out, const TFileList& list, const TPlanNames& names,
+                    const TPlanProblems& problems) {
   out << "index\told\tnew\tfolder\tsize\ttime\tattributes\tproblem\n";
   std::string& buffer = out.Buffer();
   TTimeTexts times;
@@ -50,13 +51,14 @@ void WritePlanTable(TOutputStream& out, const TFileList& list, TPlanNames& names
     buffer += '\t';
     buffer += attributeLetters;
     buffer += '\t';
-    AppendTableCell(buffer, ProblemText(list, i, newName, forRun));
+    AppendTableCell(buffer, problems.Text(i, newName));
     buffer += '\n';
     out.MaybeFlush();
   }
 }
 
-void WritePlanForPeople(TOutputStream& out, const TFileList& list, TPlanNames& names, bool forRun) {
+void WritePlanForPeople(TOutputStream& out, const TFileList& list, const TPlanNames& names,
+                        const TPlanProblems& problems) {
   std::size_t oldWidth = 0;
   for (std::size_t i = 0; i < list.Count() && i < 10000; ++i)
     oldWidth = std::max(oldWidth, CellWidth(list.OldName(i)));
@@ -65,7 +67,7 @@ void WritePlanForPeople(TOutputStream& out, const TFileList& list, TPlanNames& n
   table.AppendHeading(buffer, "Problem");
   for (std::size_t i = 0; i < list.Count(); ++i) {
     const std::string_view newName = names[i];
-    const std::string problem = ProblemText(list, i, newName, forRun);
+    const std::string problem = problems.Text(i, newName);
     table.AppendRow(buffer, i, list.OldName(i), newName, problem, !problem.empty());
     out.MaybeFlush();
   }

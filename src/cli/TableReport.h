@@ -15,9 +15,11 @@
 
 namespace sequora {
 
-// The plan; `forRun` when a run follows it (see ProblemText).
-void WritePlanTable(TOutputStream& out, const TFileList& list, TPlanNames& names, bool forRun);
-void WritePlanForPeople(TOutputStream& out, const TFileList& list, TPlanNames& names, bool forRun);
+// The plan, each row's problem as `problems` tells it.
+void WritePlanTable(TOutputStream& out, const TFileList& list, const TPlanNames& names,
+                    const TPlanProblems& problems);
+void WritePlanForPeople(TOutputStream& out, const TFileList& list, const TPlanNames& names,
+                        const TPlanProblems& problems);
 
 // A run's outcomes after its plan, then the counts line; for people also how to undo run `runId`.
 void WriteOutcomeTable(TOutputStream& out, const TRunOutcomes& outcomes);
