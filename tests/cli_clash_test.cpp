@@ -49,8 +49,11 @@ TClashCase GivenTwiceCase() {
   given.push_back("3.txt");
   std::vector<std::string> problems(12, "");
   problems[11] = kTwice;
-  return {"GivenTwice", given, given,
-          {"--base", "", "--sep", "", "--count", "0", "--pad", "1", "--sort", "given"}, problems};
+  return {"GivenTwice",
+          given,
+          given,
+          {"--base", "", "--sep", "", "--count", "0", "--pad", "1", "--sort", "given"},
+          problems};
 }
 
 class CliClash : public ::testing::TestWithParam<TClashCase> {

@@ -103,13 +103,18 @@ int RunApply(const TCliOptions& options, const TFileList& list, TPlanNames& name
     json.Close(runId);
   } else {
     if (forPeople) {
-      WriteOutcomesForPeople(out, outcomes);
+      WriteOutcomesForPeople(out, list, outcomes);
+      WriteRunCounts(out, outcomes, true, runId);
     } else {
       WriteOutcomeTable(out, outcomes);
     }
-    WriteRunCounts(out, outcomes, forPeople, runId);
   }
   const bool reported = out.Flush();
+  if (!options.Json && !forPeople) {
+    // A script reading the rows meets only rows; the counts are for the person watching.
+    TOutputStream err(TOutputStream::TTarget::StdErr);
+    WriteRunCounts(err, outcomes, false, runId);
+  }
   if (!outcomes.JournalEndError().empty()) {
     // The renames stand; an undo finds the files by looking, as after a crash.
     return Fail(kExitRenameFailed,
