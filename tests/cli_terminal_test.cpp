@@ -3,6 +3,7 @@
 // column appears, and TERM=dumb gets no colour.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ struct TPtyResult {
 
 // Runs sequora-cli on a pseudo-terminal `columns` wide, with `env` set in the child.
 TPtyResult RunOnTerminal(const std::vector<std::string>& args, unsigned short columns,
-                         const std::vector<std::pair<std::string, std::string>>& env) {
+                         const std::vector<std::pair<std::string, std::string>>& env,
+                         const std::string& folder = {}) {
   winsize size{};
   size.ws_col = columns;
   size.ws_row = 50;
@@ -40,6 +42,7 @@ TPtyResult RunOnTerminal(const std::vector<std::string>& args, unsigned short co
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
     ::unsetenv("NO_COLOR");
     ::unsetenv("COLUMNS");
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv{const_cast<char*>(SEQUORA_CLI_PATH)};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
@@ -92,16 +95,18 @@ TEST_P(CliTerminal, TableFitsTheTerminal) {
 #ifndef _WIN32
   const TWidthCase& c = GetParam();
   TempDir dir;
-  // CJK names (two columns a character), a long one, in two folders.
+  // CJK names (two columns a character), a long one, in two folders, given relative to the
+  // folder the child runs in.
   const std::vector<std::string> files{
-      dir.Write("\xE5\x86\x99\xE7\x9C\x9F/\xE5\xA4\x8F\xE4\xBC\x91\xE3\x81\xBF\xE3\x81\xAE"
-                "\xE6\x97\x85\xE8\xA1\x8C\xE5\x86\x99\xE7\x9C\x9F\xE4\xB8\x80.jpg",
-                "1"),
-      dir.Write("\xE5\x86\x99\xE7\x9C\x9F/b.jpg", "2"),
-      dir.Write("trip/a very long name of a holiday photo taken in the mountains.jpg", "3")};
+      "\xE5\x86\x99\xE7\x9C\x9F/\xE5\xA4\x8F\xE4\xBC\x91\xE3\x81\xBF\xE3\x81\xAE"
+      "\xE6\x97\x85\xE8\xA1\x8C\xE5\x86\x99\xE7\x9C\x9F\xE4\xB8\x80.jpg",
+      "\xE5\x86\x99\xE7\x9C\x9F/b.jpg",
+      "trip/a very long name of a holiday photo taken in the mountains.jpg"};
+  for (const std::string& file : files) dir.Write(file, file);
   std::vector<std::string> args{"--base", "Holiday in the mountains"};
   args.insert(args.end(), files.begin(), files.end());
-  const TPtyResult result = RunOnTerminal(args, c.Columns, {{"TERM", "xterm"}, {"LC_ALL", "C.UTF-8"}});
+  const TPtyResult result = RunOnTerminal(
+      args, c.Columns, {{"TERM", "xterm"}, {"LC_ALL", "C.UTF-8"}}, dir.Path().string());
   ASSERT_EQ(result.ExitCode, 0) << result.Out;
   const std::vector<std::string> lines = Lines(result.Out);
   ASSERT_EQ(lines.size(), 5u) << result.Out;  // the order, the heading, three rows
@@ -118,8 +123,9 @@ TEST_P(CliTerminal, TableFitsTheTerminal) {
   for (std::size_t i = 2; i < lines.size(); ++i) {
     // Lined up under the heading.
     EXPECT_EQ(ColumnOf(lines[i], "\xE2\x86\x92"), arrowAt) << lines[i] << "\n" << heading;
-    const std::size_t folderCell = ColumnOf(lines[i], dir.Path().string().substr(0, 4));
-    if (folderCell != std::string::npos) EXPECT_EQ(folderCell, folderAt) << lines[i];
+    const std::size_t folderCell =
+        std::min(ColumnOf(lines[i], "trip/"), ColumnOf(lines[i], "\xE5\x86\x99\xE7\x9C\x9F/"));
+    EXPECT_EQ(folderCell, folderAt) << lines[i];
     shortened = shortened || lines[i].find("\xE2\x80\xA6") != std::string::npos;
   }
   EXPECT_EQ(shortened, c.Shortened) << result.Out;
