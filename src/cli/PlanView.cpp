@@ -47,7 +47,8 @@ void TTimeTexts::Make(const TFileList& list, std::size_t index) {
   stamp_ = stamp;
   const auto time = platform::LocalTimeOfStamp(stamp);
   text_ = time ? platform::FormatDateTime(*time) : std::string();
-  iso_ = time ? platform::FormatIsoDateTime(*time) : std::string();
+  iso_ = time ? platform::FormatIsoDateTimeWithOffset(*time, platform::UnixSecondsOfStamp(stamp))
+              : std::string();
 }
 
 }  // namespace sequora

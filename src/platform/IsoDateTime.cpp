@@ -16,4 +16,31 @@ std::string FormatIsoDateTime(const TLocalTime& time) {
   return text;
 }
 
+namespace {
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const std::int64_t yearOfEra = year - era * 400;
+  const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+}  // namespace
+
+std::string FormatIsoDateTimeWithOffset(const TLocalTime& time, std::int64_t unixSeconds) {
+  const std::int64_t wall = DaysFromCivil(time.Year, time.Month, time.Day) * 86400 +
+                            time.Hour * 3600 + time.Minute * 60 + time.Second;
+  const std::int64_t offset = (wall - unixSeconds) / 60;  // minutes east of UTC
+  std::string text = FormatIsoDateTime(time);
+  if (offset == 0) return text + "Z";
+  char zone[16];
+  const std::int64_t minutes = std::llabs(offset);
+  std::snprintf(zone, sizeof zone, "%c%02lld:%02lld", offset < 0 ? '-' : '+',
+                static_cast<long long>(minutes / 60), static_cast<long long>(minutes % 60));
+  return text + zone;
+}
+
 }  // namespace sequora::platform
