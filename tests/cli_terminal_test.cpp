@@ -110,7 +110,7 @@ TEST_P(CliTerminal, TableFitsTheTerminal) {
   ASSERT_EQ(result.ExitCode, 0) << result.Out;
   const std::vector<std::string> lines = Lines(result.Out);
   ASSERT_EQ(lines.size(), 5u) << result.Out;  // the order, the heading, three rows
-  EXPECT_EQ(lines[0].rfind("Sorted by name", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0], "Numbered by name (--sort name)");
   const std::string& heading = lines[1];
   EXPECT_NE(heading.find("Folder"), std::string::npos) << heading;
   const std::size_t arrowAt = ColumnOf(heading, "\xE2\x86\x92");
@@ -178,9 +178,13 @@ TEST(CliTerminalRuns, OutcomesAndHistoryAreLinedUp) {
   ASSERT_GE(lines.size(), 2u) << history.Out;
   EXPECT_EQ(lines[0].rfind("Run", 0), 0u) << history.Out;
   EXPECT_EQ(lines[0].find('\t'), std::string::npos);
-  // The last run's Rows count stands under its heading's right edge.
+  // The last run's Rows count stands under its heading's right edge (its folders may stand on
+  // a line of their own under it).
   const std::size_t rowsEnd = lines[0].find("Rows") + 4;
-  EXPECT_EQ(lines.back().substr(rowsEnd - 1, 1), "1") << history.Out;
+  auto last = lines.rbegin();
+  while (last != lines.rend() && last->rfind(" ", 0) == 0) ++last;
+  ASSERT_NE(last, lines.rend());
+  EXPECT_EQ(last->substr(rowsEnd - 1, 1), "1") << history.Out;
   const TPtyResult undo = RunOnTerminal({"--undo"}, 100, {{"TERM", "dumb"}, {"LC_ALL", "C.UTF-8"}});
   // The heading says which way the names go.
   EXPECT_EQ(undo.Out.rfind("#  Name now ", 0), 0u) << undo.Out;

@@ -142,6 +142,12 @@ TEST(TerminalTableTest, LinesFitTheWidth) {
                                     "Name held by another row of the set: use --order safe"},
                                    {"1", "b.jpg", "2 of 2 - Holiday in the mountains.jpg", ""}},
                                   {width, false, true});
+    // Where the problem cannot stand whole beside the names, it stands whole under its row.
+    if (width == 60u) {
+      EXPECT_NE(out.find("\n   ! Name held by another row of the set: use --order safe\n"),
+                std::string::npos)
+          << out;
+    }
     std::size_t start = 0;
     while (start < out.size()) {
       const std::size_t end = out.find('\n', start);

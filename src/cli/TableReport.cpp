@@ -92,16 +92,16 @@ std::vector<TColumn> NameColumns(std::string before, std::string after, bool fol
   return columns;
 }
 
+// The line over a plan that says in which order its rows are numbered.
 const char* SortSentence(TSortKey key) {
   switch (key) {
-    case TSortKey::Name: return "Sorted by name; numbered in this order (--sort)";
-    case TSortKey::Natural:
-      return "Sorted by name, numbers by value; numbered in this order (--sort)";
-    case TSortKey::Given: return "In the order given; numbered in this order (--sort)";
-    case TSortKey::Time: return "Sorted by time, oldest first; numbered in this order (--sort)";
+    case TSortKey::Name: return "Numbered by name (--sort name)";
+    case TSortKey::Natural: return "Numbered by name, numbers by value (--sort natural)";
+    case TSortKey::Given: return "Numbered in the order given (--sort given)";
+    case TSortKey::Time: return "Numbered by time, oldest first (--sort time)";
     case TSortKey::Size: break;
   }
-  return "Sorted by size, smallest first; numbered in this order (--sort)";
+  return "Numbered by size, smallest first (--sort size)";
 }
 
 // The folders' texts shown in a Folder column, by the list's folder index.
@@ -117,7 +117,8 @@ void WritePlanForPeople(TOutputStream& out, const TFileList& list, const TPlanNa
                         const TPlanProblems& problems) {
   const bool folders = list.FolderCount() > 1;
   const std::vector<std::string_view> folderCells = FolderCells(list);
-  TTerminalTable table(NameColumns("Old name", "New name", folders, "Problem"), TerminalStyle());
+  const TTerminalStyle style = TerminalStyle();
+  TTerminalTable table(NameColumns("Old name", "New name", folders, "Problem"), style);
   const auto cells = [&](std::size_t i, const std::string& number, const std::string& problem) {
     std::vector<std::string_view> row{number, list.OldName(i), names[i]};
     if (folders) row.push_back(folderCells[list.FolderIndex(i)]);
@@ -128,7 +129,8 @@ void WritePlanForPeople(TOutputStream& out, const TFileList& list, const TPlanNa
     table.Measure(cells(i, std::to_string(list.Count() - 1), problems.Text(i, names[i])));
   table.Fit();
   std::string& buffer = out.Buffer();
-  buffer += SortSentence(list.Sort());
+  buffer += FitMiddle(SortSentence(list.Sort()), style.Width > 1 ? style.Width - 1 : 1,
+                      style.Unicode ? "\xE2\x80\xA6" : "...");
   buffer += '\n';
   table.AppendHeading(buffer);
   for (std::size_t i = 0; i < list.Count(); ++i) {

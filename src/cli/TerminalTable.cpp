@@ -198,25 +198,45 @@ void TTerminalTable::Measure(const std::vector<std::string_view>& cells) {
 }
 
 void TTerminalTable::Fit() {
-  std::size_t total = 0;
-  for (std::size_t c = 0; c < widths_.size(); ++c) total += GapBefore(c) + widths_[c];
   // The last column stops one short of the edge: a terminal that wraps at the last column
   // would otherwise break the line there.
   const std::size_t room = style_.Width > 1 ? style_.Width - 1 : 1;
-  while (total > room) {
-    std::size_t widest = widths_.size();
-    for (std::size_t c = 0; c < widths_.size(); ++c) {
-      if (columns_[c].Align == TAlign::Right || widths_[c] <= columns_[c].Least) continue;
-      if (widest == widths_.size() || widths_[c] > widths_[widest]) widest = c;
+  const std::size_t last = widths_.size() - 1;
+  const auto total = [&](std::size_t columns) {
+    std::size_t sum = 0;
+    for (std::size_t c = 0; c < columns; ++c) sum += GapBefore(c) + widths_[c];
+    return sum;
+  };
+  // The names give way before the last column (a problem or an outcome, which says most when
+  // whole): the widest of them is narrowed, one column at a time, down to its least.
+  const auto shrink = [&](std::size_t columns, std::size_t target) {
+    for (std::size_t sum = total(columns); sum > target; --sum) {
+      std::size_t widest = columns;
+      for (std::size_t c = 0; c < columns; ++c) {
+        if (columns_[c].Align == TAlign::Right || widths_[c] <= columns_[c].Least) continue;
+        if (widest == columns || widths_[c] > widths_[widest]) widest = c;
+      }
+      if (widest == columns) return;  // every column at its least
+      --widths_[widest];
     }
-    if (widest == widths_.size()) break;  // every column at its least: the line must run on
-    --widths_[widest];
-    --total;
-  }
+  };
+  const std::size_t beside = GapBefore(last) + widths_[last];
+  const std::vector<std::size_t> natural = widths_;
+  shrink(last, room > beside ? room - beside : 0);
+  if (total(last) + beside <= room) return;
+  // Still too wide: the last column goes on a line of its own under each row, as wide as the
+  // terminal allows, and the other columns share the line.
+  lastBelow_ = true;
+  widths_ = natural;
+  shrink(last, room);
+  widths_[last] = room > Indent() ? room - Indent() : 1;
 }
 
+std::size_t TTerminalTable::Indent() const { return widths_[0] + GapBefore(1); }
+
 void TTerminalTable::AppendHeading(std::string& out) const {
-  for (std::size_t c = 0; c < columns_.size(); ++c) {
+  const std::size_t shown = lastBelow_ ? columns_.size() - 1 : columns_.size();
+  for (std::size_t c = 0; c < shown; ++c) {
     // The arrow stands in the heading too: it says which way the names go.
     if (columns_[c].ArrowBefore) out += Arrow();
     else out.append(GapBefore(c), ' ');
@@ -224,7 +244,7 @@ void TTerminalTable::AppendHeading(std::string& out) const {
     const std::size_t used = DisplayWidth(heading);
     if (columns_[c].Align == TAlign::Right) Pad(out, used, widths_[c]);
     out += heading;
-    if (columns_[c].Align == TAlign::Left && c + 1 < columns_.size()) Pad(out, used, widths_[c]);
+    if (columns_[c].Align == TAlign::Left && c + 1 < shown) Pad(out, used, widths_[c]);
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   out += '\n';
@@ -236,7 +256,12 @@ void TTerminalTable::AppendRow(std::string& out, const std::vector<std::string_v
   std::string cell;
   for (std::size_t c = 0; c < columns_.size(); ++c) {
     const bool last = c + 1 == columns_.size();
-    if (c > 0) {
+    if (last && lastBelow_) {
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+      if (c >= cells.size() || cells[c].empty()) break;
+      out += '\n';
+      out.append(Indent(), ' ');
+    } else if (c > 0) {
       if (columns_[c].ArrowBefore) out += Arrow();
       else if (!(last && (c >= cells.size() || cells[c].empty()))) out += "  ";
     }

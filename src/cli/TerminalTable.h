@@ -44,7 +44,9 @@ class TTerminalTable {
   // Widens the columns to these cells (raw names; made safe here). Measure a sample of the rows
   // (the first thousands): a later, wider cell is shortened to its column.
   void Measure(const std::vector<std::string_view>& cells);
-  // Shrinks the widest columns, one column at a time, until a line fits the terminal's width.
+  // Narrows the widest columns but the last, one column at a time, until a line fits the
+  // terminal's width; when even then the last column cannot stand beside them whole, it is
+  // shown on a line of its own under each row.
   void Fit();
 
   void AppendHeading(std::string& out) const;
@@ -55,10 +57,13 @@ class TTerminalTable {
 
  private:
   std::size_t GapBefore(std::size_t column) const;
+  // Where a last column shown under its row starts: under the second column.
+  std::size_t Indent() const;
 
   std::vector<TColumn> columns_;
   std::vector<std::size_t> widths_;
   TTerminalStyle style_;
+  bool lastBelow_ = false;  // the last column does not fit beside the others
 };
 
 }  // namespace sequora
