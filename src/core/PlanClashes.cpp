@@ -43,6 +43,7 @@ std::vector<TRowErrorKind> FindClashes(const TFileList& list, const TNewNames& n
 
   TNameMap oldNames, newNames;
   oldNames.reserve(count);
+  newNames.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     oldNames.emplace(TNameInFolder{folderOf[list.FolderIndex(i)], list.OldName(i)},
                      static_cast<std::uint32_t>(i));
