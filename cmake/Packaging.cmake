@@ -31,6 +31,12 @@ else()
   set(docs share/doc/sequora-cli)
   install(TARGETS sequora-cli RUNTIME DESTINATION bin)
   install(FILES ${SEQUORA_MANPAGE}.gz DESTINATION share/man/man1)
+  # Shell completion, where each shell looks for the completions packages bring.
+  set(completion ${PROJECT_SOURCE_DIR}/tools/completion)
+  install(FILES ${completion}/sequora-cli.bash DESTINATION share/bash-completion/completions
+          RENAME sequora-cli)
+  install(FILES ${completion}/_sequora-cli DESTINATION share/zsh/vendor-completions)
+  install(FILES ${completion}/sequora-cli.fish DESTINATION share/fish/vendor_completions.d)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${docs})
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${docs} RENAME copyright)
 

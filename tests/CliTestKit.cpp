@@ -69,14 +69,16 @@ std::vector<TJson> JsonRows(const std::string& out, bool withOutcome) {
     ADD_FAILURE() << "not one JSON value: " << out;
     return {};
   }
-  // A run that was recorded says which run it was, after the rows.
+  // The order of the rows comes first; a run that was recorded says which run it was, after
+  // the rows.
   const std::vector<std::string> topKeys = document->Keys();
-  const bool recorded = topKeys == std::vector<std::string>{"rows", "run"};
+  const bool recorded = topKeys == std::vector<std::string>{"sort", "rows", "run"};
   if (document->Kind != TJson::TKind::Object ||
-      (topKeys != std::vector<std::string>{"rows"} && !recorded) ||
+      (topKeys != std::vector<std::string>{"sort", "rows"} && !recorded) ||
+      (*document)["sort"].Kind != TJson::TKind::String ||
       (*document)["rows"].Kind != TJson::TKind::Array ||
       (recorded && (*document)["run"].Kind != TJson::TKind::String)) {
-    ADD_FAILURE() << "not {\"rows\":[...]}: " << out;
+    ADD_FAILURE() << "not {\"sort\":KEY,\"rows\":[...]}: " << out;
     return {};
   }
   std::vector<std::string> keys{"index", "old",  "new",        "folder",

@@ -106,21 +106,17 @@ INSTANTIATE_TEST_SUITE_P(
                                  1}),
     TByLabel());
 
-// The same file named twice: the first row renames it away, and the second, whose name would
-// stay, has nothing left to keep.
-TEST(CliApplySameFileTwice, SecondRowFailsAsNotFound) {
+// The same file named twice, by two paths, is one row: renamed once, nothing failed.
+TEST(CliApplySameFileTwice, IsOneRowRenamedOnce) {
   TempDir dir;
   const std::string file = dir.Write("2Q", "q");
   const std::string again = Utf8(dir.Path() / "." / "2Q");
   const TChildResult result = RunCli({"--apply", "--json", "--count", "0", "--base", "Q", "--sep",
                                       "", "--pad", "1", "--spaces", "keep", "--", file, again});
-  EXPECT_EQ(result.ExitCode, 1) << result.Err;
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
   const std::vector<TJson> rows = JsonRows(result.Out, true);
-  ASSERT_EQ(rows.size(), 2u) << result.Out;
+  ASSERT_EQ(rows.size(), 1u) << result.Out;
   EXPECT_EQ(rows[0]["result"].Text, "renamed");
-  EXPECT_EQ(rows[1]["new"].Text, "2Q");
-  EXPECT_EQ(rows[1]["result"].Text, "failed");
-  EXPECT_EQ(rows[1]["error"].Text, "File not found");
   EXPECT_EQ(ReadBytes(FsPath(dir / "1Q")), "q");
 }
 
@@ -131,8 +127,9 @@ TEST(CliApplyTable, PlanThenOutcomesThenCounts) {
   const TChildResult result =
       RunCli({"--apply", "--start", "2", "--count", "0", "--pad", "1", "--base", "   ", one, two});
   EXPECT_EQ(result.ExitCode, 1) << result.Err;
+  // Standard output holds the tables only; the counts go to standard error.
   const std::vector<std::string> lines = Lines(result.Out);
-  ASSERT_EQ(lines.size(), 8u) << result.Out;
+  ASSERT_EQ(lines.size(), 7u) << result.Out;
   EXPECT_EQ(lines[0], "index\told\tnew\tfolder\tsize\ttime\tattributes\tproblem");
   EXPECT_EQ(Fields(lines[1])[2], "2.txt");
   EXPECT_EQ(Fields(lines[2])[2], "3.txt");
@@ -141,7 +138,7 @@ TEST(CliApplyTable, PlanThenOutcomesThenCounts) {
   EXPECT_EQ(lines[5].rfind("0\t1.txt\t2.txt\tfailed: ", 0), 0u) << lines[5];
   EXPECT_GT(lines[5].size(), std::string("0\t1.txt\t2.txt\tfailed: ").size());
   EXPECT_EQ(lines[6], "1\t2.txt\t3.txt\trenamed");
-  EXPECT_EQ(lines[7], "1 renamed, 0 unchanged, 1 failed");
+  EXPECT_EQ(result.Err, "1 renamed, 0 unchanged, 1 failed\n");
   EXPECT_EQ(ReadBytes(FsPath(one)), "one");
   EXPECT_EQ(ReadBytes(FsPath(dir / "3.txt")), "two");
   EXPECT_FALSE(Exists(FsPath(two)));
@@ -187,7 +184,7 @@ TEST(CliApplyFolderSwap, ReplacedFolderFailsEveryRowAndRenamesNothing) {
   EXPECT_EQ(result.ExitCode, 1) << result.Err;
   const std::vector<std::string> lines = Lines(result.Out);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "0 renamed, 0 unchanged, " + std::to_string(kFiles) + " failed");
+  EXPECT_EQ(result.Err, "0 renamed, 0 unchanged, " + std::to_string(kFiles) + " failed\n");
   std::size_t explained = 0;
   for (const std::string& line : lines) {
     if (line.ends_with("\tfailed: Folder moved or replaced since it was listed")) ++explained;

@@ -98,6 +98,19 @@ TEST_P(CliKillTest, TheNextUndoPutsEveryFileBack) {
     args.push_back(dir_.Write(name, name));
   }
   const bool runKilled = RunKilledAfter(args, dir_.Path(), c.RunKilled);
+  if (runKilled && !c.Safe) {
+    // The listing counts what the run that died did: every file under a new name now.
+    std::size_t renamed = 0;
+    for (const TEntryName& entry : EntriesOf(dir_.Path()))
+      renamed += Utf8(entry.Name).rfind("src-", 0) == 0 ? 0 : 1;
+    const TChildResult history = RunCli({"--history", "--json"});
+    const std::optional<TJson> runs = ReadJsonDocument(history.Out);
+    ASSERT_TRUE(runs && (*runs)["runs"].Items.size() == 1) << history.Out;
+    const TJson& run = (*runs)["runs"].Items[0];
+    EXPECT_FALSE(run["ended"].Flag);
+    EXPECT_EQ(run["renamed"].Number, static_cast<double>(renamed)) << history.Out;
+    EXPECT_GE(renamed, c.RunKilled);
+  }
   bool undone = false;
   bool undoKilled = false;
   if (c.UndoKilled > 0) {

@@ -19,6 +19,33 @@
 namespace sequora::test {
 namespace {
 
+#ifndef _WIN32
+// A plan's times are the local wall-clock time with its offset from UTC, so that a script can
+// place them whatever zone it runs in.
+TEST(CliJson, TimesCarryTheirUtcOffset) {
+  TempDir dir;
+  const std::string file = dir.Write("a.txt", "hello");
+  const timeval times[2] = {{1797327000, 0}, {1797327000, 0}};  // 2026-12-15 09:30:00 UTC
+  ASSERT_EQ(utimes(file.c_str(), times), 0);
+  const struct {
+    const char* Zone;
+    const char* Time;
+  } kCases[] = {{"UTC", "2026-12-15T09:30:00Z"},
+                {"<+0530>-5:30", "2026-12-15T15:00:00+05:30"},
+                {"<-03>3", "2026-12-15T06:30:00-03:00"},
+                {"<+14>-14", "2026-12-15T23:30:00+14:00"}};
+  for (const auto& c : kCases) {
+    ::setenv("TZ", c.Zone, 1);
+    const TChildResult result = RunCli({"--json", file});
+    ::setenv("TZ", "UTC", 1);
+    ASSERT_EQ(result.ExitCode, 0) << result.Err;
+    const std::vector<TJson> rows = JsonRows(result.Out, false);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["time"].Text, c.Time) << c.Zone;
+  }
+}
+#endif
+
 TEST(CliJson, FolderAndMissingPathHaveNullSizeAndTime) {
   TempDir dir;
   const std::string file = dir.Write("a.txt", "hello");
@@ -40,9 +67,9 @@ TEST(CliJson, FolderAndMissingPathHaveNullSizeAndTime) {
   EXPECT_EQ(fileRow["size"].Kind, TJson::TKind::Number);
   EXPECT_EQ(fileRow["size"].Number, 5);
   ASSERT_EQ(fileRow["time"].Kind, TJson::TKind::String);
-  EXPECT_EQ(fileRow["time"].Text.size(), 19u) << fileRow["time"].Text;
+  EXPECT_GE(fileRow["time"].Text.size(), 20u) << fileRow["time"].Text;
 #ifndef _WIN32
-  EXPECT_EQ(fileRow["time"].Text, "2026-12-15T09:30:00");
+  EXPECT_EQ(fileRow["time"].Text, "2026-12-15T09:30:00Z");
 #endif
   EXPECT_TRUE(fileRow["problem"].IsNull());
 
@@ -155,7 +182,7 @@ TEST(CliReportRefused, EveryFileIsRenamedAndTheExitIsOne) {
     run.Args = args;
     run.Output = TChildOutput::ToFile;
     run.OutputFile = dir / "plan.out";
-    std::uint64_t before = std::string("{\"rows\":[").size();
+    std::uint64_t before = std::string("{\"sort\":\"name\",\"rows\":[").size();
     if (!json) {
       ASSERT_EQ(RunCliWith(run).ExitCode, 0);
       before = ReadAll(FsPath(run.OutputFile)).size();

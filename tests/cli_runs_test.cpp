@@ -103,8 +103,10 @@ TEST_F(CliRunsTest, UndoSaysWhatItLeavesAlone) {
   dir_.Write("a.txt", "newcomer");
   const TChildResult undo = RunCli({"--undo"});
   EXPECT_EQ(undo.ExitCode, 1);
+  // The header and the rows; the counts go to standard error.
   const std::vector<std::string> lines = Lines(undo.Out);
-  ASSERT_EQ(lines.size(), 4u) << undo.Out;
+  ASSERT_EQ(lines.size(), 3u) << undo.Out;
+  EXPECT_EQ(undo.Err, "0 renamed back, 0 unchanged, 2 failed\n");
   EXPECT_EQ(Fields(lines[1])[3], "failed: its old name is taken now");
   EXPECT_EQ(Fields(lines[2])[3], "failed: not found under its new name (renamed again or removed)");
   EXPECT_EQ(Content("1.txt"), "a.txt");
@@ -182,10 +184,10 @@ TEST_F(CliRunsTest, ADamagedRecordIsReportedNotHalfRead) {
   const TChildResult undo = RunCli({"--undo"});
   EXPECT_EQ(undo.ExitCode, 1) << undo.Err;
   const std::vector<std::string> lines = Lines(undo.Out);
-  ASSERT_EQ(lines.size(), 5u) << undo.Out;
+  ASSERT_EQ(lines.size(), 3u) << undo.Out;
   EXPECT_EQ(Fields(lines[1])[3], "failed: this row of the record cannot be read");
   EXPECT_EQ(Fields(lines[2])[3], "failed: this row of the record cannot be read");
-  EXPECT_EQ(lines[4], "2 rows of the record cannot be read and were left alone");
+  EXPECT_EQ(Lines(undo.Err).back(), "2 rows of the record cannot be read and were left alone");
   EXPECT_EQ(Content("1.txt"), "a.txt");
   EXPECT_EQ(Content("2.txt"), "b.txt");
   const auto history = History();

@@ -144,6 +144,47 @@ TEST_F(FileListTest, AsciiNamesFollowTheLocalesContractions) {
 }
 #endif
 
+// Natural order compares digit runs as numbers, with the locale's rules for everything else;
+// names that are equal as numbers ("7", "007") keep a fixed order by their bytes. Added in two
+// batches, so the merge with rows already there follows the same order.
+TEST_F(FileListTest, NaturalOrderComparesDigitRunsAsNumbers) {
+  const struct {
+    const char* Label;
+    std::vector<std::string> Added;  // two batches, split in the middle
+    std::vector<std::string> Expected;
+  } kCases[] = {
+      {"PhotosPastNine",
+       {"IMG 10.jpg", "IMG 9.jpg", "IMG 100.jpg", "IMG 1.jpg", "IMG 2.jpg"},
+       {"IMG 1.jpg", "IMG 2.jpg", "IMG 9.jpg", "IMG 10.jpg", "IMG 100.jpg"}},
+      {"LeadingZeros", {"a8", "a007", "a10", "a7"}, {"a007", "a7", "a8", "a10"}},
+      {"SeveralRuns", {"v1.10", "v1.9", "v2.1", "v10.0"}, {"v1.9", "v1.10", "v2.1", "v10.0"}},
+      {"LongRuns",
+       {"n123456789012", "n99999999", "n1000000000", "n2"},
+       {"n2", "n99999999", "n1000000000", "n123456789012"}},
+      {"LettersStillByLocale", {"b2", "B1", "a10", "a9"}, {"a9", "a10", "B1", "b2"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Label);
+    TempDir dir;
+    TFileList list;
+    list.SetSort(TSortKey::Natural);
+    std::vector<std::string> paths;
+    for (const std::string& name : c.Added) paths.push_back(dir.Write(name));
+    const auto middle = paths.begin() + static_cast<std::ptrdiff_t>(paths.size() / 2);
+    list.AddFiles({paths.begin(), middle});
+    list.AddFiles({middle, paths.end()});
+    EXPECT_EQ(OldNames(list), c.Expected);
+  }
+}
+
+TEST(DigitsAsNumbers, EachRunWritesItsLengthFirst) {
+  EXPECT_EQ(DigitsAsNumbers("a10b9"), "a210b19");
+  EXPECT_EQ(DigitsAsNumbers("007"), "17");
+  EXPECT_EQ(DigitsAsNumbers("000"), "10");
+  EXPECT_EQ(DigitsAsNumbers("x123456789"), "x9009123456789");
+  EXPECT_EQ(DigitsAsNumbers("no digits"), "no digits");
+}
+
 TEST_F(FileListTest, EqualNamesInTwoFoldersKeepTheirAddOrder) {
   const std::string first = dir_.Write("x/same.txt");
   const std::string second = dir_.Write("y/same.txt");

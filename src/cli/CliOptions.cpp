@@ -1,7 +1,13 @@
 // CliOptions: the command line of sequora-cli, read into naming options, paths and modes.
 #include "cli/CliOptions.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string_view>
+#include <vector>
+
+#include "cli/Exit.h"
 
 namespace sequora {
 namespace {
@@ -14,14 +20,26 @@ struct TOptionSpec {
 };
 
 constexpr TOptionSpec kOptions[] = {
-    {"--start", TKind::Value},   {"--count", TKind::Value},      {"--pad", TKind::Value},
-    {"--of", TKind::Value},      {"--sep", TKind::Value},        {"--base", TKind::Value},
-    {"--spaces", TKind::Value},  {"--files-from", TKind::Value}, {"--lower-ext", TKind::Flag},
-    {"--keep-ext", TKind::Flag}, {"--json", TKind::Flag},        {"--null", TKind::Flag},
-    {"--apply", TKind::Flag},    {"--help", TKind::Flag},        {"--version", TKind::Flag},
-    {"--settings", TKind::Flag}, {"--order", TKind::Value},      {"--no-journal", TKind::Flag},
-    {"--undo", TKind::Flag},     {"--history", TKind::Flag},
+    {"--start", TKind::Value},    {"--count", TKind::Value},
+    {"--pad", TKind::Value},      {"--of", TKind::Value},
+    {"--sep", TKind::Value},      {"--base", TKind::Value},
+    {"--spaces", TKind::Value},   {"--files-from", TKind::Value},
+    {"--lower-ext", TKind::Flag}, {"--keep-ext", TKind::Flag},
+    {"--json", TKind::Flag},      {"--null", TKind::Flag},
+    {"--apply", TKind::Flag},     {"--help", TKind::Flag},
+    {"--version", TKind::Flag},   {"--settings", TKind::Flag},
+    {"--order", TKind::Value},    {"--no-journal", TKind::Flag},
+    {"--undo", TKind::Flag},      {"--history", TKind::Flag},
+    {"--sort", TKind::Value},     {"--all-or-nothing", TKind::Flag},
+    {"--check", TKind::Flag},
 };
+
+constexpr TSortKey kSortKeys[] = {TSortKey::Name, TSortKey::Natural, TSortKey::Given,
+                                  TSortKey::Time, TSortKey::Size};
+
+// The widest zero padding the composer makes; a wider one gives no longer names.
+constexpr std::int64_t kMaxPad = 255;
+constexpr std::int64_t kMaxNumber = std::numeric_limits<std::int32_t>::max();
 
 const TOptionSpec* FindOption(std::string_view name) {
   for (const auto& option : kOptions) {
@@ -30,89 +48,195 @@ const TOptionSpec* FindOption(std::string_view name) {
   return nullptr;
 }
 
-// Applies one recognised option; returns a usage error or empty.
-std::string ApplyOption(TCliOptions& o, std::string_view name, const std::string& value) {
-  if (name == "--start") o.Naming.StartAt = value;
-  else if (name == "--count") o.CountText = value;
-  else if (name == "--pad") o.Naming.ZeroPad = value;
-  else if (name == "--of") o.Naming.OfText = value;
-  else if (name == "--sep") o.Naming.Separator = value;
-  else if (name == "--base") o.Naming.BaseName = value;
-  else if (name == "--files-from") o.FilesFrom.push_back(value);
-  else if (name == "--lower-ext") o.Naming.LowerCaseExt = true;
-  else if (name == "--keep-ext") o.Naming.LowerCaseExt = false;
-  else if (name == "--json") o.Json = true;
-  else if (name == "--null") o.NullSeparated = true;
-  else if (name == "--apply") o.Apply = true;
-  else if (name == "--help") o.Help = true;
-  else if (name == "--version") o.Version = true;
-  else if (name == "--settings") o.Settings = true;
-  else if (name == "--no-journal") o.Journal = false;
-  else if (name == "--undo") o.Undo = true;
-  else if (name == "--history") o.History = true;
-  else if (name == "--order") {
+// How many single-character edits (insert, delete, change, swap of neighbours) turn a into b.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// A whole decimal number from `least` to `most`, as the field's text; anything else (a sign
+// where none fits, letters, "1e3", hexadecimal, a value the field cannot hold) is refused with
+// the range it takes.
+std::string NumberText(std::string_view name, const std::string& value, std::int64_t least,
+                       std::int64_t most) {
+  const auto refuse = [&]() -> std::string {
+    throw TUsageError(std::string(name) + " takes a whole number from " + std::to_string(least) +
+                      " to " + std::to_string(most) + ", not '" + value + "'");
+  };
+  if (value.empty() || value.size() > 12) return refuse();
+  std::int64_t number = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return refuse();
+    number = number * 10 + (c - '0');
+  }
+  if (number < least || number > most) return refuse();
+  return std::to_string(number);
+}
+
+void ApplyOption(TCliOptions& o, std::string_view name, const std::string& value) {
+  if (name == "--start") {
+    o.Naming.StartAt = NumberText(name, value, 0, kMaxNumber);
+    o.StartGiven = true;
+  } else if (name == "--count") {
+    o.CountText = NumberText(name, value, 0, kMaxNumber);
+  } else if (name == "--pad") {
+    o.Naming.ZeroPad = NumberText(name, value, 0, kMaxPad);
+  } else if (name == "--of") {
+    o.Naming.OfText = value;
+  } else if (name == "--sep") {
+    o.Naming.Separator = value;
+  } else if (name == "--base") {
+    o.Naming.BaseName = value;
+  } else if (name == "--files-from") {
+    o.FilesFrom.push_back(value);
+  } else if (name == "--lower-ext") {
+    o.Naming.LowerCaseExt = true;
+  } else if (name == "--keep-ext") {
+    o.Naming.LowerCaseExt = false;
+  } else if (name == "--json") {
+    o.Json = true;
+  } else if (name == "--null") {
+    o.NullSeparated = true;
+  } else if (name == "--apply") {
+    o.Apply = true;
+  } else if (name == "--all-or-nothing") {
+    o.AllOrNothing = true;
+  } else if (name == "--check") {
+    o.Check = true;
+  } else if (name == "--help") {
+    o.Help = true;
+  } else if (name == "--version") {
+    o.Version = true;
+  } else if (name == "--settings") {
+    o.Settings = true;
+  } else if (name == "--no-journal") {
+    o.Journal = false;
+  } else if (name == "--undo") {
+    o.Undo = true;
+  } else if (name == "--history") {
+    o.History = true;
+  } else if (name == "--sort") {
+    const auto* key = std::find_if(std::begin(kSortKeys), std::end(kSortKeys),
+                                   [&](TSortKey k) { return value == SortWord(k); });
+    if (key == std::end(kSortKeys))
+      throw TUsageError("--sort takes name, natural, given, time or size, not '" + value + "'");
+    o.Sort = *key;
+  } else if (name == "--order") {
     if (value == "safe") o.SafeOrder = true;
     else if (value == "list") o.SafeOrder = false;
-    else return "--order takes list or safe, not '" + value + "'";
+    else throw TUsageError("--order takes list or safe, not '" + value + "'");
   } else if (name == "--spaces") {
     if (value == "keep") o.Naming.Spaces = TSpacesState::Checked;
     else if (value == "remove") o.Naming.Spaces = TSpacesState::Unchecked;
     else if (value == "underscore") o.Naming.Spaces = TSpacesState::Grayed;
-    else return "--spaces takes keep, remove or underscore, not '" + value + "'";
+    else throw TUsageError("--spaces takes keep, remove or underscore, not '" + value + "'");
   }
-  return {};
 }
 
 }  // namespace
 
-TCliParse ParseCliArgs(const std::vector<std::string>& args, const TNamingOptions& naming) {
-  TCliParse result;
-  result.Options.Naming = naming;
+const char* SortWord(TSortKey key) {
+  switch (key) {
+    case TSortKey::Name: return "name";
+    case TSortKey::Natural: return "natural";
+    case TSortKey::Given: return "given";
+    case TSortKey::Time: return "time";
+    case TSortKey::Size: break;
+  }
+  return "size";
+}
+
+std::string NearestOption(std::string_view unknown) {
+  // A shortened name ("--app") that starts exactly one option.
+  const TOptionSpec* started = nullptr;
+  std::size_t starts = 0;
+  for (const auto& option : kOptions) {
+    if (unknown.size() >= 4 && option.Name.substr(0, unknown.size()) == unknown) {
+      started = &option;
+      ++starts;
+    }
+  }
+  if (starts == 1) return std::string(started->Name);
+  // Else a slip of two edits at most ("--aply", "--appyl", "-apply").
+  std::string_view best;
+  std::size_t bestDistance = 3;
+  for (const auto& option : kOptions) {
+    const std::size_t distance = EditDistance(unknown, option.Name);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = option.Name;
+    }
+  }
+  return std::string(best);
+}
+
+TCliOptions ParseCliArgs(const std::vector<std::string>& args, const TNamingOptions& naming) {
+  TCliOptions o;
+  o.Naming = naming;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     // "-" alone names standard input nowhere else, so it is an ordinary path here.
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      result.Options.Paths.push_back(arg);
+      o.Paths.push_back(arg);
       continue;
     }
     if (arg == "--") {
       optionsEnded = true;
       continue;
     }
+    if (arg == "-h") {
+      o.Help = true;
+      continue;
+    }
     const std::size_t equals = arg.find('=');
     const std::string_view name = std::string_view(arg).substr(0, equals);
     const TOptionSpec* known = FindOption(name);
     if (known == nullptr) {
-      result.Error = "unknown option '" + std::string(name) + "' (see --help)";
-      return result;
+      const std::string nearest = NearestOption(name);
+      std::string message = "unknown option '" + std::string(name) + "'";
+      if (!nearest.empty()) message += "; did you mean " + nearest + "?";
+      throw TUsageError(message + " (see --help)");
     }
     std::string value;
     if (known->Kind == TKind::Flag) {
-      if (equals != std::string::npos) {
-        result.Error = "option '" + std::string(name) + "' takes no value";
-        return result;
-      }
+      if (equals != std::string::npos)
+        throw TUsageError("option '" + std::string(name) + "' takes no value");
     } else if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
     } else if (i + 1 < args.size()) {
       value = args[++i];
     } else {
-      result.Error = "option '" + std::string(name) + "' needs a value";
-      return result;
+      throw TUsageError("option '" + std::string(name) + "' needs a value");
     }
-    result.Error = ApplyOption(result.Options, name, value);
-    if (!result.Error.empty()) return result;
+    ApplyOption(o, name, value);
   }
-  const TCliOptions& o = result.Options;
-  if (o.Undo && o.History) {
-    result.Error = "--undo and --history go alone";
+  if (o.AllOrNothing && !o.Apply) {
+    throw TUsageError(
+        "--all-or-nothing goes with --apply (--check tells whether a plan has a "
+        "problem)");
+  } else if (o.Check && o.Apply) {
+    throw TUsageError(
+        "--check shows the plan only; --apply --all-or-nothing renames nothing when "
+        "a row has a problem");
+  } else if (o.Undo && o.History) {
+    throw TUsageError("--undo and --history go alone");
   } else if (o.Undo && (o.Paths.size() > 1 || !o.FilesFrom.empty() || o.Apply)) {
-    result.Error = "--undo takes one run at most (see --history), and no paths";
+    throw TUsageError("--undo takes one run at most (see --history), and no paths");
   } else if (o.History && (!o.Paths.empty() || !o.FilesFrom.empty() || o.Apply)) {
-    result.Error = "--history takes no paths";
+    throw TUsageError("--history takes no paths");
   }
-  return result;
+  return o;
 }
 
 }  // namespace sequora

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FileList.h"
 #include "core/NamingOptions.h"
 
 namespace sequora {
@@ -12,11 +13,16 @@ namespace sequora {
 struct TCliOptions {
   TNamingOptions Naming;                 // Count is ignored here: see CountText
   std::optional<std::string> CountText;  // --count: replaces the Count text after the adds
+  bool StartGiven = false;               // --start was given (its value is checked at the plan)
   std::vector<std::string> Paths;        // the PATH arguments, in order
   std::vector<std::string> FilesFrom;    // --files-from arguments, in order ("-" = standard input)
   bool NullSeparated = false;            // --null
+  TSortKey Sort = TSortKey::Name;        // --sort
   bool Json = false;
   bool Apply = false;
+  bool AllOrNothing =
+      false;           // --all-or-nothing: with --apply, rename nothing if a row has a problem
+  bool Check = false;  // --check: exit 1 when a row of the plan has a problem
   bool Help = false;
   bool Version = false;
   bool Settings = false;   // --settings: the window's stored naming values under the options
@@ -26,14 +32,17 @@ struct TCliOptions {
   bool History = false;    // --history
 };
 
-struct TCliParse {
-  TCliOptions Options;
-  std::string Error;  // a usage error's message (without the program's name); empty when fine
-};
-
 // Reads the arguments after the program's name (UTF-8). Accepts "--opt VALUE" and "--opt=VALUE";
-// "--" ends the options. The naming options start from `naming` (the first-run values unless
-// given) and the options given change them. A usage error leaves Error set.
-TCliParse ParseCliArgs(const std::vector<std::string>& args, const TNamingOptions& naming = {});
+// "--" ends the options; "-h" is --help. The naming options start from `naming` (the first-run
+// values unless given) and the options given change them; numbers are whole decimal numbers
+// within what their field can hold. Throws TUsageError for what cannot be read, naming the
+// option and what it accepts (and, for an unknown option close to a known one, that one).
+TCliOptions ParseCliArgs(const std::vector<std::string>& args, const TNamingOptions& naming = {});
+
+// The word --sort takes for a key ("name", "natural", "given", "time", "size").
+const char* SortWord(TSortKey key);
+
+// The known option nearest to `unknown` (a typing slip or a shortened name), or empty.
+std::string NearestOption(std::string_view unknown);
 
 }  // namespace sequora

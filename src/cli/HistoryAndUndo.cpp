@@ -40,9 +40,15 @@ int RunUndo(const TCliOptions& options) {
   if (options.Json) {
     WriteUndoJson(out, report.Run.Id, report.Outcomes);
   } else {
-    WriteUndoTable(out, report, StandardOutputIsTerminal());
+    const bool forPeople = StandardOutputIsTerminal();
+    WriteUndoTable(out, report, forPeople);
+    if (forPeople) WriteUndoCounts(out, report);
   }
   const bool reported = out.Flush();
+  if (!options.Json && !StandardOutputIsTerminal()) {
+    TOutputStream err(TOutputStream::TTarget::StdErr);
+    WriteUndoCounts(err, report);
+  }
   if (!report.RecordEndError.empty()) {
     return Fail(kExitRenameFailed, "the undo could not be recorded: " + report.RecordEndError);
   }
@@ -71,7 +77,11 @@ int RunHistory(const TCliOptions& options) {
   if (options.Json) {
     WriteHistoryJson(out, runs);
   } else {
-    WriteHistoryTable(out, runs);
+    if (StandardOutputIsTerminal()) {
+      WriteHistoryForPeople(out, runs);
+    } else {
+      WriteHistoryTable(out, runs);
+    }
   }
   return out.Flush() ? kExitOk : kExitOutputFailed;
 }

@@ -6,9 +6,12 @@
 
 namespace sequora {
 
-void TPlanJson::Open() { json_.BeginObject().Key("rows").BeginArray(); }
+void TPlanJson::Open(std::string_view sort) {
+  json_.BeginObject().Member("sort", sort).Key("rows").BeginArray();
+}
 
-void TPlanJson::Rows(const TFileList& list, TPlanNames* names, const TRunOutcomes* outcomes) {
+void TPlanJson::Rows(const TFileList& list, const TPlanNames* names, const TPlanProblems& problems,
+                     const TRunOutcomes* outcomes) {
   TTimeTexts times;
   const bool forRun = outcomes != nullptr;
   for (std::size_t i = 0; i < list.Count(); ++i) {
@@ -27,7 +30,7 @@ void TPlanJson::Rows(const TFileList& list, TPlanNames* names, const TRunOutcome
     }
     json_.Key("time").StringOrNull(shows ? times.Iso(list, i) : std::string_view());
     json_.Member("attributes", AttributeLetters(list.Attributes(i)));
-    json_.Key("problem").StringOrNull(ProblemText(list, i, newName, forRun));
+    json_.Key("problem").StringOrNull(problems.Text(i, newName));
     if (forRun) {
       json_.Member("result", ResultWord(outcomes->Result(i))).Key("error");
       if (outcomes->Result(i) == TRenameResult::Failed) {

@@ -15,15 +15,18 @@
 
 namespace sequora {
 
-// The plan's object {"rows":[...]}, with "run" after a recorded run. Its opening is written
-// apart from the rows, so that a run can find its output unwritable before it renames anything.
+// The plan's object {"sort":KEY,"rows":[...]}, with "run" after a recorded run. Its opening is
+// written apart from the rows, so that a run can find its output unwritable before it renames
+// anything.
 class TPlanJson {
  public:
   explicit TPlanJson(TOutputStream& out) : out_(out), json_(out.Buffer()) {}
-  void Open();
+  // Opens the object; `sort` names the order of the rows (--sort).
+  void Open(std::string_view sort);
   // The rows; `outcomes` is null for the plan alone, whose names come from `names`; after a run
-  // the names are the run's.
-  void Rows(const TFileList& list, TPlanNames* names, const TRunOutcomes* outcomes);
+  // the names are the run's. Each row's problem as `problems` tells it.
+  void Rows(const TFileList& list, const TPlanNames* names, const TPlanProblems& problems,
+            const TRunOutcomes* outcomes);
   // Ends the object; `runId` names the recorded run (empty: none).
   void Close(std::string_view runId);
 

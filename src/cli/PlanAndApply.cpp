@@ -2,10 +2,14 @@
 // them.
 #include "cli/PlanAndApply.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "cli/EntryPaths.h"
 #include "cli/Exit.h"
 #include "cli/JsonReport.h"
 #include "cli/OutputStream.h"
@@ -13,6 +17,7 @@
 #include "cli/PlanView.h"
 #include "cli/Progress.h"
 #include "cli/TableReport.h"
+#include "core/FieldInt.h"
 #include "core/FileList.h"
 #include "core/Journal.h"
 #include "core/RenameRun.h"
@@ -23,31 +28,58 @@ namespace {
 
 // Every path joins one batch, the arguments first; the list sources are read in blocks and
 // added as they are read. Nothing is written before every source has been read, so a bad one
-// leaves stdout empty. False and `error` set when a source cannot be read.
-bool ReadEntries(const TCliOptions& options, bool showProgress, TFileList& list,
-                 std::string& error) {
+// leaves stdout empty. A file given twice is one row. Throws TUsageError when a source cannot
+// be read or a path cannot be a row.
+void ReadEntries(const TCliOptions& options, bool showProgress, TFileList& list) {
   TProgressLine reading(showProgress, "Reading");
   const std::size_t known = options.FilesFrom.empty() ? options.Paths.size() : 0;
   std::size_t added = 0;
   auto add = [&](std::string_view path) {
-    list.AddToBatch(path);
+    list.AddToBatch(EntryPath(path));
     if ((++added & 1023) == 0) reading.Report(added, known);
   };
   for (const std::string& path : options.Paths) add(path);
   for (const std::string& source : options.FilesFrom) {
-    if (!ReadPathList(source, options.NullSeparated, add, error)) return false;
+    std::string error;
+    if (!ReadPathList(source, options.NullSeparated, add, error)) throw TUsageError(error);
   }
   list.EndBatch();
-  return true;
+  const std::vector<std::size_t> repeated = RepeatedRows(list);
+  if (!repeated.empty()) {
+    list.Delete(repeated);
+    list.Options.Count = std::to_string(list.Count());
+  }
+}
+
+// The numbers the names will carry must fit their field: the last row's number, and the
+// "of N" part's N, are Start at + rows - 1 and Start at + Count - 1.
+void CheckNumbersFit(const TCliOptions& options, const TFileList& list) {
+  constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+  if (!options.StartGiven && !options.CountText) return;
+  const std::int64_t first = FieldToInt(list.Options.StartAt);
+  const std::int64_t rows = static_cast<std::int64_t>(list.Count());
+  const std::int64_t of = FieldToInt(list.Options.Count);
+  const std::int64_t last = first + std::max(rows, of) - 1;
+  if (last > kMost) {
+    throw TUsageError("--start " + std::to_string(first) + " with " +
+                      std::to_string(std::max(rows, of)) + (of > rows ? " as --count" : " rows") +
+                      " numbers past " + std::to_string(kMost) +
+                      ", the largest number a name takes");
+  }
+}
+
+TRunOrder RunOrder(const TCliOptions& options) {
+  return options.SafeOrder ? TRunOrder::Safe : TRunOrder::List;
 }
 
 // Renames the rows to the names of the plan just shown (for --json, the object's opening) and
 // shows the outcomes.
 int RunApply(const TCliOptions& options, const TFileList& list, TPlanNames& names,
-             TOutputStream& out, TPlanJson& json, bool forPeople, bool showProgress) {
+             const TPlanProblems& problems, TOutputStream& out, TPlanJson& json, bool forPeople,
+             bool showProgress) {
   // The run's record goes on the disk before its first rename; without it nothing is renamed.
   TRunOptions run;
-  run.Order = options.SafeOrder ? TRunOrder::Safe : TRunOrder::List;
+  run.Order = RunOrder(options);
   run.Record = options.Journal;
   TProgressLine renaming(showProgress, "Renaming");
   if (showProgress)
@@ -67,17 +99,22 @@ int RunApply(const TCliOptions& options, const TFileList& list, TPlanNames& name
   const std::size_t failed = outcomes.CountOf(TRenameResult::Failed);
   const std::string& runId = outcomes.RunId();
   if (options.Json) {
-    json.Rows(list, nullptr, &outcomes);
+    json.Rows(list, nullptr, problems, &outcomes);
     json.Close(runId);
   } else {
     if (forPeople) {
-      WriteOutcomesForPeople(out, outcomes);
+      WriteOutcomesForPeople(out, list, outcomes);
+      WriteRunCounts(out, outcomes, true, runId);
     } else {
       WriteOutcomeTable(out, outcomes);
     }
-    WriteRunCounts(out, outcomes, forPeople, runId);
   }
   const bool reported = out.Flush();
+  if (!options.Json && !forPeople) {
+    // A script reading the rows meets only rows; the counts are for the person watching.
+    TOutputStream err(TOutputStream::TTarget::StdErr);
+    WriteRunCounts(err, outcomes, false, runId);
+  }
   if (!outcomes.JournalEndError().empty()) {
     // The renames stand; an undo finds the files by looking, as after a crash.
     return Fail(kExitRenameFailed,
@@ -94,38 +131,53 @@ int RunPlan(const TCliOptions& options) {
   const bool showProgress = !options.Json && StandardErrorIsTerminal();
   TFileList list;
   list.Options = options.Naming;
-  std::string error;
-  if (!ReadEntries(options, showProgress, list, error)) return Fail(kExitUsage, error);
+  list.SetSort(options.Sort);
+  ReadEntries(options, showProgress, list);
   if (options.CountText) list.Options.Count = *options.CountText;
+  CheckNumbersFit(options, list);
 
-  TPlanNames names(list, options.Apply);
+  TPlanNames names(list);
+  // --check and --all-or-nothing weigh every problem a plan alone shows; a run's plan shows those
+  // of the names, since the run reports every other reason as it meets it.
+  const bool planAlone = !options.Apply || options.AllOrNothing;
+  const TPlanProblems problems(list, names.All(), RunOrder(options), !planAlone);
+  const std::size_t problemCount =
+      options.Check || options.AllOrNothing ? problems.Count(names.All()) : 0;
   TOutputStream out(TOutputStream::TTarget::StdOut);
   TPlanJson json(out);
-  if (!options.Apply) {
+  if (!options.Apply || problemCount > 0) {
     if (options.Json) {
-      json.Open();
-      json.Rows(list, &names, nullptr);
+      json.Open(SortWord(options.Sort));
+      json.Rows(list, &names, problems, nullptr);
       json.Close({});
     } else if (forPeople) {
-      WritePlanForPeople(out, list, names, false);
+      WritePlanForPeople(out, list, names, problems);
     } else {
-      WritePlanTable(out, list, names, false);
+      WritePlanTable(out, list, names, problems);
     }
-    return out.Flush() ? kExitOk : kExitOutputFailed;
+    const bool written = out.Flush();
+    if (problemCount > 0) {
+      const std::string rows =
+          std::to_string(problemCount) + (problemCount == 1 ? " row has" : " rows have");
+      return Fail(kExitProblems, options.Apply
+                                     ? "nothing renamed: " + rows + " a problem (--all-or-nothing)"
+                                     : rows + " a problem");
+    }
+    return written ? kExitOk : kExitOutputFailed;
   }
 
   // The plan is on screen before the run starts (for --json, the object's opening). Output that
   // cannot be written (a full disk, a closed pipe) then stops everything before any rename; once
   // renaming has begun the run goes to its end, since a half-done run is worse than a lost report.
   if (options.Json) {
-    json.Open();
+    json.Open(SortWord(options.Sort));
   } else if (forPeople) {
-    WritePlanForPeople(out, list, names, true);
+    WritePlanForPeople(out, list, names, problems);
   } else {
-    WritePlanTable(out, list, names, true);
+    WritePlanTable(out, list, names, problems);
   }
   if (!out.Flush()) return kExitOutputFailed;
-  return RunApply(options, list, names, out, json, forPeople, showProgress);
+  return RunApply(options, list, names, problems, out, json, forPeople, showProgress);
 }
 
 }  // namespace sequora

@@ -1,25 +1,37 @@
 // PlanView: what the reports show of a plan's rows beyond the list's own facts.
 #include "cli/PlanView.h"
 
+#include "core/PlanClashes.h"
 #include "core/RenameRun.h"
 #include "core/Status.h"
 #include "platform/DateTimeText.h"
 
 namespace sequora {
 
-std::string ProblemText(const TFileList& list, std::size_t index, std::string_view newName,
-                        bool forRun) {
-  if (!forRun) return PlanProblem(list, index, newName);
-  if (newName == list.OldName(index)) return {};
-  const auto blocker = RenameBlocker(list.OldName(index), newName);
-  return blocker ? RowErrorText(*blocker) : std::string();
+TPlanProblems::TPlanProblems(const TFileList& list, const TNewNames& names, TRunOrder order,
+                             bool forRun)
+    : list_(list), clashes_(FindClashes(list, names, order)), forRun_(forRun) {}
+
+std::string TPlanProblems::Text(std::size_t index, std::string_view newName) const {
+  const std::string_view oldName = list_.OldName(index);
+  if (newName != oldName) {
+    if (const auto blocker = RenameBlocker(oldName, newName)) return RowErrorText(*blocker);
+  }
+  if (!clashes_.empty() && clashes_[index] != TRowErrorKind::None) {
+    std::string text = RowErrorText(KindError(clashes_[index]));
+    // Freed names are what the safe order is for.
+    if (clashes_[index] == TRowErrorKind::NameHeldBySet) text += ": use --order safe";
+    return text;
+  }
+  return forRun_ ? std::string() : PlanProblem(list_, index, newName);
 }
 
-TPlanNames::TPlanNames(const TFileList& list, bool keep)
-    : composer_(list.Options, static_cast<std::int32_t>(list.Count())) {
-  if (keep) kept_ = list.ComposeNames();
-  keep_ = keep;
-  list_ = &list;
+std::size_t TPlanProblems::Count(const TNewNames& names) const {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < list_.Count(); ++i) {
+    if (!Text(i, names[i]).empty()) ++count;
+  }
+  return count;
 }
 
 void TTimeTexts::Make(const TFileList& list, std::size_t index) {
@@ -35,7 +47,8 @@ void TTimeTexts::Make(const TFileList& list, std::size_t index) {
   stamp_ = stamp;
   const auto time = platform::LocalTimeOfStamp(stamp);
   text_ = time ? platform::FormatDateTime(*time) : std::string();
-  iso_ = time ? platform::FormatIsoDateTime(*time) : std::string();
+  iso_ = time ? platform::FormatIsoDateTimeWithOffset(*time, platform::UnixSecondsOfStamp(stamp))
+              : std::string();
 }
 
 }  // namespace sequora

@@ -6,38 +6,44 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "core/Compose.h"
 #include "core/FileList.h"
 #include "core/NewNames.h"
+#include "core/RenameRun.h"
+#include "core/RowError.h"
 
 namespace sequora {
 
-// The Problem column: before a run (`forRun`) only what the names decide is shown, since the run
-// itself tries every file a moment later and reports the real reason; a plan alone adds what
-// the access check said when the row was read. No file is opened again for it.
-std::string ProblemText(const TFileList& list, std::size_t index, std::string_view newName,
-                        bool forRun);
+// The Problem column. Before a run (`forRun`) it shows what the names decide (a name no file
+// can have, a clash with a file outside the set or with another row), since the run itself
+// tries every file a moment later and reports the real reason; a plan alone adds what the
+// access check said when the row was read. No file is opened again for it.
+class TPlanProblems {
+ public:
+  TPlanProblems(const TFileList& list, const TNewNames& names, TRunOrder order, bool forRun);
+  // The row's problem, given its new name; empty for none.
+  std::string Text(std::size_t index, std::string_view newName) const;
+  // How many rows have a problem.
+  std::size_t Count(const TNewNames& names) const;
 
-// The new names of a plan: composed once when a run follows (the run renames to exactly these),
-// else composed row by row as they are written.
+ private:
+  const TFileList& list_;
+  std::vector<TRowErrorKind> clashes_;
+  bool forRun_;
+};
+
+// The new names of a plan, composed once: the plan shows them, the clashes are found among
+// them, and a run renames to exactly these.
 class TPlanNames {
  public:
-  TPlanNames(const TFileList& list, bool keep);
-  std::string_view operator[](std::size_t index) {
-    if (keep_) return kept_[index];
-    scratch_.clear();
-    composer_.AppendTo(scratch_, static_cast<std::int32_t>(index), list_->OldName(index));
-    return scratch_;
-  }
+  explicit TPlanNames(const TFileList& list) : kept_(list.ComposeNames()) {}
+  std::string_view operator[](std::size_t index) const { return kept_[index]; }
+  const TNewNames& All() const { return kept_; }
   TNewNames Take() { return std::move(kept_); }
 
  private:
-  TComposer composer_;
-  const TFileList* list_ = nullptr;
-  bool keep_ = false;
   TNewNames kept_;
-  std::string scratch_;
 };
 
 // The Time column's texts; files listed together mostly share their second.

@@ -14,32 +14,39 @@
 #endif
 
 namespace sequora {
+namespace {
 
-int RunCli(const std::vector<std::string>& args) {
-  TCliParse parse = ParseCliArgs(args);
-  if (!parse.Error.empty()) return Fail(kExitUsage, parse.Error);
-
-  if (parse.Options.Help || parse.Options.Version) {
+int Run(const std::vector<std::string>& args) {
+  TCliOptions options = ParseCliArgs(args);
+  if (options.Help || options.Version) {
     TOutputStream out(TOutputStream::TTarget::StdOut);
-    out << (parse.Options.Help ? UsageText() : std::string("sequora-cli ") + kVersionText + "\n");
+    out << (options.Help ? UsageText() : std::string("sequora-cli ") + kVersionText + "\n");
     return out.Flush() ? kExitOk : kExitOutputFailed;
   }
-  if (parse.Options.Settings) {
+  if (options.Settings) {
 #ifdef _WIN32
     // What the window would start with takes the place of the first-run values; the options
     // given are read again on top of it. The registry is only read, never created.
-    parse = ParseCliArgs(args, ReadStoredNaming());
+    options = ParseCliArgs(args, ReadStoredNaming());
 #else
-    return Fail(kExitUsage, "--settings: the window's settings are kept only on Windows");
+    throw TUsageError("--settings: the window's settings are kept only on Windows");
 #endif
   }
-  const TCliOptions& options = parse.Options;
   if (options.Undo) return RunUndo(options);
   if (options.History) return RunHistory(options);
-  if (options.Paths.empty() && options.FilesFrom.empty()) {
-    return Fail(kExitUsage, "no paths given (see --help)");
-  }
+  if (options.Paths.empty() && options.FilesFrom.empty())
+    throw TUsageError("no paths given (see --help)");
   return RunPlan(options);
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args) {
+  try {
+    return Run(args);
+  } catch (const TUsageError& error) {
+    return Fail(kExitUsage, error.what());
+  }
 }
 
 }  // namespace sequora

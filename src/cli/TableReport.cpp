@@ -12,8 +12,23 @@
 #include "core/Status.h"
 
 namespace sequora {
+namespace {
 
-void WritePlanTable(TOutputStream& out, const TFileList& list, TPlanNames& names, bool forRun) {
+// The folders of a run as one cell: "a; b; and 3 more".
+std::string FolderList(const TRunSummary& run) {
+  std::string text;
+  const std::vector<std::string> folders = FoldersShown(run);
+  for (std::size_t f = 0; f < folders.size(); ++f) {
+    if (f > 0) text += "; ";
+    text += folders[f];
+  }
+  return text;
+}
+
+}  // namespace
+
+void WritePlanTable(TOutputStream& out, const TFileList& list, const TPlanNames& names,
+                    const TPlanProblems& problems) {
   out << "index\told\tnew\tfolder\tsize\ttime\tattributes\tproblem\n";
   std::string& buffer = out.Buffer();
   TTimeTexts times;
@@ -50,23 +65,77 @@ void WritePlanTable(TOutputStream& out, const TFileList& list, TPlanNames& names
     buffer += '\t';
     buffer += attributeLetters;
     buffer += '\t';
-    AppendTableCell(buffer, ProblemText(list, i, newName, forRun));
+    AppendTableCell(buffer, problems.Text(i, newName));
     buffer += '\n';
     out.MaybeFlush();
   }
 }
 
-void WritePlanForPeople(TOutputStream& out, const TFileList& list, TPlanNames& names, bool forRun) {
-  std::size_t oldWidth = 0;
-  for (std::size_t i = 0; i < list.Count() && i < 10000; ++i)
-    oldWidth = std::max(oldWidth, CellWidth(list.OldName(i)));
-  const TTerminalTable table(list.Count(), oldWidth, ColourWanted());
+namespace {
+
+// Rows measured for the columns' widths: enough to see the names' lengths, few enough that a
+// million rows do not wait for a pass of their own.
+constexpr std::size_t kMeasured = 10000;
+
+using TColumn = TTerminalTable::TColumn;
+using TAlign = TTerminalTable::TAlign;
+
+// The columns of a table of names: "#", the name before, the arrow, the name after, the folder
+// when the rows come from more than one, and the last column's heading.
+std::vector<TColumn> NameColumns(std::string before, std::string after, bool folders,
+                                 std::string last) {
+  std::vector<TColumn> columns{{"#", TAlign::Right, false, 1},
+                               {std::move(before), TAlign::Left, false, 8},
+                               {std::move(after), TAlign::Left, true, 8}};
+  if (folders) columns.push_back({"Folder", TAlign::Left, false, 8});
+  columns.push_back({std::move(last), TAlign::Left, false, 10});
+  return columns;
+}
+
+// The line over a plan that says in which order its rows are numbered.
+const char* SortSentence(TSortKey key) {
+  switch (key) {
+    case TSortKey::Name: return "Numbered by name (--sort name)";
+    case TSortKey::Natural: return "Numbered by name, numbers by value (--sort natural)";
+    case TSortKey::Given: return "Numbered in the order given (--sort given)";
+    case TSortKey::Time: return "Numbered by time, oldest first (--sort time)";
+    case TSortKey::Size: break;
+  }
+  return "Numbered by size, smallest first (--sort size)";
+}
+
+// The folders' texts shown in a Folder column, by the list's folder index.
+std::vector<std::string_view> FolderCells(const TFileList& list) {
+  std::vector<std::string_view> folders(list.FolderCount());
+  for (std::size_t f = 0; f < list.FolderCount(); ++f) folders[f] = list.FolderAt(f).Text();
+  return folders;
+}
+
+}  // namespace
+
+void WritePlanForPeople(TOutputStream& out, const TFileList& list, const TPlanNames& names,
+                        const TPlanProblems& problems) {
+  const bool folders = list.FolderCount() > 1;
+  const std::vector<std::string_view> folderCells = FolderCells(list);
+  const TTerminalStyle style = TerminalStyle();
+  TTerminalTable table(NameColumns("Old name", "New name", folders, "Problem"), style);
+  const auto cells = [&](std::size_t i, const std::string& number, const std::string& problem) {
+    std::vector<std::string_view> row{number, list.OldName(i), names[i]};
+    if (folders) row.push_back(folderCells[list.FolderIndex(i)]);
+    row.push_back(problem);
+    return row;
+  };
+  for (std::size_t i = 0; i < list.Count() && i < kMeasured; ++i)
+    table.Measure(cells(i, std::to_string(list.Count() - 1), problems.Text(i, names[i])));
+  table.Fit();
   std::string& buffer = out.Buffer();
-  table.AppendHeading(buffer, "Problem");
+  buffer += FitMiddle(SortSentence(list.Sort()), style.Width > 1 ? style.Width - 1 : 1,
+                      style.Unicode ? "\xE2\x80\xA6" : "...");
+  buffer += '\n';
+  table.AppendHeading(buffer);
   for (std::size_t i = 0; i < list.Count(); ++i) {
-    const std::string_view newName = names[i];
-    const std::string problem = ProblemText(list, i, newName, forRun);
-    table.AppendRow(buffer, i, list.OldName(i), newName, problem, !problem.empty());
+    const std::string problem = problems.Text(i, names[i]);
+    table.AppendRow(buffer, cells(i, std::to_string(i), problem), !problem.empty());
     out.MaybeFlush();
   }
 }
@@ -91,20 +160,31 @@ void WriteOutcomeTable(TOutputStream& out, const TRunOutcomes& outcomes) {
   }
 }
 
-void WriteOutcomesForPeople(TOutputStream& out, const TRunOutcomes& outcomes) {
-  std::size_t oldWidth = 0;
-  for (std::size_t i = 0; i < outcomes.size() && i < 10000; ++i) {
-    oldWidth = std::max(oldWidth, CellWidth(outcomes.OldName(i)));
-  }
-  const TTerminalTable table(outcomes.size(), oldWidth, ColourWanted());
+void WriteOutcomesForPeople(TOutputStream& out, const TFileList& list,
+                            const TRunOutcomes& outcomes) {
+  const bool folders = list.FolderCount() > 1;
+  const std::vector<std::string_view> folderCells = FolderCells(list);
+  TTerminalTable table(NameColumns("Old name", "New name", folders, "Result"), TerminalStyle());
+  const auto cells = [&](std::size_t i, const std::string& number, const std::string& note) {
+    std::vector<std::string_view> row{number, outcomes.OldName(i), outcomes.NewName(i)};
+    if (folders) row.push_back(folderCells[list.FolderIndex(i)]);
+    row.push_back(note);
+    return row;
+  };
+  const auto noteOf = [&](std::size_t i) {
+    std::string note = ResultWord(outcomes.Result(i));
+    if (outcomes.Result(i) == TRenameResult::Failed) note += ": " + outcomes.ErrorText(i);
+    return note;
+  };
+  for (std::size_t i = 0; i < outcomes.size() && i < kMeasured; ++i)
+    table.Measure(cells(i, std::to_string(outcomes.size() - 1), noteOf(i)));
+  table.Fit();
   std::string& buffer = out.Buffer();
   buffer += '\n';
-  table.AppendHeading(buffer, "Result");
+  table.AppendHeading(buffer);
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     const bool failed = outcomes.Result(i) == TRenameResult::Failed;
-    std::string note = ResultWord(outcomes.Result(i));
-    if (failed) note += ": " + outcomes.ErrorText(i);
-    table.AppendRow(buffer, i, outcomes.OldName(i), outcomes.NewName(i), note, failed);
+    table.AppendRow(buffer, cells(i, std::to_string(i), noteOf(i)), failed);
     out.MaybeFlush();
   }
 }
@@ -124,34 +204,55 @@ void WriteRunCounts(TOutputStream& out, const TRunOutcomes& outcomes, bool forPe
 
 void WriteUndoTable(TOutputStream& out, const TUndoReport& report, bool forPeople) {
   const TUndoOutcomes& outcomes = report.Outcomes;
-  const TResultCounts& counts = report.Counts;
   std::string& buffer = out.Buffer();
-  std::size_t width = 0;
-  for (const TUndoOutcome& o : outcomes) width = std::max(width, CellWidth(o.NewName));
-  const TTerminalTable table(outcomes.size(), width, ColourWanted());
-  if (forPeople) {
-    table.AppendHeading(buffer, "Result");
-  } else {
-    buffer += "index\tnew\told\tresult\n";
-  }
-  for (const TUndoOutcome& o : outcomes) {
+  const auto noteOf = [](const TUndoOutcome& o) {
     std::string note = ResultWord(o.Result);
     if (o.Result == TRenameResult::Failed) note += ": " + o.ErrorText();
-    if (forPeople) {
-      table.AppendRow(buffer, o.Index, o.NewName, o.OldName, note,
-                      o.Result == TRenameResult::Failed);
-    } else {
-      AppendNumber(buffer, o.Index);
-      buffer += '\t';
-      AppendTableCell(buffer, o.NewName);
-      buffer += '\t';
-      AppendTableCell(buffer, o.OldName);
-      buffer += '\t';
-      AppendTableCell(buffer, note);
-      buffer += '\n';
+    return note;
+  };
+  if (forPeople) {
+    // Each row goes from the name the run gave back to the one it had.
+    bool folders = false;
+    for (const TUndoOutcome& o : outcomes) folders = folders || o.Folder != outcomes[0].Folder;
+    TTerminalTable table(NameColumns("Name now", "Back to", folders, "Result"), TerminalStyle());
+    const auto cells = [&](const TUndoOutcome& o, const std::string& number,
+                           const std::string& note) {
+      std::vector<std::string_view> row{number, o.NewName, o.OldName};
+      if (folders) row.push_back(o.Folder);
+      row.push_back(note);
+      return row;
+    };
+    std::size_t measured = 0;
+    for (const TUndoOutcome& o : outcomes) {
+      if (++measured > kMeasured) break;
+      table.Measure(cells(o, std::to_string(o.Index), noteOf(o)));
     }
+    table.Fit();
+    table.AppendHeading(buffer);
+    for (const TUndoOutcome& o : outcomes) {
+      table.AppendRow(buffer, cells(o, std::to_string(o.Index), noteOf(o)),
+                      o.Result == TRenameResult::Failed);
+      out.MaybeFlush();
+    }
+    return;
+  }
+  buffer += "index\tnew\told\tresult\n";
+  for (const TUndoOutcome& o : outcomes) {
+    AppendNumber(buffer, o.Index);
+    buffer += '\t';
+    AppendTableCell(buffer, o.NewName);
+    buffer += '\t';
+    AppendTableCell(buffer, o.OldName);
+    buffer += '\t';
+    AppendTableCell(buffer, noteOf(o));
+    buffer += '\n';
     out.MaybeFlush();
   }
+}
+
+void WriteUndoCounts(TOutputStream& out, const TUndoReport& report) {
+  const TResultCounts& counts = report.Counts;
+  std::string& buffer = out.Buffer();
   AppendNumber(buffer, counts.Renamed);
   buffer += " renamed back, ";
   AppendNumber(buffer, counts.Unchanged);
@@ -177,12 +278,45 @@ void WriteHistoryTable(TOutputStream& out, const std::vector<TRunSummary>& runs)
     buffer += run.Ended ? "\tyes\t" : "\tno\t";
     buffer += run.Damaged ? "damaged" : UndoneWord(run.Undone);
     buffer += '\t';
-    const std::vector<std::string> folders = FoldersShown(run);
-    for (std::size_t f = 0; f < folders.size(); ++f) {
-      if (f > 0) buffer += "; ";
-      AppendTableCell(buffer, folders[f]);
-    }
+    AppendTableCell(buffer, FolderList(run));
     buffer += '\n';
+    out.MaybeFlush();
+  }
+}
+
+void WriteHistoryForPeople(TOutputStream& out, const std::vector<TRunSummary>& runs) {
+  TTerminalTable table({{"Run", TAlign::Left, false, 3},
+                        {"Started", TAlign::Left, false, 20},
+                        {"Rows", TAlign::Right, false, 4},
+                        {"Renamed", TAlign::Right, false, 7},
+                        {"Failed", TAlign::Right, false, 6},
+                        {"Ended", TAlign::Left, false, 5},
+                        {"Undone", TAlign::Left, false, 6},
+                        {"Folders", TAlign::Left, false, 10}},
+                       TerminalStyle());
+  struct TTexts {
+    std::string Rows, Renamed, Failed, Folders;
+  };
+  const auto texts = [](const TRunSummary& run) {
+    return TTexts{std::to_string(run.Rows), std::to_string(run.Counts.Renamed),
+                  std::to_string(run.Counts.Failed), FolderList(run)};
+  };
+  const auto cells = [](const TRunSummary& run, const TTexts& t) {
+    return std::vector<std::string_view>{run.Id,
+                                         run.Started,
+                                         t.Rows,
+                                         t.Renamed,
+                                         t.Failed,
+                                         run.Ended ? "yes" : "no",
+                                         run.Damaged ? "damaged" : UndoneWord(run.Undone),
+                                         t.Folders};
+  };
+  for (const TRunSummary& run : runs) table.Measure(cells(run, texts(run)));
+  table.Fit();
+  std::string& buffer = out.Buffer();
+  table.AppendHeading(buffer);
+  for (const TRunSummary& run : runs) {
+    table.AppendRow(buffer, cells(run, texts(run)), false);
     out.MaybeFlush();
   }
 }

@@ -15,20 +15,27 @@
 
 namespace sequora {
 
-// The plan; `forRun` when a run follows it (see ProblemText).
-void WritePlanTable(TOutputStream& out, const TFileList& list, TPlanNames& names, bool forRun);
-void WritePlanForPeople(TOutputStream& out, const TFileList& list, TPlanNames& names, bool forRun);
+// The plan, each row's problem as `problems` tells it.
+void WritePlanTable(TOutputStream& out, const TFileList& list, const TPlanNames& names,
+                    const TPlanProblems& problems);
+void WritePlanForPeople(TOutputStream& out, const TFileList& list, const TPlanNames& names,
+                        const TPlanProblems& problems);
 
-// A run's outcomes after its plan, then the counts line; for people also how to undo run `runId`.
+// A run's outcomes after its plan, then the counts line (standard output for people, standard
+// error after the tab-separated rows); for people also how to undo run `runId`.
 void WriteOutcomeTable(TOutputStream& out, const TRunOutcomes& outcomes);
-void WriteOutcomesForPeople(TOutputStream& out, const TRunOutcomes& outcomes);
+void WriteOutcomesForPeople(TOutputStream& out, const TFileList& list,
+                            const TRunOutcomes& outcomes);
 void WriteRunCounts(TOutputStream& out, const TRunOutcomes& outcomes, bool forPeople,
                     const std::string& runId);
 
-// An undo's outcomes, each row back from its new name to its old one, then the counts line.
+// An undo's outcomes, each row back from its new name to its old one; then its counts line
+// (standard output for people, standard error after the tab-separated rows).
 void WriteUndoTable(TOutputStream& out, const TUndoReport& report, bool forPeople);
+void WriteUndoCounts(TOutputStream& out, const TUndoReport& report);
 
-// The recorded runs, oldest first.
+// The recorded runs, oldest first: tab-separated, or lined up for people.
 void WriteHistoryTable(TOutputStream& out, const std::vector<TRunSummary>& runs);
+void WriteHistoryForPeople(TOutputStream& out, const std::vector<TRunSummary>& runs);
 
 }  // namespace sequora

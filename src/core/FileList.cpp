@@ -215,8 +215,44 @@ void TFileList::AppendRow(std::string_view name, std::uint32_t folder,
 
 const char* TFileList::KeyOf(const TRow& row) const { return keys_.data() + row.KeyAt; }
 
+std::string DigitsAsNumbers(std::string_view name) {
+  std::string text;
+  text.reserve(name.size() + 8);
+  for (std::size_t i = 0; i < name.size();) {
+    if (name[i] < '0' || name[i] > '9') {
+      text += name[i++];
+      continue;
+    }
+    std::size_t end = i;
+    while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+    std::size_t first = i;
+    while (first + 1 < end && name[first] == '0') ++first;
+    const std::size_t length = end - first;
+    if (length < 9) {
+      text += static_cast<char>('0' + length);
+    } else {
+      const std::size_t shown = std::min<std::size_t>(length, 999);
+      text += '9';
+      text += static_cast<char>('0' + shown / 100);
+      text += static_cast<char>('0' + shown / 10 % 10);
+      text += static_cast<char>('0' + shown % 10);
+    }
+    text.append(name.substr(first, length));
+    i = end;
+  }
+  return text;
+}
+
 void TFileList::MakeKeys(std::size_t from, std::size_t to) {
   platform::TCollationKeys collation;
+  // Natural order collates each name's digit runs rewritten as numbers.
+  std::string natural;
+  const auto textOf = [&](const TRow& row) {
+    const std::string_view name = std::string_view(names_).substr(row.NameAt, row.NameSize);
+    if (sort_ != TSortKey::Natural) return name;
+    natural = DigitsAsNumbers(name);
+    return std::string_view(natural);
+  };
   // Short keys and the collator's keys never compare with each other, so the list holds one
   // kind: short ones while the locale has them and every name is covered, else the collator's
   // for all rows, those already keyed included.
@@ -226,8 +262,7 @@ void TFileList::MakeKeys(std::size_t from, std::size_t to) {
     for (; i < to; ++i) {
       TRow& row = rows_[i];
       const std::size_t at = keys_.size();
-      if (!collation.AppendAscii(std::string_view(names_).substr(row.NameAt, row.NameSize), keys_))
-        break;
+      if (!collation.AppendAscii(textOf(row), keys_)) break;
       row.KeyAt = Checked32(at);
     }
     if (i == to) return;
@@ -238,13 +273,36 @@ void TFileList::MakeKeys(std::size_t from, std::size_t to) {
   for (std::size_t i = from; i < to; ++i) {
     TRow& row = rows_[i];
     const std::size_t at = keys_.size();
-    collation.Append(std::string_view(names_).substr(row.NameAt, row.NameSize), keys_);
+    collation.Append(textOf(row), keys_);
     row.KeyAt = Checked32(at);
   }
 }
 
-// The collation keys decide; names of equal weight are told apart by their bytes.
+std::pair<bool, std::int64_t> TFileList::SortValue(const TRow& row) const {
+  if (sort_ == TSortKey::Time)
+    return (row.Flags & kHasTime) ? std::pair(false, row.Stamp) : std::pair(true, std::int64_t{0});
+  return (row.Flags & kSizeAndTime) ? std::pair(false, row.Size) : std::pair(true, std::int64_t{0});
+}
+
+// The sort key decides: the given order keeps every row where it was added; time and size
+// order by their value first; then the collation keys, and names of equal weight are told apart
+// by their bytes.
 bool TFileList::Before(const TRow& a, const TRow& b) const {
+  switch (sort_) {
+    case TSortKey::Given: return false;
+    case TSortKey::Time:
+    case TSortKey::Size: {
+      const auto valueA = SortValue(a), valueB = SortValue(b);
+      if (valueA != valueB) return valueA < valueB;
+      break;
+    }
+    case TSortKey::Name:
+    case TSortKey::Natural: break;
+  }
+  return ByName(a, b);
+}
+
+bool TFileList::ByName(const TRow& a, const TRow& b) const {
   // Keys end in their only zero byte, so they compare as C strings (bytes unsigned).
   const int byKey = std::strcmp(KeyOf(a), KeyOf(b));
   if (byKey != 0) return byKey < 0;
@@ -279,6 +337,20 @@ void TFileList::EndBatch() {
       }
       return TSortItem{prefix, more, static_cast<std::uint32_t>(row)};
     };
+    // The given order needs no key at all; time and size sort by their value, ties by name.
+    auto itemAt = [&](std::size_t row) {
+      if (sort_ == TSortKey::Given) return TSortItem{0, 0, static_cast<std::uint32_t>(row)};
+      if (sort_ == TSortKey::Time || sort_ == TSortKey::Size) {
+        // The value's bits with the sign flipped compare as the values do; a missing one last
+        // (a tie with the largest value is settled by Before).
+        const auto [missing, value] = SortValue(rows_[row]);
+        const std::uint64_t ordered =
+            missing ? ~std::uint64_t{0}
+                    : static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63);
+        return TSortItem{ordered, 0, static_cast<std::uint32_t>(row)};
+      }
+      return itemOf(KeyOf(rows_[row]), row);
+    };
     std::vector<TSortItem> batch;
     batch.reserve(total - sorted_);
     // A first batch of short keys is sorted without keeping its keys: each is made for its
@@ -293,7 +365,7 @@ void TFileList::EndBatch() {
     };
     bool keysAfter = false;
     std::size_t keyBytes = 0;
-    if (!keysMade_ && sorted_ == 0 && collation.HasAsciiKeys()) {
+    if (sort_ == TSortKey::Name && !keysMade_ && sorted_ == 0 && collation.HasAsciiKeys()) {
       keysAfter = true;
       for (std::size_t i = 0; i < total && keysAfter; ++i) {
         keyA.clear();
@@ -304,10 +376,14 @@ void TFileList::EndBatch() {
     }
     if (!keysAfter) {
       batch.clear();
-      MakeKeys(keysMade_ ? sorted_ : 0, total);
-      for (std::size_t i = sorted_; i < total; ++i) batch.push_back(itemOf(KeyOf(rows_[i]), i));
+      if (sort_ != TSortKey::Given) {
+        MakeKeys(keysMade_ ? sorted_ : 0, total);
+        keysMade_ = true;
+      }
+      for (std::size_t i = sorted_; i < total; ++i) batch.push_back(itemAt(i));
+    } else {
+      keysMade_ = true;
     }
-    keysMade_ = true;
     // The order of two rows whose prefixes tie, by their keys as Before compares them.
     auto before = [&](std::uint32_t a, std::uint32_t b) {
       if (!keysAfter) return Before(rows_[a], rows_[b]);

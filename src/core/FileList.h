@@ -22,6 +22,16 @@ class TRunOutcomes;
 using platform::TFileIdentity;
 using platform::TPinnedFolder;
 
+// The order of the list's rows, which numbering and renaming in list order follow. The window
+// keeps Name; the others are the command line's.
+enum class TSortKey : std::uint8_t {
+  Name,     // the locale's word sort of the old names, digits compared as characters
+  Natural,  // the same, with every run of digits compared as the number it writes (2 before 10)
+  Given,    // the order in which the paths were added
+  Time,     // last-write time, oldest first; rows without one (folders) after the rest
+  Size,     // size, smallest first; rows without one (folders, unreadable files) after the rest
+};
+
 // One row as the window and the tests see it, made when asked for (TFileList::Row). Caption,
 // folder, size, time, attributes and icon never change after the add; the new name is not
 // stored but composed when asked for (ComposeNewName).
@@ -41,8 +51,9 @@ struct TFileRow {
   std::string TimeText() const;
 };
 
-// The entry list, kept sorted ascending by old name in the user's locale collation; a row's
-// index is its place for numbering and renaming. Equal names keep the order they were added in.
+// The entry list, kept sorted ascending by old name in the user's locale collation (or by the
+// key SetSort chose); a row's index is its place for numbering and renaming. Rows that the key
+// finds equal are ordered by name, and equal names keep the order they were added in.
 //
 // Rows are small records: each folder is stored (and pinned) once, the old names lie back to
 // back in one buffer, the collation keys in another, and every text a row shows is made when it
@@ -56,6 +67,10 @@ class TFileList {
 
   // The naming fields. The window writes a field's text here on every change of it.
   TNamingOptions Options;
+
+  // The order of the rows; chosen before the first add (rows already there keep their places).
+  void SetSort(TSortKey key) { sort_ = key; }
+  TSortKey Sort() const { return sort_; }
 
   // Every add ends by writing the row count's decimal text into Options.Count; a window shows it
   // in its Count field from there.
@@ -127,6 +142,9 @@ class TFileList {
   void MakeKeys(std::size_t from, std::size_t to);
   const char* KeyOf(const TRow& row) const;
   bool Before(const TRow& a, const TRow& b) const;
+  bool ByName(const TRow& a, const TRow& b) const;
+  // What Time and Size order by: a row without the value after every row with one.
+  std::pair<bool, std::int64_t> SortValue(const TRow& row) const;
   void ApplyOrder(std::vector<std::uint32_t>& order);
   void WriteCount();
   // Removes the rows for which keep[i] is false; keep has Count() entries.
@@ -146,6 +164,13 @@ class TFileList {
   bool keysMade_ = false;   // a list of one row needs none
   bool asciiKeys_ = false;  // the keys are TCollationKeys::AppendAscii's
   std::size_t problemCount_ = 0;
+  TSortKey sort_ = TSortKey::Name;
 };
+
+// The text whose collation orders names with their digit runs as numbers: each run loses its
+// leading zeros and is preceded by its length ("a10" -> "a210", "a9" -> "a19"), so a shorter
+// number sorts first and numbers of one length compare digit by digit. A run of 9 digits or
+// more has "9" and its length in three digits before it.
+std::string DigitsAsNumbers(std::string_view name);
 
 }  // namespace sequora

@@ -35,6 +35,9 @@ std::string RowErrorText(const TRowError& error) {
     case TRowErrorKind::RecordedNameInvalid:
       return "the record gives a name that is not a single valid name, so it is left alone";
     case TRowErrorKind::RecordDamaged: return "this row of the record cannot be read";
+    case TRowErrorKind::NameTakenOutsideSet: return "Name taken by a file that is not in the set";
+    case TRowErrorKind::NameHeldBySet: return "Name held by another row of the set";
+    case TRowErrorKind::NameGivenTwice: return "Name given to another row of the set too";
   }
   return {};
 }

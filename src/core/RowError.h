@@ -26,6 +26,10 @@ enum class TRowErrorKind : std::uint8_t {
   BothNames,              // the file holds both its old and its new name (a second link)
   RecordedNameInvalid,    // the record gives a name that is no single valid name
   RecordDamaged,          // the record's line for the row cannot be read
+  // A plan's clashes, known before a run:
+  NameTakenOutsideSet,  // a file that is no row of the set holds the new name
+  NameHeldBySet,        // another row holds the new name as its old one when this row's turn comes
+  NameGivenTwice,       // an earlier row of the same folder gets the same new name
 };
 
 struct TRowError {

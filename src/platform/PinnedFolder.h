@@ -58,6 +58,8 @@ struct TNameIdentity {
 
 // The local time of a stamp of TEntryFacts; none when the system cannot express it.
 std::optional<TLocalTime> LocalTimeOfStamp(std::int64_t stamp);
+// The moment of a stamp as seconds since 1970 (UTC), rounded down.
+std::int64_t UnixSecondsOfStamp(std::int64_t stamp);
 
 // The handle of a pinned folder: a descriptor opened with O_PATH on POSIX, a directory handle
 // on Windows. Closed by the backend.

@@ -8,8 +8,10 @@ always say the same; and the check that a page still says what --help says.
 
 The help text's shape: a "Usage:" line, a description up to the first blank line, then headings
 (unindented lines ending in ':') over option lines ("  --opt ARG   what it does", further lines
-of the description indented deeper), and unindented closing lines; one starting "Exit:" gives
-the exit status.
+of the description indented deeper), and unindented closing lines (NOTES). Three headings are
+sections of their own: "New names:" (indented paragraph text), "Examples:" (a line of what it
+does, ending in ':', over the command's lines indented deeper) and "Exit status:" ("  N   what
+it means", further lines indented deeper).
 """
 import gzip
 import re
@@ -24,6 +26,10 @@ def run(cli, option):
     return subprocess.run([cli, option], check=True, capture_output=True, text=True).stdout
 
 
+# Headings that are sections of the page of their own, with the section's title.
+OWN_SECTIONS = {"New names:": "NEW NAMES", "Examples:": "EXAMPLES", "Exit status:": "EXIT STATUS"}
+
+
 def parse(help_text):
     lines = help_text.rstrip("\n").split("\n")
     if not lines[0].startswith("Usage: "):
@@ -34,25 +40,48 @@ def parse(help_text):
     while i < len(lines) and lines[i].strip():
         description.append(lines[i].strip())
         i += 1
-    sections = []  # (heading, [(term, [description lines])])
-    notes, exit_status = [], []
+    sections = []  # (heading, [(term, [description lines])]) under OPTIONS
+    own = {}  # title -> [(term, [lines])] for OWN_SECTIONS; a paragraph's term is None
+    notes = []
+    current = None  # the title of the own section being read
     for line in lines[i:]:
         if not line.strip():
             continue
-        if line.startswith("  -"):
+        indent = len(line) - len(line.lstrip(" "))
+        if indent == 0:
+            current = None
+            if line.endswith(":"):
+                if line in OWN_SECTIONS:
+                    current = OWN_SECTIONS[line]
+                    own[current] = []
+                else:
+                    sections.append((line, []))
+            else:
+                notes.append(line.strip())
+            continue
+        if current == "NEW NAMES":
+            own[current].append((None, [line.strip()]))
+        elif current == "EXAMPLES":
+            if indent == 2:
+                own[current].append((line.strip(), []))
+            else:
+                own[current][-1][1].append(line[4:])
+        elif current == "EXIT STATUS":
+            if indent == 2:
+                term, _, text = line.strip().partition(" ")
+                own[current].append((term, [text.strip()]))
+            else:
+                own[current][-1][1].append(line.strip())
+        elif line.startswith("  -"):
             term, _, text = line.strip().partition("  ")
             if not sections:
                 sections.append(("", []))
             sections[-1][1].append((term.strip(), [text.strip()] if text.strip() else []))
-        elif line.startswith("    ") and sections and sections[-1][1]:
+        elif indent >= 4 and sections and sections[-1][1]:
             sections[-1][1][-1][1].append(line.strip())
-        elif not line.startswith(" ") and line.endswith(":"):
-            sections.append((line, []))
-        elif line.startswith("Exit:"):
-            exit_status.append(line.strip())
         else:
             notes.append(line.strip())
-    return synopsis, description, sections, notes, exit_status
+    return synopsis, description, sections, own, notes
 
 
 def escape(text):
@@ -71,23 +100,34 @@ def term_markup(term):
 
 
 def make_page(help_text, version_text):
-    synopsis, description, sections, notes, exit_status = parse(help_text)
+    synopsis, description, sections, own, notes = parse(help_text)
     name, _, rest = synopsis.partition(" ")
     out = ['.TH SEQUORA\\-CLI 1 "" "%s" "User Commands"' % escape(version_text.strip()),
            ".SH NAME", "%s \\- %s" % (escape(name), escape(SUMMARY)),
            ".SH SYNOPSIS", ".B %s" % escape(name), escape(rest),
            ".SH DESCRIPTION"]
     out += [escape(line) for line in description]
+    if "NEW NAMES" in own:
+        out.append('.SH "NEW NAMES"')
+        out += [escape(text[0]) for _, text in own["NEW NAMES"]]
     out.append(".SH OPTIONS")
     for heading, options in sections:
         if heading:
             out += [".SS", escape(heading)]
         for term, text in options:
             out += [".TP", term_markup(term)] + [escape(line) for line in text]
+    if "EXAMPLES" in own:
+        out.append(".SH EXAMPLES")
+        for what, commands in own["EXAMPLES"]:
+            out += [".PP", escape(what), ".RS", ".nf"]
+            out += [escape(command) for command in commands]
+            out += [".fi", ".RE"]
+    if "EXIT STATUS" in own:
+        out.append('.SH "EXIT STATUS"')
+        for term, text in own["EXIT STATUS"]:
+            out += [".TP", ".B %s" % escape(term)] + [escape(line) for line in text]
     if notes:
         out += [".SH NOTES"] + [escape(line) for line in notes]
-    if exit_status:
-        out += [".SH \"EXIT STATUS\""] + [escape(line) for line in exit_status]
     return "\n".join(out) + "\n"
 
 
@@ -116,7 +156,9 @@ def page_words(page):
 def check(cli, page_path):
     with open(page_path, encoding="utf-8") as f:
         page = f.read()
-    help_words = run(cli, "--help").split()[1:]  # all but "Usage:"
+    # All but "Usage:", and the headings that are the page's own section titles.
+    help_lines = [line for line in run(cli, "--help").split("\n") if line not in OWN_SECTIONS]
+    help_words = "\n".join(help_lines).split()[1:]
     seen = page_words(page)
     if seen != help_words:
         at = next((k for k, (a, b) in enumerate(zip(seen, help_words)) if a != b),

@@ -76,6 +76,8 @@ std::optional<TLocalTime> LocalTimeOfStamp(std::int64_t stamp) {
   return TLocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+std::int64_t UnixSecondsOfStamp(std::int64_t stamp) { return stamp; }
+
 TEntryFacts EntryFactsAt(int dirfd, const char* name, std::string_view hiddenText,
                          const TFolderMount& mount) {
   TEntryFacts facts;

@@ -30,6 +30,14 @@ std::optional<TLocalTime> LocalTimeOfStamp(std::int64_t stamp) {
   return LocalTimeOf(time);
 }
 
+std::int64_t UnixSecondsOfStamp(std::int64_t stamp) {
+  // FILETIME counts 100 ns since 1601 (UTC).
+  constexpr std::int64_t kUnixEpoch = 116444736000000000;
+  constexpr std::int64_t kPerSecond = 10000000;
+  const std::int64_t since = stamp - kUnixEpoch;
+  return since / kPerSecond - (since % kPerSecond < 0 ? 1 : 0);
+}
+
 TFileFacts ReadFileFacts(const std::string& path) {
   TFileFacts facts;
   const std::wstring winPath = ToWinPath(path);

@@ -1,0 +1,98 @@
+// EntryPaths: what a typed or listed path becomes as a row.
+#include "cli/EntryPaths.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <tuple>
+
+#include "cli/Exit.h"
+#include "components/kcConst.h"
+#include "components/kcUtils.h"
+
+namespace sequora {
+namespace {
+
+bool IsSeparator(char c) {
+#ifdef _WIN32
+  return c == '\\' || c == '/';
+#else
+  return c == '/';
+#endif
+}
+
+constexpr std::string_view kGiveTheFiles =
+    ": give the files inside it instead, e.g. sequora-cli ./* or find DIR -mindepth 1 "
+    "-maxdepth 1 -print0 | sequora-cli --null --files-from -";
+
+}  // namespace
+
+std::string_view EntryPath(std::string_view path) {
+  std::string_view trimmed = path;
+  while (!trimmed.empty() && IsSeparator(trimmed.back())) trimmed.remove_suffix(1);
+  const TPathParts parts = SplitPath(trimmed);
+  if (parts.Name.empty()) {
+    // Only separators, or a drive ("C:\", "C:"): a root, which has no name to change.
+    throw TUsageError("'" + std::string(path) + "' is a root folder, which cannot be renamed" +
+                      std::string(kGiveTheFiles));
+  }
+  if (parts.Name == "." || parts.Name == "..") {
+    throw TUsageError("'" + std::string(path) +
+                      "' names a folder by '.' or '..', not by its name, so it cannot be renamed" +
+                      std::string(kGiveTheFiles));
+  }
+  return trimmed;
+}
+
+std::vector<std::size_t> RepeatedRows(const TFileList& list) {
+  const std::size_t count = list.Count();
+  std::vector<bool> repeated(count, false);
+
+  // A file or folder with one name only is one entry wherever its path led: the same identity
+  // is the same row. (A folder has no second name, whatever its link count says.)
+  std::vector<std::uint32_t> byIdentity, byName;
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool folder = list.Attributes(i) != -1 && (list.Attributes(i) & kAttrDirectory);
+    if (list.Identity(i).Known() && (folder || list.Links(i) == 1)) {
+      byIdentity.push_back(static_cast<std::uint32_t>(i));
+    } else {
+      byName.push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+  const auto identityOf = [&](std::uint32_t i) {
+    const platform::TFileIdentity id = list.Identity(i);
+    return std::tuple(id.Device, id.Index, id.Birth, i);
+  };
+  std::sort(byIdentity.begin(), byIdentity.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return identityOf(a) < identityOf(b); });
+  for (std::size_t k = 1; k < byIdentity.size(); ++k) {
+    const platform::TFileIdentity a = list.Identity(byIdentity[k - 1]);
+    const platform::TFileIdentity b = list.Identity(byIdentity[k]);
+    if (a.Device == b.Device && a.Index == b.Index && a.Birth == b.Birth)
+      repeated[byIdentity[k]] = true;
+  }
+
+  // Everything else (a name that holds nothing, a file with several names): the same name in the
+  // same folder, the folder known by its identity where it could be opened.
+  const auto nameOf = [&](std::uint32_t i) {
+    const platform::TFileIdentity folder = list.Folder(i).Identity();
+    const std::uint64_t byText = folder.Known() ? 0 : list.FolderIndex(i) + 1;
+    return std::tuple(folder.Device, folder.Index, byText, list.OldName(i), i);
+  };
+  std::sort(byName.begin(), byName.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return nameOf(a) < nameOf(b); });
+  for (std::size_t k = 1; k < byName.size(); ++k) {
+    auto a = nameOf(byName[k - 1]);
+    auto b = nameOf(byName[k]);
+    std::get<4>(a) = std::get<4>(b) = 0;
+    if (a == b) repeated[byName[k]] = true;
+  }
+
+  std::vector<std::size_t> rows;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (repeated[i]) rows.push_back(i);
+  }
+  return rows;
+}
+
+}  // namespace sequora
