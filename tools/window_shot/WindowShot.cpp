@@ -81,15 +81,27 @@ void ShotWindowMenu(TMainForm& form, const char* name) {
             });
 }
 
-// The box of ours that is shown now, pictured as `name`, then closed with OK.
-void ShotBoxAndOk(const char* name) {
-  Settle();
-  auto* box = dynamic_cast<sequora::TMessageForm*>(sequora::ui::TForm::OfWindow(GetActiveWindow()));
-  if (!box) return;
-  RECT r{};
-  GetWindowRect(box->Handle(), &r);
-  ShotRect(name, r);
-  box->SetModalResult(sequora::ui::kMrOk);
+// Pictures each box of ours as it comes to wait for the user, naming them in turn, and closes
+// each with OK; work between two boxes may take any time.
+void ShotBoxesAsTheyShow(std::vector<const char*> names) {
+  static std::vector<const char*> pending;
+  static std::size_t next = 0;
+  static bool shooting = false;
+  pending = std::move(names);
+  next = 0;
+  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    auto* box =
+        dynamic_cast<sequora::TMessageForm*>(sequora::ui::TForm::OfWindow(GetActiveWindow()));
+    if (shooting || !box || !box->Modal() || box->ModalResult() != sequora::ui::kMrNone) return;
+    shooting = true;
+    if (next + 1 >= pending.size()) KillTimer(nullptr, id);
+    Settle();
+    RECT r{};
+    GetWindowRect(box->Handle(), &r);
+    ShotRect(pending[next++], r);
+    box->SetModalResult(sequora::ui::kMrOk);
+    shooting = false;
+  });
 }
 
 void Resize(TMainForm& form, int width, int height) {
@@ -159,15 +171,8 @@ const TScenario kScenarios[] = {
                                         nullptr, CREATE_NEW, 0, nullptr);
        if (taken != INVALID_HANDLE_VALUE) CloseHandle(taken);
        ShotWindowMenu(form, "menu");
-       WhileOpen([&] { form.UndoUnit().Undo1Click(); },
-                 [] {
-                   // The report comes once the question is answered and the undo is done.
-                   SetTimer(nullptr, 0, 500, [](HWND, UINT, UINT_PTR id, DWORD) {
-                     KillTimer(nullptr, id);
-                     ShotBoxAndOk("report");
-                   });
-                   ShotBoxAndOk("question");
-                 });
+       ShotBoxesAsTheyShow({"question", "report"});
+       form.UndoUnit().Undo1Click();
        Shot(form, "after");
      }},
     // The window at its design size, grown, and back again.
