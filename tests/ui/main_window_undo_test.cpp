@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -170,6 +171,78 @@ TEST_F(MainWindowUndoTest, OkTakesTheRunBack) {
   EXPECT_EQ(Content("b.txt"), "b.txt");
   EXPECT_EQ(Column(form.ListView(), 0), (Strings{"c.txt"}));
   EXPECT_TRUE(EntryGrayed(form.Handle()));
+  EXPECT_TRUE(errorBoxes_.empty()) << errorBoxes_[0];
+}
+
+// The question names the first one or two folders of the run, then how many more there are.
+TEST_F(MainWindowUndoTest, TheQuestionNamesTwoFoldersAndCountsTheRest) {
+  struct Case {
+    Strings files;
+    std::string said;  // after "It renamed "; DIR stands for the test's folder
+  } cases[] = {
+      {{"f1/a.txt", "f2/b.txt"}, "2 files in DIR\\f1 and DIR\\f2."},
+      {{"f1/a.txt", "f2/b.txt", "f3/c.txt", "f4/d.txt", "f4/e.txt"},
+       "5 files in DIR\\f1, DIR\\f2 and 2 more folders."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    form_.reset();
+    Open(MakeFiles(c.files));
+    RunRenames();
+    std::string question;
+    TModalSteps steps;
+    steps.Then([&] {
+      question = ShownBox(steps).Text();
+      PressKey(GetFocus(), VK_ESCAPE);
+    });
+    steps.StartForEachShowing();
+    ChooseUndo();
+    std::string said = c.said;
+    for (std::size_t at; (at = said.find("DIR")) != std::string::npos;) {
+      said.replace(at, 3, dir_.string());
+    }
+    EXPECT_TRUE(Contains(question, std::string("\n\nIt renamed ").append(said).append("\n")))
+        << question;
+    // Taken back, so that the next case finds only its own run.
+    steps.Then([&] { PressKey(GetFocus(), VK_RETURN); }).Then([&] {
+      PressKey(GetFocus(), VK_RETURN);
+    });
+    ChooseUndo();
+  }
+}
+
+// Rows the undo leaves alone are named with the reason, the first 20 of them, then counted; the
+// report warns, and the status bar says it too.
+TEST_F(MainWindowUndoTest, TheReportNamesTwentyRowsLeftAloneThenCounts) {
+  Strings names;
+  for (int i = 0; i < 22; ++i)
+    names.push_back(std::string("a").append(std::to_string(100 + i)).append(".txt"));
+  TMainForm& form = Open(MakeFiles(names));
+  RunRenames();
+  MakeFiles(names);  // every old name is taken again
+  std::string report;
+  TModalSteps steps;
+  steps.Then([&] { PressKey(GetFocus(), VK_RETURN); }).Then([&] {
+    report = ShownBox(steps).Text();
+    EXPECT_EQ(ShownBox(steps).Kind(), TMessageKind::Warning);
+    PressKey(GetFocus(), VK_RETURN);
+  });
+  steps.StartForEachShowing();
+  ChooseUndo();
+  Strings lines;
+  for (std::size_t from = 0, end; from <= report.size(); from = end + 1) {
+    end = std::min(report.find('\n', from), report.size());
+    lines.push_back(report.substr(from, end - from));
+  }
+  ASSERT_EQ(lines.size(), 24u) << report;
+  EXPECT_EQ(lines[0], "No file was put back.");
+  EXPECT_EQ(lines[2], "22 files were left alone:");
+  for (std::size_t k = 0; k < 20; ++k) {
+    EXPECT_TRUE(lines[3 + k].starts_with(names[k] + " (now ")) << lines[3 + k];
+    EXPECT_TRUE(lines[3 + k].ends_with("): its old name is taken now")) << lines[3 + k];
+  }
+  EXPECT_EQ(lines[23], "and 2 more");
+  EXPECT_EQ(PanelText(form.StatusBar(), 1), "Undone: 0 files put back, 22 left alone");
   EXPECT_TRUE(errorBoxes_.empty()) << errorBoxes_[0];
 }
 
