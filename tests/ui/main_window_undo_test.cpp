@@ -325,6 +325,46 @@ TEST_F(MainWindowUndoTest, ADamagedRecordIsReportedAndNothingRenamed) {
   EXPECT_TRUE(errorBoxes_.empty()) << errorBoxes_[0];
 }
 
+// A record damaged in part: the question says how many rows cannot be read; after OK the rows
+// that can be read go back, and the report names the others as such.
+TEST_F(MainWindowUndoTest, ADamagedPartIsToldAndTheRestGoesBack) {
+  Strings names;
+  for (int i = 0; i < 260; ++i)
+    names.push_back(std::string("f").append(std::to_string(1000 + i)).append(".txt"));
+  Open(MakeFiles(names));
+  RunRenames();
+  const std::filesystem::path record = OnlyRecord();
+  std::string text = test::ReadAll(record);
+  text[text.find("f1000.txt") + 1] = 'X';  // a changed byte in the first block of rows
+  test::WriteBytes(record, text);
+
+  std::string question, report;
+  TModalSteps steps;
+  steps
+      .Then([&] {
+        question = ShownBox(steps).Text();
+        PressKey(GetFocus(), VK_RETURN);
+      })
+      .Then([&] {
+        report = ShownBox(steps).Text();
+        PressKey(GetFocus(), VK_RETURN);
+      });
+  steps.StartForEachShowing();
+  ChooseUndo();
+  EXPECT_TRUE(Contains(question,
+                       "\n\n256 rows of its record cannot be read; their files are left "
+                       "as they are."))
+      << question;
+  EXPECT_TRUE(
+      report.starts_with("4 files were put back under their old names.\n\n"
+                         "256 files were left alone:\n"
+                         "Row 1: this row of the record cannot be read\n"))
+      << report;
+  EXPECT_TRUE(report.ends_with("\nand 236 more")) << report;
+  EXPECT_FALSE(Exists(names[0]));
+  for (std::size_t k = 256; k < names.size(); ++k) EXPECT_TRUE(Exists(names[k])) << names[k];
+}
+
 // Ctrl+Z starts the undo while the list has the focus; in a field it takes back the typing
 // there, as every edit field does, and asks nothing.
 TEST_F(MainWindowUndoTest, CtrlZUndoesInTheListAndTypingInAField) {
