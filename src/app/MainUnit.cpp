@@ -10,6 +10,7 @@
 #include "app/AboutUnit.h"
 #include "app/FileIcons.h"
 #include "app/Resource.h"
+#include "app/UndoUnit.h"
 #include "base/ScopeExit.h"
 #include "core/RenameRun.h"
 #include "core/Status.h"
@@ -166,7 +167,8 @@ void TMainForm::SetProgramIcon() {
 }
 
 // The window's components once its controls exist: the row pictures replace the shell's list
-// (the same icons on every machine), and the system menu ends with a separator and About.
+// (the same icons on every machine), and the system menu ends with a separator and About, then
+// a separator and the undo's entry.
 void TMainForm::CreateComponents() {
   kcShellImageList_.OnChange = [this] {
     if (listView_.Handle()) listView_.SetSmallImages(kcShellImageList_.Handle());
@@ -176,6 +178,7 @@ void TMainForm::CreateComponents() {
   kcSystemMenu_ = std::make_unique<TkcSystemMenu>(Handle(), ui::Application().Handle());
   kcSystemMenu_->Items.Add("-");  // N1
   about1_ = &kcSystemMenu_->Items.Add("&About...", [this] { About1Click(); });
+  undoUnit_ = std::make_unique<TUndoUnit>(*this, *kcSystemMenu_);
   kcSystemMenu_->Loaded();
 }
 
@@ -292,6 +295,7 @@ void TMainForm::OkBtnClick() {
   list_.KeepFailedRows(*outcomes);
   listView_.SetRowCount(list_.Count());
   UpdateStatus();
+  undoUnit_->UpdateEntry();
   // The renames stand; an undo finds the files by looking, as after a crash.
   if (!outcomes->JournalEndError().empty())
     throw Exception("The run's record could not be finished: " + outcomes->JournalEndError());
@@ -393,6 +397,8 @@ void TMainForm::TWork::Show(const char* what, std::size_t done, std::size_t tota
   // A window still being made (the program's arguments) has nothing to paint yet.
   if (IsWindowVisible(form_.Handle())) busy_.Pump();
 }
+
+void TMainForm::ShowStatusNote(const std::string& text) { statusBar_.SetPanelText(1, text); }
 
 void TMainForm::ShowRows() {
   editOf_.SetText(list_.Options.Count);

@@ -25,6 +25,8 @@
 
 namespace sequora {
 
+class TUndoUnit;
+
 // Control and command identifiers; tests reach the controls through them as a user would.
 enum TMainFormId : int {
   kIdListView = 100,
@@ -96,6 +98,24 @@ class TMainForm : public ui::TForm {
   TkcShellImageList& kcShellImageList() { return kcShellImageList_; }
   TkcSystemMenu& kcSystemMenu() { return *kcSystemMenu_; }
   const TkcMenuItem& About1() const { return *about1_; }
+  TUndoUnit& UndoUnit() { return *undoUnit_; }
+
+  // Long work on the rows or their files (adding many, renaming, an undo): the window stays
+  // painted and shows how far the work has come; its input is ignored, and nothing else
+  // touches the rows, until it ends.
+  class TWork {
+   public:
+    explicit TWork(TMainForm& form);
+    ~TWork();
+    void Show(const char* what, std::size_t done, std::size_t total);
+
+   private:
+    TMainForm& form_;
+    ui::TBusy busy_;
+  };
+  bool Working() const { return working_; }
+  // A note in the status bar's second panel, until the next status refresh.
+  void ShowStatusNote(const std::string& text);
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -150,18 +170,6 @@ class TMainForm : public ui::TForm {
   void UpdateStatus();
   void LoadSettings();
   void SaveSettings();
-  // Long work on the rows (adding many, renaming): the window stays painted and shows how far
-  // the work has come; its input is ignored, and nothing else touches the rows, until it ends.
-  class TWork {
-   public:
-    explicit TWork(TMainForm& form);
-    ~TWork();
-    void Show(const char* what, std::size_t done, std::size_t total);
-
-   private:
-    TMainForm& form_;
-    ui::TBusy busy_;
-  };
   static constexpr std::size_t kWorkStep = 16;
   // Shows the rows the entry list has now, and the Count it wrote.
   void ShowRows();
@@ -182,7 +190,8 @@ class TMainForm : public ui::TForm {
   TkcShellImageList kcShellImageList_;
   std::unique_ptr<TkcSystemMenu> kcSystemMenu_;  // made once the window exists
   const TkcMenuItem* about1_ = nullptr;
-  bool working_ = false;  // a TWork is under way
+  std::unique_ptr<TUndoUnit> undoUnit_;  // goes before the system menu that holds its entry
+  bool working_ = false;                 // a TWork is under way
   bool destroyed_ = false;
   bool quitting_ = false;  // the loop has been told to end, or the owner object is going
 

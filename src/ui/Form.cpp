@@ -151,6 +151,7 @@ int TForm::ShowModal() {
     modal_ = true;
     ShowWindow(form, SW_SHOW);
     SetActiveWindow(form);
+    if (ModalShownHook) ModalShownHook(*this);
     MSG msg;
     // The program ending closes the box as by Cancel; the request stands for the program's loop.
     while (modalResult_ == kMrNone && IsWindow(form) && !Application().Terminating()) {

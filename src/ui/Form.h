@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "ui/Controls.h"
 #include "ui/Window.h"
 #include "ui/WindowRoles.h"
@@ -51,6 +53,9 @@ class TForm : public TWindow, public TFormRole {
   void BringForward();
   void SetModalResult(int result) override { modalResult_ = result; }
   bool Modal() const { return modal_; }
+
+  // A seam for tests: runs each time a form has been shown modally, before its loop waits.
+  static inline std::function<void(TForm&)> ModalShownHook;
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+
 namespace sequora::testing {
 
 namespace {
@@ -18,6 +20,10 @@ TModalSteps::TModalSteps() {
   CreateHandle(params);
 }
 
+TModalSteps::~TModalSteps() {
+  if (eachShowing_) ui::TForm::ModalShownHook = nullptr;
+}
+
 TModalSteps& TModalSteps::Then(std::function<void()> step) {
   steps_.push_back(std::move(step));
   return *this;
@@ -29,16 +35,40 @@ void TModalSteps::Start(ui::TForm& form) {
   PostMessageW(Handle(), kStep, 0, 0);
 }
 
+void TModalSteps::StartForEachShowing() {
+  eachShowing_ = true;
+  next_ = 0;
+  ui::TForm::ModalShownHook = [this](ui::TForm& form) {
+    // Such a form may be gone before a late message comes: it is found again by its window.
+    formWindow_ = form.Handle();
+    if (next_ < steps_.size()) {
+      PostMessageW(Handle(), kStep, 0, 0);
+    } else {
+      ADD_FAILURE() << "a modal form is shown after the last step";
+      PostMessageW(Handle(), kCheck, 0, 0);
+    }
+  };
+}
+
+ui::TForm* TModalSteps::Shown() const { return ui::TForm::OfWindow(formWindow_); }
+
 LRESULT TModalSteps::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  const auto waiting = [this] {
-    return form_ && form_->Modal() && form_->ModalResult() == ui::kMrNone;
+  ui::TForm* const form = eachShowing_ ? ui::TForm::OfWindow(formWindow_) : form_;
+  const auto waiting = [form] {
+    return form && form->Modal() && form->ModalResult() == ui::kMrNone;
   };
   switch (msg) {
     case kStep:
       if (next_ >= steps_.size()) return 0;
-      steps_[next_++]();
-      // The next step; after the last, a last look once what it set off has been handled.
-      if (next_ < steps_.size()) {
+      // A step that throws fails the test; the form is then looked at as after any step.
+      try {
+        steps_[next_++]();
+      } catch (const std::exception& error) {
+        ADD_FAILURE() << "a step threw: " << error.what();
+      }
+      // The next step (in its own showing, when each has one); after the last, a last look once
+      // what it set off has been handled.
+      if (next_ < steps_.size() && !eachShowing_) {
         PostMessageW(Handle(), kStep, 0, 0);
       } else if (waiting()) {
         PostMessageW(Handle(), kCheck, 0, 0);
@@ -47,7 +77,7 @@ LRESULT TModalSteps::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case kCheck:
       if (waiting()) {
         ADD_FAILURE() << "the modal form is still shown after the last step";
-        form_->SetModalResult(ui::kMrCancel);
+        form->SetModalResult(ui::kMrCancel);
       }
       return 0;
     default: return DefaultMessage(msg, wParam, lParam);

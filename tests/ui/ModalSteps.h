@@ -17,10 +17,18 @@ namespace sequora::testing {
 class TModalSteps : public ui::TWindow {
  public:
   TModalSteps();
+  ~TModalSteps() override;
 
   TModalSteps& Then(std::function<void()> step);
   // Posts the first step; call it right before the form is shown.
   void Start(ui::TForm& form);
+  // For forms made and shown one after another by the code under test (a question, then a
+  // report): each step runs in a showing of its own, the first step in the next form shown
+  // modally, the second in the one after, and so on. A form shown when no step is left fails
+  // the test and is closed as by Cancel.
+  void StartForEachShowing();
+  // The form whose showing runs the step now (after StartForEachShowing); null when none does.
+  ui::TForm* Shown() const;
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -29,6 +37,8 @@ class TModalSteps : public ui::TWindow {
   std::vector<std::function<void()>> steps_;
   ui::TForm* form_ = nullptr;
   std::size_t next_ = 0;
+  bool eachShowing_ = false;
+  HWND formWindow_ = nullptr;
 };
 
 }  // namespace sequora::testing

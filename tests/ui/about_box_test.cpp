@@ -28,24 +28,27 @@ RECT PlaceIn(HWND parent, HWND child) {
   return r;
 }
 
-// Both window menus end with a separator and About: the main window's (which is the taskbar
-// button's) and the application window's; when the window goes, the application window's menu
-// is as it was.
+// Both window menus have a separator and About after their standard entries, then the undo's
+// entry: the main window's (which is the taskbar button's) and the application window's; when
+// the window goes, the application window's menu is as it was.
 TEST_F(MainWindowTest, WindowMenusEndWithAbout) {
   TMainForm& form = Open();
   HMENU formMenu = GetSystemMenu(form.Handle(), FALSE);
   HMENU appMenu = GetSystemMenu(ui::Application().Handle(), FALSE);
-  EXPECT_EQ(MenuEntries(formMenu), (Strings{"Restore", "Move", "Size", "Minimize", "Maximize", "-",
-                                            "Close", "-", "&About...\t"}));
-  EXPECT_EQ(MenuEntries(appMenu), (Strings{"Restore", "Minimize", "-", "Close", "-", "&About..."}));
+  const std::string undo = "&Undo Last Renaming...";
+  EXPECT_EQ(MenuEntries(formMenu),
+            (Strings{"Restore", "Move", "Size", "Minimize", "Maximize", "-", "Close", "-",
+                     "&About...\t", "-", undo + "\tCtrl+Z (grayed)"}));
+  EXPECT_EQ(MenuEntries(appMenu), (Strings{"Restore", "Minimize", "-", "Close", "-", "&About...",
+                                           "-", undo + " (grayed)"}));
   wchar_t text[64] = {};
-  GetMenuStringW(formMenu, static_cast<UINT>(GetMenuItemCount(formMenu) - 1), text, 64,
+  GetMenuStringW(formMenu, static_cast<UINT>(GetMenuItemCount(formMenu) - 3), text, 64,
                  MF_BYPOSITION);
   EXPECT_STREQ(text, L"&About...\t");
-  GetMenuStringW(appMenu, static_cast<UINT>(GetMenuItemCount(appMenu) - 1), text, 64,
+  GetMenuStringW(appMenu, static_cast<UINT>(GetMenuItemCount(appMenu) - 3), text, 64,
                  MF_BYPOSITION);
   EXPECT_STREQ(text, L"&About...");
-  EXPECT_EQ(GetMenuItemID(formMenu, GetMenuItemCount(formMenu) - 1), form.About1().Command());
+  EXPECT_EQ(GetMenuItemID(formMenu, GetMenuItemCount(formMenu) - 3), form.About1().Command());
 
   aboutBox_.reset();
   form_.reset();

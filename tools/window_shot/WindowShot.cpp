@@ -17,6 +17,8 @@
 
 #include "app/AboutUnit.h"
 #include "app/MainUnit.h"
+#include "app/MessageForm.h"
+#include "app/UndoUnit.h"
 #include "base/Utf16.h"
 #include "wincomponents/kcBase.h"
 #include "settings/StoredSettings.h"
@@ -62,6 +64,46 @@ void WhileOpen(const std::function<void()>& open, std::function<void()> whileOpe
   open();
 }
 
+// The window menu opened over the window, pictured as `name` with the window.
+void ShotWindowMenu(TMainForm& form, const char* name) {
+  Settle();
+  WhileOpen([&] { SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_KEYMENU, ' '); },
+            [&form, name] {
+              RECT r{}, menu{};
+              GetWindowRect(form.Handle(), &r);
+              if (HWND popup = FindWindowW(L"#32768", nullptr)) {
+                UpdateWindow(popup);
+                GetWindowRect(popup, &menu);
+                UnionRect(&r, &r, &menu);
+              }
+              ShotRect(name, r);
+              EndMenu();
+            });
+}
+
+// Pictures each box of ours as it comes to wait for the user, naming them in turn, and closes
+// each with OK; work between two boxes may take any time.
+void ShotBoxesAsTheyShow(std::vector<const char*> names) {
+  static std::vector<const char*> pending;
+  static std::size_t next = 0;
+  static bool shooting = false;
+  pending = std::move(names);
+  next = 0;
+  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    auto* box =
+        dynamic_cast<sequora::TMessageForm*>(sequora::ui::TForm::OfWindow(GetActiveWindow()));
+    if (shooting || !box || !box->Modal() || box->ModalResult() != sequora::ui::kMrNone) return;
+    shooting = true;
+    if (next + 1 >= pending.size()) KillTimer(nullptr, id);
+    Settle();
+    RECT r{};
+    GetWindowRect(box->Handle(), &r);
+    ShotRect(pending[next++], r);
+    box->SetModalResult(sequora::ui::kMrOk);
+    shooting = false;
+  });
+}
+
 void Resize(TMainForm& form, int width, int height) {
   SetWindowPos(form.Handle(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
 }
@@ -102,22 +144,7 @@ const TScenario kScenarios[] = {
     // Rows of files and a folder, each with its picture.
     {"icons", [](TMainForm& form, const sequora::ui::TScaler&) { Shot(form, "rows"); }},
     // The window menu open over the window: the standard entries, a separator and About.
-    {"sysmenu",
-     [](TMainForm& form, const sequora::ui::TScaler&) {
-       Settle();
-       WhileOpen([&] { SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_KEYMENU, ' '); },
-                 [&] {
-                   RECT r{}, menu{};
-                   GetWindowRect(form.Handle(), &r);
-                   if (HWND popup = FindWindowW(L"#32768", nullptr)) {
-                     UpdateWindow(popup);
-                     GetWindowRect(popup, &menu);
-                     UnionRect(&r, &r, &menu);
-                   }
-                   ShotRect("open", r);
-                   EndMenu();
-                 });
-     }},
+    {"sysmenu", [](TMainForm& form, const sequora::ui::TScaler&) { ShotWindowMenu(form, "open"); }},
     // The About box, chosen from the window menu.
     {"about",
      [](TMainForm& form, const sequora::ui::TScaler&) {
@@ -130,6 +157,23 @@ const TScenario kScenarios[] = {
                    ShotRect("box", r);
                    sequora::AboutBox->SetModalResult(sequora::ui::kMrOk);
                  });
+     }},
+    // The undo of a run: the window menu with its entry, the question, and the report, which
+    // names the file whose old name was taken again meanwhile.
+    {"undo",
+     [](TMainForm& form, const sequora::ui::TScaler&) {
+       Settle();
+       const std::string first = std::string(form.FileList().OldName(0));
+       std::string folder = form.FileList().FolderText(0);
+       if (!folder.empty() && folder.back() != '\\') folder += '\\';
+       SendMessageW(form.OkBtn(), BM_CLICK, 0, 0);
+       const HANDLE taken = CreateFileW(sequora::Widen(folder + first).c_str(), GENERIC_WRITE, 0,
+                                        nullptr, CREATE_NEW, 0, nullptr);
+       if (taken != INVALID_HANDLE_VALUE) CloseHandle(taken);
+       ShotWindowMenu(form, "menu");
+       ShotBoxesAsTheyShow({"question", "report"});
+       form.UndoUnit().Undo1Click();
+       Shot(form, "after");
      }},
     // The window at its design size, grown, and back again.
     {"resize",
