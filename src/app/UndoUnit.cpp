@@ -2,6 +2,7 @@
 #include "app/UndoUnit.h"
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -118,8 +119,9 @@ std::string LeftAloneLine(const TUndoOutcome& row, std::size_t ordinal, bool wit
         .append(": ")
         .append(row.ErrorText());
   }
-  std::string line = row.OldName + " (now " + row.NewName + ")";
-  if (withFolder) line.append(" in ").append(FolderText(row.Folder));
+  std::string line(row.OldName);
+  line.append(" (now ").append(row.NewName).append(")");
+  if (withFolder) line.append(" in ").append(FolderText(std::string(row.Folder)));
   return line.append(": ").append(row.ErrorText());
 }
 
@@ -177,20 +179,20 @@ std::optional<TRunSummary> RunToUndo() {
 }
 
 // The whole record of the run; none, after saying so, when it cannot be read.
-std::optional<TRecordedRun> ReadRun(TRunSummary& summary) {
-  std::optional<TRecordedRun> run;
+std::shared_ptr<const TRecordedRun> ReadRun(TRunSummary& summary) {
+  std::shared_ptr<const TRecordedRun> run;
   try {
-    run = ReadRecordedRun(summary.Path);
+    run = std::make_shared<const TRecordedRun>(ReadRecordedRun(summary.Path));
   } catch (const TJournalError& error) {
     Tell(TMessageKind::Warning, Unreadable(summary, error.what()));
-    return std::nullopt;
+    return nullptr;
   }
   if (ReadableRows(*run) == 0 && run->DamagedRows > 0) {
     Tell(TMessageKind::Warning,
          Unreadable(summary, std::string("None of its ")
                                  .append(Counted(run->DamagedRows, "row", "rows"))
                                  .append(" can be read.")));
-    return std::nullopt;
+    return nullptr;
   }
   // The counts of a run that died are made true from what its files show now.
   CountDiedRun(summary);
@@ -252,7 +254,7 @@ bool TUndoUnit::ListViewKey(UINT msg, WPARAM key) {
 void TUndoUnit::Undo1Click() {
   if (form_.Working()) return;
   std::optional<TRunSummary> summary = RunToUndo();
-  std::optional<TRecordedRun> run = summary ? ReadRun(*summary) : std::nullopt;
+  const std::shared_ptr<const TRecordedRun> run = summary ? ReadRun(*summary) : nullptr;
   if (!run) {
     UpdateEntry();
     return;
@@ -266,7 +268,7 @@ void TUndoUnit::Undo1Click() {
       work.Show("Undoing", done, total);
     };
     try {
-      report = UndoRecordedRun(*run, options);
+      report = UndoRecordedRun(run, options);
     } catch (const TJournalError& error) {
       throw Exception(std::string("The undo could not be recorded, so nothing was renamed: ") +
                       error.what());
