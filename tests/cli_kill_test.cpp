@@ -107,7 +107,10 @@ TEST_P(CliKillTest, TheNextUndoPutsEveryFileBack) {
     const std::optional<TJson> runs = ReadJsonDocument(history.Out);
     ASSERT_TRUE(runs && (*runs)["runs"].Items.size() == 1) << history.Out;
     const TJson& run = (*runs)["runs"].Items[0];
-    EXPECT_FALSE(run["ended"].Flag);
+    // A kill that lands after the run's last line finds it ended, with every file renamed.
+    if (run["ended"].Flag) {
+      EXPECT_EQ(renamed, static_cast<std::size_t>(kFiles)) << history.Out;
+    }
     EXPECT_EQ(run["renamed"].Number, static_cast<double>(renamed)) << history.Out;
     EXPECT_GE(renamed, c.RunKilled);
   }
