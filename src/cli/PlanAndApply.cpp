@@ -133,6 +133,7 @@ int RunPlan(const TCliOptions& options) {
   list.Options = options.Naming;
   list.SetSort(options.Sort);
   ReadEntries(options, showProgress, list);
+  list.ReleaseSortKeys();  // every row is in and in order
   if (options.CountText) list.Options.Count = *options.CountText;
   CheckNumbersFit(options, list);
 

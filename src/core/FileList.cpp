@@ -514,6 +514,12 @@ void TFileList::Retain(const std::vector<bool>& keep) {
   Compact();
 }
 
+void TFileList::ReleaseSortKeys() {
+  for (TRow& row : rows_) row.KeyAt = kNoKey;
+  std::string().swap(keys_);
+  keysMade_ = false;
+}
+
 // Folders no row names any more are let go (their pins closed); the buffers are rebuilt once
 // the text of deleted rows outweighs the rest.
 void TFileList::Compact() {

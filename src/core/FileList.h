@@ -87,6 +87,9 @@ class TFileList {
   void EndBatch();
 
   std::size_t Count() const { return sorted_; }
+  // Lets go of the collation keys when no more rows will come (a plan read whole): they are
+  // the sort's alone, and a later add makes them again for every row.
+  void ReleaseSortKeys();
   // Everything the row shows, made now.
   TFileRow Row(std::size_t index) const;
 

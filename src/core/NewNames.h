@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +21,12 @@ class TNewNames {
 
   // Building: append a name's bytes to Text(), then close it with EndName.
   std::string& Text() { return text_; }
-  void EndName() { ends_.push_back(text_.size()); }
+  void EndName() {
+    // Offsets of 32 bits, as the list's own: a list holds less than 4 GiB of names.
+    if (text_.size() > std::numeric_limits<std::uint32_t>::max())
+      throw std::length_error("the new names are too long for one list");
+    ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+  }
   void Reserve(std::size_t names, std::size_t bytes) {
     ends_.reserve(names);
     text_.reserve(bytes);
@@ -27,7 +34,7 @@ class TNewNames {
 
  private:
   std::string text_;
-  std::vector<std::size_t> ends_;
+  std::vector<std::uint32_t> ends_;
 };
 
 }  // namespace sequora

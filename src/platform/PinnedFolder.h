@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,6 +111,10 @@ class TPinnedFolder {
   bool NameExists(std::string_view name) const;
   // What `name` holds now; nullopt when nothing has that name (or it cannot be looked at).
   std::optional<TNameIdentity> Identify(std::string_view name) const;
+  // Calls `visit` with each name the folder holds (not "." and "..") while it returns true;
+  // true when every name was visited. False when the folder cannot be listed, or is not listed
+  // on this system (Windows), or `visit` stopped: the caller then looks names up one by one.
+  bool ListNames(const std::function<bool(std::string_view)>& visit) const;
   // Removes `name` when it is a name of `file` that the file does not need: the file has more
   // than `namesBefore` names and is no folder. The check and the removal cannot be told apart by
   // another program: on POSIX the name is first moved to a private name of its own (never

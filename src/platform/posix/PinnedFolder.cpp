@@ -3,6 +3,7 @@
 #include "platform/PinnedFolder.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -149,6 +150,30 @@ std::optional<TNameIdentity> TPinnedFolder::Identify(std::string_view name) cons
   found.Size = S_ISREG(st.stx_mode) ? static_cast<std::int64_t>(st.stx_size) : 0;
   found.Names = st.stx_nlink;
   return found;
+}
+
+bool TPinnedFolder::ListNames(const std::function<bool(std::string_view)>& visit) const {
+  if (!handle_) return false;
+  const int fd = ::openat(handle_.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* folder = ::fdopendir(fd);
+  if (!folder) {
+    ::close(fd);
+    return false;
+  }
+  bool whole = false;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(folder);
+    if (!entry) {
+      whole = errno == 0;
+      break;
+    }
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != ".." && !visit(name)) break;
+  }
+  ::closedir(folder);
+  return whole;
 }
 
 TSysError TPinnedFolder::RemoveExtraName(std::string_view name, const TFileIdentity& file,

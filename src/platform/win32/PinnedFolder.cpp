@@ -287,6 +287,9 @@ bool TPinnedFolder::NameExists(std::string_view name) const {
   return NT_SUCCESS(status) || !IsNotFound(ErrorOfStatus(status));
 }
 
+// Names are looked up one by one here: a listing would have to fold case as the volume does.
+bool TPinnedFolder::ListNames(const std::function<bool(std::string_view)>&) const { return false; }
+
 std::optional<TNameIdentity> TPinnedFolder::Identify(std::string_view name) const {
   if (!handle_ || name.empty()) return std::nullopt;
   TKernelHandle look;
