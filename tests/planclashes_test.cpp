@@ -18,9 +18,9 @@ namespace {
 
 struct TOutsideCase {
   std::string Label;
-  std::size_t Rows;           // rows in the folder: few are looked up, many listed
-  std::string OtherOutside;   // one more file outside the set, "" for none
-  std::size_t Crowd = 0;      // files outside the set besides
+  std::size_t Rows;          // rows in the folder: few are looked up, many listed
+  std::string OtherOutside;  // one more file outside the set, "" for none
+  std::size_t Crowd = 0;     // files outside the set besides
 };
 void PrintTo(const TOutsideCase& c, std::ostream* out) { *out << c.Label; }
 

@@ -16,7 +16,10 @@
 #include "app/MessageForm.h"
 #include "app/UndoUnit.h"
 #include "base/Utf16.h"
+#include "core/FileList.h"
+#include "core/RenameRun.h"
 #include "core/RunRecords.h"
+#include "core/StepRunner.h"
 #include "platform/StateFiles.h"
 #include "support/Files.h"
 #include "ui/Controls.h"
@@ -391,6 +394,40 @@ TEST_F(MainWindowUndoTest, CtrlZUndoesInTheListAndTypingInAField) {
   }
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(Exists("a.txt"));
+}
+
+// A run that died part-way (its record has no end) is taken back as far as it went: the
+// question counts the files it renamed, and those go back.
+TEST_F(MainWindowUndoTest, ARunThatDiedPartWayGoesBack) {
+  const Strings paths = MakeFiles({"a.txt", "b.txt", "c.txt", "d.txt"});
+  TFileList list;
+  list.Options.BaseName = "Renamed";
+  for (const std::string& path : paths) list.AddToBatch(path);
+  list.EndBatch();
+  TRunOptions options;
+  options.Record = true;
+  options.StopAfterSteps = 2;  // as if the program were killed before its third rename
+  EXPECT_THROW(sequora::RunRenames(list, list.ComposeNames(), options), TStoppedAtStep);
+  ASSERT_FALSE(Exists("a.txt") || Exists("b.txt"));
+  Open({});
+
+  std::string question, report;
+  TModalSteps steps;
+  steps
+      .Then([&] {
+        question = ShownBox(steps).Text();
+        PressKey(GetFocus(), VK_RETURN);
+      })
+      .Then([&] {
+        report = ShownBox(steps).Text();
+        PressKey(GetFocus(), VK_RETURN);
+      });
+  steps.StartForEachShowing();
+  ChooseUndo();
+  EXPECT_TRUE(Contains(question, "\n\nIt renamed 2 files in ")) << question;
+  EXPECT_TRUE(report.starts_with("2 files were put back under their old names.")) << report;
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) EXPECT_EQ(Content(name), name);
+  EXPECT_TRUE(errorBoxes_.empty()) << errorBoxes_[0];
 }
 
 }  // namespace
