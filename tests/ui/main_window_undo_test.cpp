@@ -22,7 +22,7 @@
 #include "ui/Controls.h"
 #include "ui/DropTarget.h"
 
-namespace sequora::testing {
+namespace sequora::test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -394,4 +394,4 @@ TEST_F(MainWindowUndoTest, CtrlZUndoesInTheListAndTypingInAField) {
 }
 
 }  // namespace
-}  // namespace sequora::testing
+}  // namespace sequora::test
