@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-namespace sequora {
+namespace sequora::test {
 namespace {
 
 TEST(ProgressTextTest, SaysDoneOfTotalTheRateAndTheTimeLeft) {
@@ -158,4 +158,4 @@ TEST(TerminalTableTest, LinesFitTheWidth) {
 }
 
 }  // namespace
-}  // namespace sequora
+}  // namespace sequora::test

@@ -18,12 +18,8 @@
 #include "wincomponents/kcBase.h"
 #include "support/RegistryValues.h"
 
-namespace sequora {
+namespace sequora::test {
 namespace {
-
-using test::Bytes;
-using test::BytesOf;
-using test::Utf16Bytes;
 
 // What an operation gave: its result as text, or which of the component's errors it raised
 // ("type", "get", "set", "create"), checked to name the value or key.
@@ -704,4 +700,4 @@ TEST_F(RegistryTest, HiveOperationsOnMissingKeysFail) {
 }
 
 }  // namespace
-}  // namespace sequora
+}  // namespace sequora::test

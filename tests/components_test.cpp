@@ -5,7 +5,7 @@
 #include "components/kcTypes.h"
 #include "components/kcUtils.h"
 
-namespace sequora {
+namespace sequora::test {
 namespace {
 
 TEST(PosText, FindsFirstOccurrenceByExactBytes) {
@@ -85,4 +85,4 @@ TEST(THKEY, NamesRoundTripInOrdinalOrder) {
 }
 
 }  // namespace
-}  // namespace sequora
+}  // namespace sequora::test

@@ -6,7 +6,7 @@
 #include "core/Compose.h"
 #include "core/FieldInt.h"
 
-namespace sequora {
+namespace sequora::test {
 namespace {
 
 TEST(FieldToInt, ReadsWellFormedAndMalformedTexts) {
@@ -150,4 +150,4 @@ TEST(ComposeNewName, BackslashAndColonArePartOfAPosixName) {
 #endif
 
 }  // namespace
-}  // namespace sequora
+}  // namespace sequora::test

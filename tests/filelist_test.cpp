@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "support/Files.h"
+#include "support/ListSupport.h"
 #include "support/TempDir.h"
 #include "core/FileList.h"
 
@@ -11,10 +12,8 @@
 #include "platform/posix/CollationLocale.h"
 #endif
 
-namespace sequora {
+namespace sequora::test {
 namespace {
-
-using test::TempDir;
 
 std::vector<std::string> OldNames(const TFileList& list) {
   std::vector<std::string> names;
@@ -60,8 +59,8 @@ class FileListTest : public ::testing::Test {
 };
 
 TEST_F(FileListTest, RowsFollowSortedOldNamesNotAddOrder) {
-  list_.AddFile(dir_.Write("b.txt"));
-  list_.AddFile(dir_.Write("a.txt"));
+  AddFile(list_, dir_.Write("b.txt"));
+  AddFile(list_, dir_.Write("a.txt"));
   ASSERT_EQ(OldNames(list_), (std::vector<std::string>{"a.txt", "b.txt"}));
   list_.Options.BaseName = "";
   list_.Options.Separator = "-";
@@ -71,17 +70,17 @@ TEST_F(FileListTest, RowsFollowSortedOldNamesNotAddOrder) {
 
 TEST_F(FileListTest, BatchIsSortedOnceAndCountWrittenWithRowCount) {
   list_.Options.Count = "0";
-  list_.AddFiles({dir_.Write("c.txt"), dir_.Write("9.txt"), dir_.Write("10.txt")});
+  AddFiles(list_, {dir_.Write("c.txt"), dir_.Write("9.txt"), dir_.Write("10.txt")});
   EXPECT_EQ(OldNames(list_), (std::vector<std::string>{"10.txt", "9.txt", "c.txt"}));
   EXPECT_EQ(list_.Options.Count, "3");
 
   list_.Options.Count = "100";  // typed by the user; the next add writes over it
-  list_.AddFiles({dir_.Write("b.txt"), dir_.Write("a.txt")});
+  AddFiles(list_, {dir_.Write("b.txt"), dir_.Write("a.txt")});
   EXPECT_EQ(OldNames(list_),
             (std::vector<std::string>{"10.txt", "9.txt", "a.txt", "b.txt", "c.txt"}));
   EXPECT_EQ(list_.Options.Count, "5");
 
-  list_.AddFile(dir_.Write("d.txt"));
+  AddFile(list_, dir_.Write("d.txt"));
   EXPECT_EQ(list_.Options.Count, "6");
 }
 
@@ -94,9 +93,9 @@ TEST_F(FileListTest, ShuffledBatchesMergeIntoOneSortedList) {
     std::snprintf(name, sizeof name, "n%03d", (i * 7919) % 300);
     paths.push_back(dir_ / name);
   }
-  list_.AddFiles({paths.begin(), paths.begin() + 100});
-  list_.AddFiles({paths.begin() + 100, paths.begin() + 250});
-  list_.AddFiles({paths.begin() + 250, paths.end()});
+  AddFiles(list_, {paths.begin(), paths.begin() + 100});
+  AddFiles(list_, {paths.begin() + 100, paths.begin() + 250});
+  AddFiles(list_, {paths.begin() + 250, paths.end()});
   ASSERT_EQ(list_.Count(), 300u);
   for (std::size_t i = 0; i < list_.Count(); ++i) {
     char name[24];
@@ -108,11 +107,11 @@ TEST_F(FileListTest, ShuffledBatchesMergeIntoOneSortedList) {
 // A list of ASCII names may sort by short keys; a later batch with another name must still merge
 // into one order with the rows already there.
 TEST_F(FileListTest, AsciiNamesAndOthersSortInOneOrder) {
-  list_.AddFiles({dir_.Write("Zebra"), dir_.Write("apple"), dir_.Write("Apple"), dir_.Write("b")});
-  list_.AddFiles({dir_.Write("\xC3\xA9t\xC3\xA9"), dir_.Write("ant"), dir_.Write("c")});
+  AddFiles(list_, {dir_.Write("Zebra"), dir_.Write("apple"), dir_.Write("Apple"), dir_.Write("b")});
+  AddFiles(list_, {dir_.Write("\xC3\xA9t\xC3\xA9"), dir_.Write("ant"), dir_.Write("c")});
   EXPECT_EQ(OldNames(list_), (std::vector<std::string>{"ant", "apple", "Apple", "b", "c",
                                                        "\xC3\xA9t\xC3\xA9", "Zebra"}));
-  list_.AddFiles({dir_.Write("d"), dir_.Write("ab")});
+  AddFiles(list_, {dir_.Write("d"), dir_.Write("ab")});
   EXPECT_EQ(OldNames(list_), (std::vector<std::string>{"ab", "ant", "apple", "Apple", "b", "c", "d",
                                                        "\xC3\xA9t\xC3\xA9", "Zebra"}));
 }
@@ -127,9 +126,9 @@ TEST_F(FileListTest, NamesAlikeBeyondTheKeyPrefixSortAsWhenAddedOneByOne) {
                                        "holiday-photo-2024-A.jpg", "holiday-photo-2024.jpg"};
   std::vector<std::string> paths;
   for (const std::string& name : names) paths.push_back(dir_.Write(name));
-  list_.AddFiles(paths);
+  AddFiles(list_, paths);
   TFileList oneByOne;
-  for (const std::string& path : paths) oneByOne.AddFile(path);
+  for (const std::string& path : paths) AddFile(oneByOne, path);
   EXPECT_EQ(OldNames(list_), OldNames(oneByOne));
   EXPECT_EQ(list_.Count(), names.size());
 }
@@ -138,7 +137,8 @@ TEST_F(FileListTest, NamesAlikeBeyondTheKeyPrefixSortAsWhenAddedOneByOne) {
 // Where the locale joins ASCII letters (Czech "ch" sorts after "h"), ASCII names keep its order.
 TEST_F(FileListTest, AsciiNamesFollowTheLocalesContractions) {
   platform::SetCollationLocale("cs_CZ");
-  list_.AddFiles({dir_.Write("chata"), dir_.Write("hrad"), dir_.Write("cesta"), dir_.Write("ida")});
+  AddFiles(list_,
+           {dir_.Write("chata"), dir_.Write("hrad"), dir_.Write("cesta"), dir_.Write("ida")});
   platform::SetCollationLocale("");
   EXPECT_EQ(OldNames(list_), (std::vector<std::string>{"cesta", "hrad", "chata", "ida"}));
 }
@@ -171,8 +171,8 @@ TEST_F(FileListTest, NaturalOrderComparesDigitRunsAsNumbers) {
     std::vector<std::string> paths;
     for (const std::string& name : c.Added) paths.push_back(dir.Write(name));
     const auto middle = paths.begin() + static_cast<std::ptrdiff_t>(paths.size() / 2);
-    list.AddFiles({paths.begin(), middle});
-    list.AddFiles({middle, paths.end()});
+    AddFiles(list, {paths.begin(), middle});
+    AddFiles(list, {middle, paths.end()});
     EXPECT_EQ(OldNames(list), c.Expected);
   }
 }
@@ -188,8 +188,8 @@ TEST(DigitsAsNumbers, EachRunWritesItsLengthFirst) {
 TEST_F(FileListTest, EqualNamesInTwoFoldersKeepTheirAddOrder) {
   const std::string first = dir_.Write("x/same.txt");
   const std::string second = dir_.Write("y/same.txt");
-  list_.AddFiles({second, first});
-  list_.AddFile(dir_.Write("z/same.txt"));
+  AddFiles(list_, {second, first});
+  AddFile(list_, dir_.Write("z/same.txt"));
   ASSERT_EQ(list_.Count(), 3u);
   EXPECT_EQ(list_.Row(0).Folder, dir_ / "y" + std::string(1, test::fs::path::preferred_separator));
   EXPECT_EQ(list_.Row(1).Folder, dir_ / "x" + std::string(1, test::fs::path::preferred_separator));
@@ -199,7 +199,7 @@ TEST_F(FileListTest, EqualNamesInTwoFoldersKeepTheirAddOrder) {
 TEST_F(FileListTest, FileFolderMissingAndTrailingSeparatorRows) {
   const std::string file = dir_.Write("data.bin", "12345");
   test::fs::create_directory(dir_.Path() / "sub");
-  list_.AddFiles({file, dir_ / "sub", dir_ / "missing.txt", dir_.FolderText()});
+  AddFiles(list_, {file, dir_ / "sub", dir_ / "missing.txt", dir_.FolderText()});
 
   ASSERT_EQ(list_.Count(), 4u);
   const TFileRow& trailing = list_.Row(0);  // the empty old name sorts first
@@ -232,7 +232,7 @@ TEST_F(FileListTest, BareNameIsReadRelativeToWorkingFolder) {
   dir_.Write("bare.txt", "abc");
   const auto previous = test::fs::current_path();
   test::fs::current_path(dir_.Path());
-  list_.AddFile("bare.txt");
+  AddFile(list_, "bare.txt");
   test::fs::current_path(previous);
   ASSERT_EQ(list_.Count(), 1u);
   EXPECT_EQ(list_.Row(0).Folder, "");
@@ -240,13 +240,13 @@ TEST_F(FileListTest, BareNameIsReadRelativeToWorkingFolder) {
 }
 
 TEST_F(FileListTest, DeleteRenumbersWithoutResortingOrTouchingCount) {
-  list_.AddFiles({dir_.Write("a"), dir_.Write("b"), dir_.Write("c"), dir_.Write("d")});
+  AddFiles(list_, {dir_.Write("a"), dir_.Write("b"), dir_.Write("c"), dir_.Write("d")});
   list_.Options.BaseName = "   ";
   list_.Options.Count = "0";
   list_.Delete({2, 0, 2});
   EXPECT_EQ(OldNames(list_), (std::vector<std::string>{"b", "d"}));
   EXPECT_EQ(list_.Options.Count, "0");
-  EXPECT_EQ(list_.ComposeAllNames(), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(ComposeAllNames(list_), (std::vector<std::string>{"1", "2"}));
 }
 
 // A row's name composed when it is shown equals the name the whole list composes for the run,
@@ -297,8 +297,8 @@ TEST_F(FileListTest, NamesComposedWhenShownEqualTheWholeListsNames) {
        {"998_Trip.jpg", "999_Trip.jpg", "1000_Trip.TXT", "1001_Trip.GZ", "1002_Trip"}},
   };
   // Two folders, two batches, neither in sorted order; a.jpg is in both folders.
-  list_.AddFiles({dir_.Write("two/d"), dir_.Write("one/b.TXT"), dir_.Write("one/a.jpg")});
-  list_.AddFiles({dir_.Write("two/c.Tar.GZ"), dir_.Write("two/a.jpg")});
+  AddFiles(list_, {dir_.Write("two/d"), dir_.Write("one/b.TXT"), dir_.Write("one/a.jpg")});
+  AddFiles(list_, {dir_.Write("two/c.Tar.GZ"), dir_.Write("two/a.jpg")});
   ASSERT_EQ(OldNames(list_),
             (std::vector<std::string>{"a.jpg", "a.jpg", "b.TXT", "c.Tar.GZ", "d"}));
   EXPECT_EQ(list_.Row(0).Folder, dir_.FolderText() + "one" + dir_.FolderText().back());
@@ -327,4 +327,4 @@ TEST_F(FileListTest, NamesComposedWhenShownEqualTheWholeListsNames) {
 }
 
 }  // namespace
-}  // namespace sequora
+}  // namespace sequora::test

@@ -20,12 +20,8 @@
 #include <unistd.h>
 #endif
 
-namespace sequora {
+namespace sequora::test {
 namespace {
-
-using test::ReadAll;
-using test::TempDir;
-namespace fs = test::fs;
 
 // A row as a test gives it to the record.
 struct TRowText {
@@ -430,4 +426,4 @@ TEST_F(JournalTest, ARunsFolderOthersMayWriteIsRefused) {
 #endif
 
 }  // namespace
-}  // namespace sequora
+}  // namespace sequora::test

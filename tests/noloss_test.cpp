@@ -20,6 +20,7 @@
 #include "core/FileList.h"
 #include "core/RenameRun.h"
 #include "support/Files.h"
+#include "support/ListSupport.h"
 #include "support/RunSupport.h"
 #include "support/TempDir.h"
 
@@ -29,9 +30,7 @@
 #include "base/WinHandles.h"
 #endif
 
-using namespace sequora;
-using namespace sequora::test;
-
+namespace sequora::test {
 namespace {
 
 #ifdef _WIN32
@@ -259,7 +258,7 @@ void NoLoss::RunCase(std::uint64_t seed) {
   const bool listsFolderOne = Chance(random, 20);
   if (listsFolderOne) paths.push_back(Utf8(root / "one"));
   std::shuffle(paths.begin(), paths.end(), random);
-  list.AddFiles(paths);
+  AddFiles(list, paths);
   ASSERT_EQ(list.Count(), entries.size() + (listsFolderOne ? 1 : 0));
   if (options.BaseName == "   ") {
     options.Count = "0";
@@ -268,7 +267,7 @@ void NoLoss::RunCase(std::uint64_t seed) {
   }
 
   // Which entry each row stands for, and what it is to be called.
-  const std::vector<std::string> planned = list.ComposeAllNames();
+  const std::vector<std::string> planned = ComposeAllNames(list);
   std::vector<std::size_t> entryOfRow(list.Count());
   for (std::size_t i = 0; i < list.Count(); ++i) {
     const std::string rowPath = list.Row(i).Folder + list.Row(i).OldName;
@@ -468,3 +467,4 @@ TEST_F(NoLoss, RandomRunsLoseNothingAndReportTruly) {
 }
 
 }  // namespace
+}  // namespace sequora::test

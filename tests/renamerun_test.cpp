@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Files.h"
+#include "support/ListSupport.h"
 #include "support/RunSupport.h"
 #include "support/TempDir.h"
 #include "core/JournalReader.h"
@@ -11,13 +12,8 @@
 #include <windows.h>
 #endif
 
-namespace sequora {
+namespace sequora::test {
 namespace {
-
-using test::FsPath;
-using test::ReadAll;
-using test::TempDir;
-namespace fs = test::fs;
 
 class RenameRunTest : public ::testing::Test {
  protected:
@@ -36,7 +32,7 @@ class RenameRunTest : public ::testing::Test {
 };
 
 TEST_F(RenameRunTest, RenamesEveryRowInListOrderAndEmptiesTheList) {
-  list_.AddFiles({dir_.Write("c.txt", "C"), dir_.Write("a.txt", "A"), dir_.Write("b.txt", "B")});
+  AddFiles(list_, {dir_.Write("c.txt", "C"), dir_.Write("a.txt", "A"), dir_.Write("b.txt", "B")});
   NumbersOnly("1");
   const auto outcomes = test::RunComposed(list_);
   ASSERT_EQ(outcomes.size(), 3u);
@@ -56,7 +52,7 @@ TEST_F(RenameRunTest, RenamesEveryRowInListOrderAndEmptiesTheList) {
 }
 
 TEST_F(RenameRunTest, ExistingTargetIsNeverReplacedAndTheFailureStays) {
-  list_.AddFiles({dir_.Write("1.txt", "one"), dir_.Write("2.txt", "two")});
+  AddFiles(list_, {dir_.Write("1.txt", "one"), dir_.Write("2.txt", "two")});
   NumbersOnly("2");  // 1.txt -> 2.txt (still there), then 2.txt -> 3.txt
   const auto outcomes = test::RunComposed(list_);
   ASSERT_EQ(outcomes.size(), 2u);
@@ -77,7 +73,7 @@ TEST_F(RenameRunTest, ExistingTargetIsNeverReplacedAndTheFailureStays) {
 TEST_F(RenameRunTest, FolderRowIsRenamedLikeAFile) {
   fs::create_directory(dir_.Path() / "album");
   dir_.Write("album/inside.jpg", "x");
-  list_.AddFile(dir_ / "album");
+  AddFile(list_, dir_ / "album");
   NumbersOnly("7");
   EXPECT_EQ(test::RunComposed(list_).at(0).Result, TRenameResult::Renamed);
   EXPECT_EQ(Content("7/inside.jpg"), "x");
@@ -85,7 +81,7 @@ TEST_F(RenameRunTest, FolderRowIsRenamedLikeAFile) {
 
 TEST_F(RenameRunTest, DeletedSourceIsReportedNotDropped) {
   const std::string gone = dir_.Write("gone.txt");
-  list_.AddFile(gone);
+  AddFile(list_, gone);
   fs::remove(FsPath(gone));
   NumbersOnly("1");
   const auto outcomes = test::RunComposed(list_);
@@ -97,7 +93,7 @@ TEST_F(RenameRunTest, DeletedSourceIsReportedNotDropped) {
 }
 
 TEST_F(RenameRunTest, UnchangedNameCallsNothingAndCaseOnlyChangeRenames) {
-  list_.AddFiles({dir_.Write("1.JPG", "photo"), dir_.Write("2", "plain")});
+  AddFiles(list_, {dir_.Write("1.JPG", "photo"), dir_.Write("2", "plain")});
   NumbersOnly("1");  // 1.JPG -> 1.jpg (lower-cased extension), 2 -> 2
   const auto outcomes = test::RunComposed(list_);
   ASSERT_EQ(outcomes.size(), 2u);
@@ -116,9 +112,9 @@ TEST_F(RenameRunTest, UnchangedNameCallsNothingAndCaseOnlyChangeRenames) {
 // Two rows for one file (its folder written two ways): the first renames it away, so the second,
 // whose new name is its old one, no longer has a file to leave unchanged.
 TEST_F(RenameRunTest, UnchangedRowWhoseFileAnEarlierRowMovedAwayFails) {
-  list_.AddFiles({dir_.Write("2Q", "q"), test::Utf8(dir_.Path() / "." / "2Q")});
+  AddFiles(list_, {dir_.Write("2Q", "q"), test::Utf8(dir_.Path() / "." / "2Q")});
   list_.Options = TNamingOptions{"1", "0", "1", "", "", "Q", true, TSpacesState::Checked};
-  ASSERT_EQ(list_.ComposeAllNames(), (std::vector<std::string>{"1Q", "2Q"}));
+  ASSERT_EQ(ComposeAllNames(list_), (std::vector<std::string>{"1Q", "2Q"}));
   const auto outcomes = test::RunComposed(list_);
   ASSERT_EQ(outcomes.size(), 2u);
   EXPECT_EQ(outcomes[0].Result, TRenameResult::Renamed) << outcomes[0].Error;
@@ -136,9 +132,9 @@ TEST_F(RenameRunTest, RowsWhoseNamesTheRunFilledFailAsNotFound) {
        {"_0.txt", "_1.txt", "_2.txt", "_3.txt", "_4.txt", "_5.txt", "2.txt", "4.txt", "6.txt"}) {
     paths.push_back(dir_.Write(name, name));
   }
-  list_.AddFiles(paths);
+  AddFiles(list_, paths);
   NumbersOnly("1");
-  ASSERT_EQ(list_.ComposeAllNames(),
+  ASSERT_EQ(ComposeAllNames(list_),
             (std::vector<std::string>{"1.txt", "2.txt", "3.txt", "4.txt", "5.txt", "6.txt", "7.txt",
                                       "8.txt", "9.txt"}));
   ASSERT_EQ(list_.Row(6).OldName, "2.txt");
@@ -161,7 +157,7 @@ TEST_F(RenameRunTest, RowsWhoseNamesTheRunFilledFailAsNotFound) {
 // A row whose name stays is unchanged only while its file is there.
 TEST_F(RenameRunTest, UnchangedRowWithoutItsFileFails) {
   const std::string gone = dir_.Write("1", "x");
-  list_.AddFile(gone);
+  AddFile(list_, gone);
   NumbersOnly("1");
   fs::remove(FsPath(gone));
   const auto outcomes = test::RunComposed(list_);
@@ -171,7 +167,7 @@ TEST_F(RenameRunTest, UnchangedRowWithoutItsFileFails) {
 
 TEST_F(RenameRunTest, NameThatWouldLeaveTheFolderFailsAsInvalid) {
   fs::create_directory(dir_.Path() / "1");
-  list_.AddFile(dir_.Write("a.txt", "A"));
+  AddFile(list_, dir_.Write("a.txt", "A"));
   list_.Options.OfText = "/";
   list_.Options.Count = "1";
   list_.Options.BaseName = "   ";
@@ -184,7 +180,7 @@ TEST_F(RenameRunTest, NameThatWouldLeaveTheFolderFailsAsInvalid) {
 
 TEST_F(RenameRunTest, RowWithoutOldNameIsNeverRenamed) {
   fs::create_directory(dir_.Path() / "box");
-  list_.AddFile(test::Utf8(dir_.Path() / "box" / ""));
+  AddFile(list_, test::Utf8(dir_.Path() / "box" / ""));
   const auto outcomes = test::RunComposed(list_);
   EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Failed);
   EXPECT_EQ(outcomes.at(0).Error, "Invalid filename");
@@ -195,7 +191,7 @@ TEST_F(RenameRunTest, BareNameIsRenamedInTheWorkingFolder) {
   dir_.Write("bare.txt", "b");
   const auto previous = fs::current_path();
   fs::current_path(dir_.Path());
-  list_.AddFile("bare.txt");
+  AddFile(list_, "bare.txt");
   NumbersOnly("5");
   const auto outcomes = test::RunComposed(list_);
   fs::current_path(previous);
@@ -214,7 +210,7 @@ TEST_F(RenameRunTest, LongSourcePathIsRenamed) {
 #endif
   fs::create_directories(access);
   test::WriteBytes(access / "long.txt", "deep");
-  list_.AddFile(test::Utf8(deep / "long.txt"));
+  AddFile(list_, test::Utf8(deep / "long.txt"));
   NumbersOnly("1");
   const auto outcomes = test::RunComposed(list_);
   EXPECT_EQ(outcomes.at(0).Result, TRenameResult::Renamed) << outcomes.at(0).Error;
@@ -228,7 +224,7 @@ TEST_F(RenameRunTest, DriveRelativeRowIsRenamedThroughItsDrivePath) {
   const std::wstring folder = dir_.Path().wstring();
   ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
   const std::string drive = test::Utf8(dir_.Path().root_name());  // "C:"
-  list_.AddFile(drive + "rel.txt");
+  AddFile(list_, drive + "rel.txt");
   ASSERT_EQ(list_.Row(0).Folder, drive);
   NumbersOnly("4");
   const auto outcomes = test::RunComposed(list_);
@@ -239,7 +235,7 @@ TEST_F(RenameRunTest, DriveRelativeRowIsRenamedThroughItsDrivePath) {
 
 TEST_F(RenameRunTest, FileHeldOpenWithoutSharingIsNotRenamed) {
   const std::string path = dir_.Write("held.txt", "h");
-  list_.AddFile(path);
+  AddFile(list_, path);
   const HANDLE held = CreateFileW(FsPath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -291,7 +287,7 @@ TEST_F(RenameRunTest, SafeOrderRenumbersInPlace) {
     std::vector<std::string> paths;
     for (const std::string& name : c.files) paths.push_back(dir_.Write(name, name));
     for (const std::string& name : c.outside) dir_.Write(name, name);
-    list_.AddFiles(paths);
+    AddFiles(list_, paths);
     NumbersOnly(c.start);
     TRunOptions options;
     options.Order = TRunOrder::Safe;
@@ -312,7 +308,7 @@ TEST_F(RenameRunTest, SafeOrderKnowsAFolderByWhatItIsNotByItsText) {
   dir_.Write("2", "2");
   dir_.Write("3", "3");
   const test::ScopedWorkingFolder inside(dir_.Path());
-  list_.AddFiles({dir_ / "1", test::Utf8(dir_.Path() / "." / "2"), "3"});
+  AddFiles(list_, {dir_ / "1", test::Utf8(dir_.Path() / "." / "2"), "3"});
   ASSERT_EQ(list_.FolderCount(), 3u);
   NumbersOnly("2");
   TRunOptions options;
@@ -333,7 +329,7 @@ TEST_F(RenameRunTest, AFileSwappedAfterThePlanIsNotRenamed) {
     SCOPED_TRACE(order == TRunOrder::List ? "list order" : "safe order");
     for (const auto& entry : test::EntriesOf(dir_.Path())) fs::remove_all(dir_.Path() / entry.Name);
     list_ = TFileList();
-    list_.AddFiles({dir_.Write("a.txt", "listed")});
+    AddFiles(list_, {dir_.Write("a.txt", "listed")});
     NumbersOnly("1");
     fs::rename(dir_.Path() / "a.txt", dir_.Path() / "original.txt");
     dir_.Write("a.txt", "EVIL");
@@ -360,7 +356,7 @@ TEST_F(RenameRunTest, SafeOrderTurnsCyclesThroughATemporaryName) {
     std::vector<std::string> paths;
     for (std::size_t k = 1; k <= length; ++k)
       paths.push_back(dir_.Write(std::to_string(k), std::to_string(k)));
-    list_.AddFiles(paths);
+    AddFiles(list_, paths);
     NumbersOnly("2");
     TNewNames names;
     for (std::size_t k = 0; k < length; ++k) {
@@ -385,7 +381,7 @@ TEST_F(RenameRunTest, SafeOrderTurnsCyclesThroughATemporaryName) {
 // before anything is renamed.
 TEST_F(RenameRunTest, TheJournalComesFirst) {
   const std::vector<std::string> paths = {dir_.Write("a.txt", "A"), dir_.Write("b.txt", "B")};
-  list_.AddFiles(paths);
+  AddFiles(list_, paths);
   NumbersOnly("1");
   TempDir state;
   const std::string notAFolder = state.Write("runs", "a file where the folder should be");
@@ -480,4 +476,4 @@ TEST(IsValidNewName, RefusesNamesThePlatformWouldMoveOrChange) {
 }
 
 }  // namespace
-}  // namespace sequora
+}  // namespace sequora::test

@@ -10,7 +10,7 @@
 
 #include "core/SafeOrder.h"
 
-namespace sequora {
+namespace sequora::test {
 namespace {
 
 using TFolder = std::map<std::string, std::string, std::less<>>;  // name -> the file's identity
@@ -127,4 +127,4 @@ TEST(SafeOrderTest, FoldersAreIndependent) {
 }
 
 }  // namespace
-}  // namespace sequora
+}  // namespace sequora::test

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Files.h"
+#include "support/ListSupport.h"
 #include "support/RunSupport.h"
 #include "support/TempDir.h"
 #include "core/RenameRun.h"
@@ -14,12 +15,8 @@
 #include <unistd.h>
 #endif
 
-namespace sequora {
+namespace sequora::test {
 namespace {
-
-using test::FsPath;
-using test::TempDir;
-namespace fs = test::fs;
 
 TEST(ComputeStatus, CountPanelAndOkButtonFollowTheRows) {
   TempDir dir;
@@ -38,7 +35,7 @@ TEST(ComputeStatus, CountPanelAndOkButtonFollowTheRows) {
       name += std::to_string(i);
       paths.push_back(dir / name);
     }
-    list.AddFiles(paths);
+    AddFiles(list, paths);
     const TStatusView view = ComputeStatus(list, std::nullopt);
     EXPECT_EQ(view.OkEnabled, c.rows > 0);
     EXPECT_EQ(view.Panel0, c.panel0);
@@ -65,7 +62,7 @@ class StatusTest : public ::testing::Test {
 
 TEST_F(StatusTest, ReadableFilesAndFoldersShowNoProblem) {
   fs::create_directory(dir_.Path() / "folder");
-  list_.AddFiles({dir_.Write("empty.txt"), dir_.Write("full.txt", "data"), dir_ / "folder"});
+  AddFiles(list_, {dir_.Write("empty.txt"), dir_.Write("full.txt", "data"), dir_ / "folder"});
   for (const char* name : {"empty.txt", "full.txt", "folder"}) {
     EXPECT_EQ(CheckAccess(list_, IndexOf(name)), 0) << name;
     EXPECT_EQ(Panel1For(name), "") << name;
@@ -75,7 +72,7 @@ TEST_F(StatusTest, ReadableFilesAndFoldersShowNoProblem) {
 
 TEST_F(StatusTest, FileRemovedAfterItsAddIsNotFound) {
   const std::string path = dir_.Write("later.txt");
-  list_.AddFile(path);
+  AddFile(list_, path);
   fs::remove(FsPath(path));
   EXPECT_EQ(CheckAccess(list_, 0), 2);
   EXPECT_EQ(Panel1For("later.txt"), "File not found");
@@ -84,7 +81,7 @@ TEST_F(StatusTest, FileRemovedAfterItsAddIsNotFound) {
 
 TEST_F(StatusTest, UnreadableFileIsAccessDenied) {
   const std::string path = dir_.Write("secret.txt", "s");
-  list_.AddFile(path);
+  AddFile(list_, path);
 #ifdef _WIN32
   const HANDLE held = CreateFileW(FsPath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -105,13 +102,13 @@ TEST_F(StatusTest, UnreadableFileIsAccessDenied) {
 }
 
 TEST_F(StatusTest, FirstSelectedRowDecidesPanel1) {
-  list_.AddFiles({dir_.Write("a.txt"), dir_ / "b-missing.txt"});
+  AddFiles(list_, {dir_.Write("a.txt"), dir_ / "b-missing.txt"});
   EXPECT_EQ(ComputeStatus(list_, 0).Panel1, "");
   EXPECT_EQ(ComputeStatus(list_, 1).Panel1, "File not found");
 }
 
 TEST_F(StatusTest, FailedRenamesStayHighlightedAndAreCounted) {
-  list_.AddFiles({dir_.Write("1.txt"), dir_.Write("2.txt"), dir_.Write("x.txt")});
+  AddFiles(list_, {dir_.Write("1.txt"), dir_.Write("2.txt"), dir_.Write("x.txt")});
   dir_.Write("5.txt");
   dir_.Write("6.txt");
   list_.Options = TNamingOptions{"5", "0", "1", "", "", "   ", true, TSpacesState::Checked};
@@ -131,7 +128,7 @@ TEST_F(StatusTest, FailedRenamesStayHighlightedAndAreCounted) {
 }
 
 TEST_F(StatusTest, PlanProblemNamesInvalidNamesBeforeAccess) {
-  list_.AddFiles({dir_.Write("a.txt"), dir_ / "gone.txt"});
+  AddFiles(list_, {dir_.Write("a.txt"), dir_ / "gone.txt"});
   EXPECT_EQ(PlanProblem(list_, 0, "1.txt"), "");
   EXPECT_EQ(PlanProblem(list_, 0, "a.txt"), "");
   EXPECT_EQ(PlanProblem(list_, 0, "x/1.txt"), "Invalid filename");
@@ -139,4 +136,4 @@ TEST_F(StatusTest, PlanProblemNamesInvalidNamesBeforeAccess) {
 }
 
 }  // namespace
-}  // namespace sequora
+}  // namespace sequora::test

@@ -23,13 +23,9 @@
 #include <unistd.h>
 #endif
 
-namespace sequora {
+namespace sequora::test {
 namespace {
 
-using test::FsPath;
-using test::ReadAll;
-using test::TempDir;
-namespace fs = test::fs;
 using R = TRenameResult;
 using K = TRowErrorKind;
 constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
@@ -575,4 +571,4 @@ TEST_F(UndoTest, EachUndoTakesBackTheRunBefore) {
 }
 
 }  // namespace
-}  // namespace sequora
+}  // namespace sequora::test

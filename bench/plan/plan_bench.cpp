@@ -1,5 +1,6 @@
-// plan_bench: AddFiles and ComposeAllNames over 10,000 and 100,000 existing empty files: varied
-// names in random order, and ASCII names in order with one out of place.
+// plan_bench: adding a batch of existing empty files to a list (AddToBatch, EndBatch) and composing
+// every new name, over 10,000 and 100,000 files: varied names in random order, and ASCII names
+// in order with one out of place.
 #include <benchmark/benchmark.h>
 
 #include <clocale>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/FileList.h"
+#include "support/ListSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -83,8 +85,8 @@ void AddAndCompose(benchmark::State& state, TNames kind) {
   const TFileSet& files = FilesOf(static_cast<std::size_t>(state.range(0)), kind);
   for (auto _ : state) {
     sequora::TFileList list;
-    list.AddFiles(files.Paths());
-    std::vector<std::string> names = list.ComposeAllNames();
+    sequora::test::AddFiles(list, files.Paths());
+    std::vector<std::string> names = sequora::test::ComposeAllNames(list);
     benchmark::DoNotOptimize(names.data());
     benchmark::ClobberMemory();
   }

@@ -145,19 +145,6 @@ TFileRow TFileList::Row(std::size_t index) const {
   return view;
 }
 
-void TFileList::AddFile(const std::string& path) { AddFiles({path}); }
-
-void TFileList::AddFiles(const std::vector<std::string>& paths) {
-  // Whatever part of the batch was read joins the list even when reading stops with an error.
-  try {
-    for (const std::string& path : paths) AddToBatch(path);
-  } catch (...) {
-    EndBatch();
-    throw;
-  }
-  EndBatch();
-}
-
 std::uint32_t TFileList::FolderIndexOf(std::string_view folderText) {
   // Paths of one batch mostly share their folder with the path before.
   if (!folders_.empty() && folders_[lastFolder_].Text() == folderText) return lastFolder_;
@@ -455,14 +442,6 @@ void TFileList::WriteCount() { Options.Count = std::to_string(sorted_); }
 std::string TFileList::ComposeNewName(std::size_t index) const {
   return TComposer(Options, static_cast<std::int32_t>(sorted_))
       .Compose(static_cast<std::int32_t>(index), OldName(index));
-}
-
-std::vector<std::string> TFileList::ComposeAllNames() const {
-  const TNewNames composed = ComposeNames();
-  std::vector<std::string> names;
-  names.reserve(composed.size());
-  for (std::size_t i = 0; i < composed.size(); ++i) names.emplace_back(composed[i]);
-  return names;
 }
 
 TNewNames TFileList::ComposeNames() const {

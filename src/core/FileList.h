@@ -75,14 +75,11 @@ class TFileList {
   // Every add ends by writing the row count's decimal text into Options.Count; a window shows it
   // in its Count field from there.
 
-  // Reads the facts of one path and appends its row.
-  void AddFile(const std::string& path);
-  // Adds every path in order as one batch: the facts are read, the rows inserted and sorted once,
-  // Count written once with the final row count. The window's adds of dropped or chosen files
-  // and of the program's arguments both come here; only the first refreshes the status after.
-  void AddFiles(const std::vector<std::string>& paths);
-  // The same batch, one path at a time (a list read in blocks needs no copy of every path):
-  // AddToBatch reads the facts, EndBatch sorts the rows in and writes Count.
+  // Adds paths as one batch, one path at a time (a list read in blocks needs no copy of every
+  // path): AddToBatch reads a path's facts, EndBatch inserts the batch's rows, sorts them in once
+  // and writes Count once with the final row count. The window adds dropped or chosen files and
+  // the program's arguments this way (only the first refreshes the status after), and the
+  // command line the paths it is given.
   void AddToBatch(std::string_view path);
   void EndBatch();
 
@@ -122,9 +119,7 @@ class TFileList {
 
   // The New Name column of a row, composed now from Options, its index and the row count.
   std::string ComposeNewName(std::size_t index) const;
-  // Every row's new name, in list order.
-  std::vector<std::string> ComposeAllNames() const;
-  // The same, composed once into one buffer.
+  // Every row's new name, in list order, composed once into one buffer.
   TNewNames ComposeNames() const;
 
   // Removes the rows at the given indexes (any order, duplicates allowed); never re-sorts.

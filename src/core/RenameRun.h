@@ -31,7 +31,9 @@ struct TRunOptions {
   // user's runs folder, or in RecordFolder when that is given.
   bool Record = false;
   std::string RecordFolder;
-  // Told how many of the rows are done, every few rows and at the end.
+  // Told how many of the rows are done: before the first step, every kReportEvery (16) steps
+  // (StepRunner.h) and after the last. `done` is the steps taken scaled to the row count, as a
+  // safe order may take more steps than there are rows; it equals `total` only at the end.
   std::function<void(std::size_t done, std::size_t total)> Progress;
   // A test's stand-in for the program being killed: the run stops (TStoppedAtStep) before this
   // step, writing nothing more.

@@ -112,7 +112,9 @@ struct TUndoOptions {
   std::string Run;
   // Where the records are; empty for the user's runs folder.
   std::string RecordFolder;
-  // Told how many of the files to move back are done, every few and at the end.
+  // Told how many of the files to move back are done: before the first step, every kReportEvery
+  // (16) steps (StepRunner.h) and after the last; `done` is the steps taken scaled to the number
+  // of files, and equals `total` only at the end.
   std::function<void(std::size_t done, std::size_t total)> Progress;
   // A test's stand-in for the program being killed: the undo stops (TStoppedAtStep) before
   // this step, writing nothing more.

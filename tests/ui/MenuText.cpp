@@ -3,7 +3,7 @@
 
 #include "base/Utf16.h"
 
-namespace sequora::testing {
+namespace sequora::test {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::vector<std::string> MenuEntries(HMENU menu) {
   return entries;
 }
 
-}  // namespace sequora::testing
+}  // namespace sequora::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace sequora::testing {
+namespace sequora::test {
 
 // One text per entry: "-" for a separator; "Restore", "Move", "Size", "Minimize", "Maximize",
 // "Close" and "Switch To" for the standard commands; any other entry's own text, with "[x] "
@@ -15,4 +15,4 @@ namespace sequora::testing {
 // so the texts are those of the menu a Windows user sees.
 std::vector<std::string> MenuEntries(HMENU menu);
 
-}  // namespace sequora::testing
+}  // namespace sequora::test

@@ -6,7 +6,7 @@
 
 #include <exception>
 
-namespace sequora::testing {
+namespace sequora::test {
 
 namespace {
 constexpr UINT kStep = WM_APP;
@@ -84,4 +84,4 @@ LRESULT TModalSteps::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-}  // namespace sequora::testing
+}  // namespace sequora::test

@@ -8,7 +8,7 @@
 #include "ui/Form.h"
 #include "ui/Window.h"
 
-namespace sequora::testing {
+namespace sequora::test {
 
 // Each step is a message posted to a hidden window and handled by the loop running then; each
 // step posts the next. When what the last step set off has been handled and the form still
@@ -41,4 +41,4 @@ class TModalSteps : public ui::TWindow {
   HWND formWindow_ = nullptr;
 };
 
-}  // namespace sequora::testing
+}  // namespace sequora::test

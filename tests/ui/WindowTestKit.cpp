@@ -12,7 +12,7 @@
 #include "settings/StoredSettings.h"
 #include "ui/Menu.h"
 
-namespace sequora::testing {
+namespace sequora::test {
 
 namespace {
 
@@ -248,4 +248,4 @@ bool MainWindowTest::Exists(const std::string& name) const {
   return std::filesystem::exists(dir_ / test::FsPath(name));
 }
 
-}  // namespace sequora::testing
+}  // namespace sequora::test

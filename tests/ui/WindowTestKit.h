@@ -18,7 +18,7 @@
 #include "support/TempDir.h"
 #include "ui/Application.h"
 
-namespace sequora::testing {
+namespace sequora::test {
 
 // Handles messages until `done` holds or about ten seconds of idle waiting have passed;
 // returns whether it holds. A WM_QUIT seen on the way is remembered in `quitSeen`.
@@ -80,4 +80,4 @@ class MainWindowTest : public ::testing::Test {
   bool openWithStoredSettings_ = false;
 };
 
-}  // namespace sequora::testing
+}  // namespace sequora::test

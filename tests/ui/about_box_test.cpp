@@ -16,7 +16,7 @@
 #include "ui/Controls.h"
 #include "ui/Form.h"
 
-namespace sequora::testing {
+namespace sequora::test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -269,4 +269,4 @@ TEST(CentreIn, CentresAndNeverGoesAboveOrLeftOfTheArea) {
 }
 
 }  // namespace
-}  // namespace sequora::testing
+}  // namespace sequora::test

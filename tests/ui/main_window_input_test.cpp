@@ -12,7 +12,7 @@
 #include "base/Utf16.h"
 #include "ui/Controls.h"
 
-namespace sequora::testing {
+namespace sequora::test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -362,4 +362,4 @@ TEST(PanelLayoutTest, LabelsNeverOverlapTheirFields) {
 }
 
 }  // namespace
-}  // namespace sequora::testing
+}  // namespace sequora::test

@@ -14,7 +14,7 @@
 #include "platform/StateFiles.h"
 #include "ui/Controls.h"
 
-namespace sequora::testing {
+namespace sequora::test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -136,4 +136,4 @@ TEST_F(MainWindowTest, OkRenamesEveryRowToTheNameItShows) {
 }
 
 }  // namespace
-}  // namespace sequora::testing
+}  // namespace sequora::test

@@ -20,13 +20,10 @@
 #include "support/RegistryValues.h"
 #include "ui/Controls.h"
 
-namespace sequora::testing {
+namespace sequora::test {
 namespace {
 
 using Strings = std::vector<std::string>;
-using test::Bytes;
-using test::Int32Bytes;
-using test::Utf16Bytes;
 
 constexpr wchar_t kKeyPath[] = L"Software\\Tarvick Software\\Sequora";
 
@@ -479,4 +476,4 @@ TEST_F(MainWindowSettingsTest, SettingsThatCannotBeKeptAreReportedAtTheEnd) {
 }
 
 }  // namespace
-}  // namespace sequora::testing
+}  // namespace sequora::test

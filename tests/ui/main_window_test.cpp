@@ -16,7 +16,7 @@
 #include "ui/DropTarget.h"
 #include "ui/Menu.h"
 
-namespace sequora::testing {
+namespace sequora::test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -620,4 +620,4 @@ TEST_F(MainWindowTest, ResizingRepaintsThePanel) {
 }
 
 }  // namespace
-}  // namespace sequora::testing
+}  // namespace sequora::test

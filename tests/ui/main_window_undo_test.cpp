@@ -25,7 +25,7 @@
 #include "ui/Controls.h"
 #include "ui/DropTarget.h"
 
-namespace sequora::testing {
+namespace sequora::test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -431,4 +431,4 @@ TEST_F(MainWindowUndoTest, ARunThatDiedPartWayGoesBack) {
 }
 
 }  // namespace
-}  // namespace sequora::testing
+}  // namespace sequora::test

@@ -13,7 +13,7 @@
 #include "core/FileItem.h"
 #include "ui/Controls.h"
 
-namespace sequora::testing {
+namespace sequora::test {
 namespace {
 
 SIZE IconSize(HIMAGELIST list) {
@@ -165,4 +165,4 @@ TEST_F(MainWindowTest, RowsShowTheDocumentOrTheFolder) {
 }
 
 }  // namespace
-}  // namespace sequora::testing
+}  // namespace sequora::test

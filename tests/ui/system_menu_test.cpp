@@ -15,7 +15,7 @@
 #include "ui/Controls.h"
 #include "ui/Form.h"
 
-namespace sequora::testing {
+namespace sequora::test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -426,4 +426,4 @@ TEST(ShortCutToText, NamesTheModifiersAndTheKey) {
 }
 
 }  // namespace
-}  // namespace sequora::testing
+}  // namespace sequora::test

@@ -8,7 +8,7 @@
 #include "ui/SpinEdit.h"
 #include "ui/Window.h"
 
-namespace sequora::testing {
+namespace sequora::test {
 namespace {
 
 TEST(ErrorBoxText, AppendsAPeriodAfterCharactersSortingAfterIt) {
@@ -201,4 +201,4 @@ TEST(SpinText, AcceptsDigitsSignsTheDecimalSeparatorAndControlKeys) {
 }
 
 }  // namespace
-}  // namespace sequora::testing
+}  // namespace sequora::test

@@ -8,8 +8,12 @@
 
 #include "ui/Placement.h"
 
-namespace sequora::ui {
+namespace sequora::test {
 namespace {
+
+using ui::MonitorWorkAreas;
+using ui::PlaceOnScreen;
+using ui::TWindowBounds;
 
 std::string Text(const TWindowBounds& b) {
   std::ostringstream text;
@@ -63,4 +67,4 @@ TEST(PlaceOnScreen, TheDisplayHasWorkAreas) {
 }
 
 }  // namespace
-}  // namespace sequora::ui
+}  // namespace sequora::test
