@@ -104,6 +104,30 @@ TEST_F(FileListTest, ShuffledBatchesMergeIntoOneSortedList) {
   }
 }
 
+// A plan lets go of the sort keys once its rows are in; a later batch makes them again and
+// merges in order, and deleting most rows (which rebuilds the buffers) keeps the rest in order.
+TEST_F(FileListTest, BatchesAfterTheKeysWereLetGoStillMergeInOrder) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 200; ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "n%03d", (i * 7919) % 200);
+    paths.push_back(dir_ / name);
+  }
+  AddFiles(list_, {paths.begin(), paths.begin() + 120});
+  list_.ReleaseSortKeys();
+  AddFiles(list_, {paths.begin() + 120, paths.end()});
+  std::vector<std::size_t> odd;
+  for (std::size_t i = 1; i < 200; i += 2) odd.push_back(i);
+  odd.push_back(0);
+  list_.Delete(odd);
+  ASSERT_EQ(list_.Count(), 99u);
+  for (std::size_t i = 0; i < list_.Count(); ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "n%03zu", 2 * i + 2);
+    ASSERT_EQ(list_.Row(i).OldName, name);
+  }
+}
+
 // A list of ASCII names may sort by short keys; a later batch with another name must still merge
 // into one order with the rows already there.
 TEST_F(FileListTest, AsciiNamesAndOthersSortInOneOrder) {

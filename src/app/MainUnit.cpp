@@ -374,10 +374,17 @@ void TMainForm::AddPaths(std::vector<std::string> paths) {
   // work has ended by then.
   const TScopeExit showRows([this] { ShowRows(); });
   TWork work(*this);
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (i % kWorkStep == 0) work.Show("Adding", i, paths.size());
-    list_.AddToBatch(paths[i]);
-    std::string().swap(paths[i]);
+  try {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      if (i % kWorkStep == 0) work.Show("Adding", i, paths.size());
+      list_.AddToBatch(paths[i]);
+      std::string().swap(paths[i]);
+    }
+  } catch (...) {
+    // The rows read before the failure join the list too (sorted in, counted), as they would
+    // have with the rest.
+    list_.EndBatch();
+    throw;
   }
   std::vector<std::string>().swap(paths);
   list_.EndBatch();
