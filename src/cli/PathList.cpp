@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -12,6 +13,8 @@
 
 #include "base/Utf16.h"
 #endif
+
+#include "cli/Exit.h"
 
 namespace sequora {
 
@@ -33,8 +36,12 @@ std::size_t SplitEntries(std::string_view bytes, char separator, bool nullSepara
 
 }  // namespace
 
-bool ReadPathList(const std::string& name, bool nullSeparated,
-                  const std::function<void(std::string_view)>& add, std::string& error) {
+void ReadPathList(const std::string& name, bool nullSeparated,
+                  const std::function<void(std::string_view)>& add) {
+  const auto unreadable = [&] {
+    return TUsageError(
+        std::string("cannot read '").append(name).append("': ").append(std::strerror(errno)));
+  };
   using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
   std::FILE* stream = nullptr;
   TFile owned(nullptr, &std::fclose);
@@ -49,10 +56,7 @@ bool ReadPathList(const std::string& name, bool nullSeparated,
 #else
     owned.reset(std::fopen(name.c_str(), "rb"));
 #endif
-    if (!owned) {
-      error = "cannot read '" + name + "': " + std::strerror(errno);
-      return false;
-    }
+    if (!owned) throw unreadable();
     stream = owned.get();
   }
   // Read in blocks: a list of a million paths is never held whole. A path cut by the end of a
@@ -70,14 +74,10 @@ bool ReadPathList(const std::string& name, bool nullSeparated,
     kept = filled.size() - rest;
     std::memmove(buffer.data(), buffer.data() + rest, kept);
   }
-  if (std::ferror(stream)) {
-    error = "cannot read '" + name + "': " + std::strerror(errno);
-    return false;
-  }
+  if (std::ferror(stream)) throw unreadable();
   std::string_view last(buffer.data(), kept);
   if (!nullSeparated && !last.empty() && last.back() == '\r') last.remove_suffix(1);
   if (!last.empty()) add(last);
-  return true;
 }
 
 }  // namespace sequora

@@ -39,10 +39,8 @@ void ReadEntries(const TCliOptions& options, bool showProgress, TFileList& list)
     if ((++added & 1023) == 0) reading.Report(added, known);
   };
   for (const std::string& path : options.Paths) add(path);
-  for (const std::string& source : options.FilesFrom) {
-    std::string error;
-    if (!ReadPathList(source, options.NullSeparated, add, error)) throw TUsageError(error);
-  }
+  for (const std::string& source : options.FilesFrom)
+    ReadPathList(source, options.NullSeparated, add);
   list.EndBatch();
   const std::vector<std::size_t> repeated = RepeatedRows(list);
   if (!repeated.empty()) {
