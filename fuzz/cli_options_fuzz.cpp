@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "cli/Exit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   std::vector<std::string> args(1);
@@ -15,8 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
       args.back() += static_cast<char>(data[i]);
     }
   }
-  const sequora::TCliParse parse = sequora::ParseCliArgs(args);
-  // A refusal always says why; an accepted command line names something to do.
-  if (!parse.Error.empty() && parse.Error.find('\0') != std::string::npos) std::abort();
+  try {
+    sequora::ParseCliArgs(args);
+  } catch (const sequora::TUsageError& error) {
+    // A refusal says why, in one line of text.
+    const std::string why = error.what();
+    if (why.empty() || why.find('\0') != std::string::npos) std::abort();
+  }
   return 0;
 }
