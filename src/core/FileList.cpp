@@ -297,121 +297,128 @@ bool TFileList::ByName(const TRow& a, const TRow& b) const {
          std::string_view(names_).substr(b.NameAt, b.NameSize);
 }
 
+// A row in a batch's sort: the key's first 12 bytes, big-endian (so they compare as the bytes
+// do; a shorter key is padded with zeros, as its end compares), or the value it sorts by,
+// beside the row number: most comparisons end there, without a look at the keys themselves.
+struct TFileList::TSortItem {
+  std::uint64_t Prefix;
+  std::uint32_t More;
+  std::uint32_t Row;
+};
+
+TFileList::TSortItem TFileList::ItemOfKey(const char* key, std::size_t row) {
+  std::uint64_t prefix = 0;
+  std::uint32_t more = 0;
+  bool ended = false;
+  for (std::size_t k = 0; k < 12; ++k) {
+    const unsigned byte = ended ? 0u : static_cast<unsigned char>(key[k]);
+    ended = ended || byte == 0;
+    if (k < 8) prefix = (prefix << 8) | byte;
+    else more = (more << 8) | byte;
+  }
+  return {prefix, more, static_cast<std::uint32_t>(row)};
+}
+
+// The given order needs no key at all; time and size sort by their value, ties by name.
+TFileList::TSortItem TFileList::SortItemOf(std::size_t row) const {
+  if (sort_ == TSortKey::Given) return {0, 0, static_cast<std::uint32_t>(row)};
+  if (sort_ == TSortKey::Time || sort_ == TSortKey::Size) {
+    // The value's bits with the sign flipped compare as the values do; a missing one last (a
+    // tie with the largest value is settled by Before).
+    const auto [missing, value] = SortValue(rows_[row]);
+    const std::uint64_t ordered =
+        missing ? ~std::uint64_t{0} : static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63);
+    return {ordered, 0, static_cast<std::uint32_t>(row)};
+  }
+  return ItemOfKey(KeyOf(rows_[row]), row);
+}
+
 // One sort for the whole batch, then one merge with the rows already there. Rows with equal
 // names keep the order in which they were added. The sort orders small records of a key prefix
 // and a row number; the rows then follow their cycles in place, so each row moves about once.
 void TFileList::EndBatch() {
   const std::size_t total = rows_.size();
   if (total == sorted_) return;
-  if (total >= 2) {
-    // The key's first 12 bytes, big-endian (so they compare as the bytes do; a shorter key is
-    // padded with zeros, as its end compares), beside the row number: most comparisons end
-    // there, without a look at the keys themselves.
-    struct TSortItem {
-      std::uint64_t Prefix;
-      std::uint32_t More;
-      std::uint32_t Row;
-    };
-    auto itemOf = [](const char* key, std::size_t row) {
-      std::uint64_t prefix = 0;
-      std::uint32_t more = 0;
-      bool ended = false;
-      for (std::size_t k = 0; k < 12; ++k) {
-        const unsigned byte = ended ? 0u : static_cast<unsigned char>(key[k]);
-        ended = ended || byte == 0;
-        if (k < 8) prefix = (prefix << 8) | byte;
-        else more = (more << 8) | byte;
-      }
-      return TSortItem{prefix, more, static_cast<std::uint32_t>(row)};
-    };
-    // The given order needs no key at all; time and size sort by their value, ties by name.
-    auto itemAt = [&](std::size_t row) {
-      if (sort_ == TSortKey::Given) return TSortItem{0, 0, static_cast<std::uint32_t>(row)};
-      if (sort_ == TSortKey::Time || sort_ == TSortKey::Size) {
-        // The value's bits with the sign flipped compare as the values do; a missing one last
-        // (a tie with the largest value is settled by Before).
-        const auto [missing, value] = SortValue(rows_[row]);
-        const std::uint64_t ordered =
-            missing ? ~std::uint64_t{0}
-                    : static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63);
-        return TSortItem{ordered, 0, static_cast<std::uint32_t>(row)};
-      }
-      return itemOf(KeyOf(rows_[row]), row);
-    };
-    std::vector<TSortItem> batch;
-    batch.reserve(total - sorted_);
-    // A first batch of short keys is sorted without keeping its keys: each is made for its
-    // prefix (and made again for the few rows whose prefixes tie), and they are kept once the
-    // rows are in order, so that the sort's own storage never stands beside them (a million
-    // rows sort in less memory). A list of one row needs no key, so a single path never opens
-    // the collator.
-    platform::TCollationKeys collation;
-    std::string keyA, keyB;
-    auto nameOf = [this](std::size_t row) {
-      return std::string_view(names_).substr(rows_[row].NameAt, rows_[row].NameSize);
-    };
-    bool keysAfter = false;
-    std::size_t keyBytes = 0;
-    if (sort_ == TSortKey::Name && !keysMade_ && sorted_ == 0 && collation.HasAsciiKeys()) {
-      keysAfter = true;
-      for (std::size_t i = 0; i < total && keysAfter; ++i) {
-        keyA.clear();
-        keysAfter = collation.AppendAscii(nameOf(i), keyA);
-        keyBytes += keyA.size();
-        if (keysAfter) batch.push_back(itemOf(keyA.c_str(), i));
-      }
-    }
-    if (!keysAfter) {
-      batch.clear();
-      if (sort_ != TSortKey::Given) {
-        MakeKeys(keysMade_ ? sorted_ : 0, total);
-        keysMade_ = true;
-      }
-      for (std::size_t i = sorted_; i < total; ++i) batch.push_back(itemAt(i));
-    } else {
-      keysMade_ = true;
-    }
-    // The order of two rows whose prefixes tie, by their keys as Before compares them.
-    auto before = [&](std::uint32_t a, std::uint32_t b) {
-      if (!keysAfter) return Before(rows_[a], rows_[b]);
-      keyA.clear();
-      keyB.clear();
-      collation.AppendAscii(nameOf(a), keyA);
-      collation.AppendAscii(nameOf(b), keyB);
-      const int byKey = std::strcmp(keyA.c_str(), keyB.c_str());
-      if (byKey != 0) return byKey < 0;
-      return nameOf(a) < nameOf(b);
-    };
-    // A merge sort: paths mostly come in an order close to the list's (a sorted listing, a
-    // name or two out of place), where a quicksort's pivots can fail level after level (a
-    // million sorted names with one at the end took four times as long as the same names in
-    // order). Being stable, it keeps rows of equal names in the order they were added.
-    std::stable_sort(batch.begin(), batch.end(), [&](const TSortItem& a, const TSortItem& b) {
-      if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
-      if (a.More != b.More) return a.More < b.More;
-      return before(a.Row, b.Row);
-    });
-    std::vector<std::uint32_t> order;
-    order.reserve(total);
-    std::uint32_t existing = 0;
-    for (const TSortItem& item : batch) {
-      // Existing rows go first among equal names: they were added earlier.
-      while (existing < sorted_ && !Before(rows_[item.Row], rows_[existing]))
-        order.push_back(existing++);
-      order.push_back(item.Row);
-    }
-    while (existing < sorted_) order.push_back(existing++);
-    std::vector<TSortItem>().swap(batch);
-    ApplyOrder(order);
-    if (keysAfter) {
-      std::vector<std::uint32_t>().swap(order);
-      keys_.reserve(keys_.size() + keyBytes);
-      MakeKeys(0, total);
-    }
-  }
+  if (total >= 2) SortBatchIn(total);
   if (!problems_.empty()) problems_.resize(total);
   sorted_ = total;
   WriteCount();
+}
+
+void TFileList::SortBatchIn(std::size_t total) {
+  std::vector<TSortItem> batch;
+  batch.reserve(total - sorted_);
+  // A first batch of short keys is sorted without keeping its keys: each is made for its prefix
+  // (and made again for the few rows whose prefixes tie), and they are kept once the rows are in
+  // order, so that the sort's own storage never stands beside them (a million rows sort in less
+  // memory). A list of one row needs no key, so a single path never opens the collator.
+  platform::TCollationKeys collation;
+  std::string keyA, keyB;
+  auto nameOf = [this](std::size_t row) {
+    return std::string_view(names_).substr(rows_[row].NameAt, rows_[row].NameSize);
+  };
+  bool keysAfter = false;
+  std::size_t keyBytes = 0;
+  if (sort_ == TSortKey::Name && !keysMade_ && sorted_ == 0 && collation.HasAsciiKeys()) {
+    keysAfter = true;
+    for (std::size_t i = 0; i < total && keysAfter; ++i) {
+      keyA.clear();
+      keysAfter = collation.AppendAscii(nameOf(i), keyA);
+      keyBytes += keyA.size();
+      if (keysAfter) batch.push_back(ItemOfKey(keyA.c_str(), i));
+    }
+  }
+  if (!keysAfter) {
+    batch.clear();
+    if (sort_ != TSortKey::Given) {
+      MakeKeys(keysMade_ ? sorted_ : 0, total);
+      keysMade_ = true;
+    }
+    for (std::size_t i = sorted_; i < total; ++i) batch.push_back(SortItemOf(i));
+  } else {
+    keysMade_ = true;
+  }
+  // The order of two rows whose prefixes tie, by their keys as Before compares them.
+  auto before = [&](std::uint32_t a, std::uint32_t b) {
+    if (!keysAfter) return Before(rows_[a], rows_[b]);
+    keyA.clear();
+    keyB.clear();
+    collation.AppendAscii(nameOf(a), keyA);
+    collation.AppendAscii(nameOf(b), keyB);
+    const int byKey = std::strcmp(keyA.c_str(), keyB.c_str());
+    if (byKey != 0) return byKey < 0;
+    return nameOf(a) < nameOf(b);
+  };
+  // A merge sort: paths mostly come in an order close to the list's (a sorted listing, a name or
+  // two out of place), where a quicksort's pivots can fail level after level (a million sorted
+  // names with one at the end took four times as long as the same names in order). Being
+  // stable, it keeps rows of equal names in the order they were added.
+  std::stable_sort(batch.begin(), batch.end(), [&](const TSortItem& a, const TSortItem& b) {
+    if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+    if (a.More != b.More) return a.More < b.More;
+    return before(a.Row, b.Row);
+  });
+  MergeBatch(batch, total);
+  if (keysAfter) {
+    keys_.reserve(keys_.size() + keyBytes);
+    MakeKeys(0, total);
+  }
+}
+
+// The sorted batch merged with the rows already there (which go first among equal names: they
+// were added earlier), and the rows put in that order. The batch is let go.
+void TFileList::MergeBatch(std::vector<TSortItem>& batch, std::size_t total) {
+  std::vector<std::uint32_t> order;
+  order.reserve(total);
+  std::uint32_t existing = 0;
+  for (const TSortItem& item : batch) {
+    while (existing < sorted_ && !Before(rows_[item.Row], rows_[existing]))
+      order.push_back(existing++);
+    order.push_back(item.Row);
+  }
+  while (existing < sorted_) order.push_back(existing++);
+  std::vector<TSortItem>().swap(batch);
+  ApplyOrder(order);
 }
 
 // rows_[k] becomes the row that was at order[k]; a finished place is marked by order[k] == k.

@@ -143,6 +143,11 @@ class TFileList {
   bool ByName(const TRow& a, const TRow& b) const;
   // What Time and Size order by: a row without the value after every row with one.
   std::pair<bool, std::int64_t> SortValue(const TRow& row) const;
+  struct TSortItem;
+  static TSortItem ItemOfKey(const char* key, std::size_t row);
+  TSortItem SortItemOf(std::size_t row) const;
+  void SortBatchIn(std::size_t total);
+  void MergeBatch(std::vector<TSortItem>& batch, std::size_t total);
   void ApplyOrder(std::vector<std::uint32_t>& order);
   void WriteCount();
   // Removes the rows for which keep[i] is false; keep has Count() entries.
