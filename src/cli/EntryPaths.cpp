@@ -9,17 +9,10 @@
 #include "cli/Exit.h"
 #include "components/kcConst.h"
 #include "components/kcUtils.h"
+#include "platform/FileNames.h"
 
 namespace sequora {
 namespace {
-
-bool IsSeparator(char c) {
-#ifdef _WIN32
-  return c == '\\' || c == '/';
-#else
-  return c == '/';
-#endif
-}
 
 constexpr std::string_view kGiveTheFiles =
     ": give the files inside it instead, e.g. sequora-cli ./* or find DIR -mindepth 1 "
@@ -29,7 +22,7 @@ constexpr std::string_view kGiveTheFiles =
 
 std::string_view EntryPath(std::string_view path) {
   std::string_view trimmed = path;
-  while (!trimmed.empty() && IsSeparator(trimmed.back())) trimmed.remove_suffix(1);
+  while (!trimmed.empty() && platform::IsPathSeparator(trimmed.back())) trimmed.remove_suffix(1);
   const TPathParts parts = SplitPath(trimmed);
   if (parts.Name.empty()) {
     // Only separators, or a drive ("C:\", "C:"): a root, which has no name to change.

@@ -8,17 +8,9 @@ namespace sequora {
 
 namespace {
 
-bool IsSeparator(char c) {
-#ifdef _WIN32
-  return c == '\\' || c == '/';
-#else
-  return c == '/';
-#endif
-}
-
 std::string Join(std::string_view folder, std::string_view name) {
   std::string path(folder);
-  if (!path.empty() && !IsSeparator(path.back())) path += platform::kPathSeparator;
+  if (!path.empty() && !platform::IsPathSeparator(path.back())) path += platform::kPathSeparator;
   path += name;
   return path;
 }
@@ -27,8 +19,9 @@ std::string Join(std::string_view folder, std::string_view name) {
 // another folder in every working folder.
 bool IsAbsolute(std::string_view path) {
 #ifdef _WIN32
-  const bool drive = path.size() >= 3 && path[1] == ':' && IsSeparator(path[2]);
-  const bool unc = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
+  const bool drive = path.size() >= 3 && path[1] == ':' && platform::IsPathSeparator(path[2]);
+  const bool unc =
+      path.size() >= 2 && platform::IsPathSeparator(path[0]) && platform::IsPathSeparator(path[1]);
   return drive || unc;
 #else
   return !path.empty() && path[0] == '/';
@@ -97,7 +90,7 @@ bool TUndoFolders::ResolveThroughRenamedFolder(std::uint32_t index) {
   if (!indexed_) IndexRenamedPaths();
   const std::string& path = run_.Folders[index].Path;
   for (std::size_t cut = path.size(); cut > 0; --cut) {
-    if (cut != path.size() && !IsSeparator(path[cut])) continue;
+    if (cut != path.size() && !platform::IsPathSeparator(path[cut])) continue;
     const auto found = rowByOldPath_.find(path.substr(0, cut));
     if (found == rowByOldPath_.end()) continue;
     const TRecordedRow& row = run_.Rows[found->second];
@@ -108,9 +101,9 @@ bool TUndoFolders::ResolveThroughRenamedFolder(std::uint32_t index) {
     platform::TPinnedFolder pin(*parent.Pin, *current);
     // The rest of the path, one name at a time.
     for (std::size_t at = cut; pin.IsOpen() && at < path.size();) {
-      while (at < path.size() && IsSeparator(path[at])) ++at;
+      while (at < path.size() && platform::IsPathSeparator(path[at])) ++at;
       std::size_t end = at;
-      while (end < path.size() && !IsSeparator(path[end])) ++end;
+      while (end < path.size() && !platform::IsPathSeparator(path[end])) ++end;
       if (end > at) pin = platform::TPinnedFolder(pin, std::string_view(path).substr(at, end - at));
       at = end;
     }

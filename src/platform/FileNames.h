@@ -14,6 +14,15 @@ inline constexpr char kPathSeparator = '\\';
 inline constexpr char kPathSeparator = '/';
 #endif
 
+// Whether `c` separates a path's parts ('\\' and '/' on Windows, whose file calls take both).
+constexpr bool IsPathSeparator(char c) {
+#ifdef _WIN32
+  return c == '\\' || c == '/';
+#else
+  return c == '/';
+#endif
+}
+
 // Whether the file system stores `name` exactly as given, by this platform's own rules (the
 // rules every platform shares - not empty, not "." or "..", no '/' or NUL - are the caller's):
 // on Windows none of < > : " \ | ? * or a control character, no trailing dot or blank, no
