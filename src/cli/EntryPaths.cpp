@@ -9,6 +9,7 @@
 #include "cli/Exit.h"
 #include "components/kcConst.h"
 #include "components/kcUtils.h"
+#include "core/RowTable.h"
 #include "platform/FileNames.h"
 
 namespace sequora {
@@ -17,6 +18,15 @@ namespace {
 constexpr std::string_view kGiveTheFiles =
     ": give the files inside it instead, e.g. sequora-cli ./* or find DIR -mindepth 1 "
     "-maxdepth 1 -print0 | sequora-cli --null --files-from -";
+
+// The identity's numbers mixed so that every bit of them reaches every bit of the hash.
+std::uint64_t IdentityHash(const platform::TFileIdentity& id) {
+  std::uint64_t hash =
+      id.Index ^ (id.Birth * 0x9E3779B97F4A7C15u) ^ (id.Device * 0xC2B2AE3D27D4EB4Fu);
+  hash = (hash ^ (hash >> 30)) * 0xBF58476D1CE4E5B9u;
+  hash = (hash ^ (hash >> 27)) * 0x94D049BB133111EBu;
+  return hash ^ (hash >> 31);
+}
 
 }  // namespace
 
@@ -42,27 +52,20 @@ std::vector<std::size_t> RepeatedRows(const TFileList& list) {
   std::vector<bool> repeated(count, false);
 
   // A file or folder with one name only is one entry wherever its path led: the same identity
-  // is the same row. (A folder has no second name, whatever its link count says.)
-  std::vector<std::uint32_t> byIdentity, byName;
+  // is the same row, the first in list order the one kept. (A folder has no second name,
+  // whatever its link count says.)
+  std::vector<std::uint32_t> byName;
+  TRowTable byIdentity(count);
   for (std::size_t i = 0; i < count; ++i) {
     const bool folder = list.Attributes(i) != -1 && (list.Attributes(i) & kAttrDirectory);
-    if (list.Identity(i).Known() && (folder || list.Links(i) == 1)) {
-      byIdentity.push_back(static_cast<std::uint32_t>(i));
-    } else {
-      byName.push_back(static_cast<std::uint32_t>(i));
-    }
-  }
-  const auto identityOf = [&](std::uint32_t i) {
     const platform::TFileIdentity id = list.Identity(i);
-    return std::tuple(id.Device, id.Index, id.Birth, i);
-  };
-  std::sort(byIdentity.begin(), byIdentity.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return identityOf(a) < identityOf(b); });
-  for (std::size_t k = 1; k < byIdentity.size(); ++k) {
-    const platform::TFileIdentity a = list.Identity(byIdentity[k - 1]);
-    const platform::TFileIdentity b = list.Identity(byIdentity[k]);
-    if (a.Device == b.Device && a.Index == b.Index && a.Birth == b.Birth)
-      repeated[byIdentity[k]] = true;
+    if (!id.Known() || !(folder || list.Links(i) == 1)) {
+      byName.push_back(static_cast<std::uint32_t>(i));
+      continue;
+    }
+    const auto same = [&](std::uint32_t row) { return list.Identity(row) == id; };
+    if (byIdentity.Add(IdentityHash(id), static_cast<std::uint32_t>(i), same) != TRowTable::kNoRow)
+      repeated[i] = true;
   }
 
   // Everything else (a name that holds nothing, a file with several names): the same name in the

@@ -148,7 +148,7 @@ TFileRow TFileList::Row(std::size_t index) const {
 std::uint32_t TFileList::FolderIndexOf(std::string_view folderText) {
   // Paths of one batch mostly share their folder with the path before.
   if (!folders_.empty() && folders_[lastFolder_].Text() == folderText) return lastFolder_;
-  const auto found = folderIndex_.find(std::string(folderText));
+  const auto found = folderIndex_.find(folderText);
   if (found != folderIndex_.end()) return lastFolder_ = found->second;
   // Pinned now, before the first fact is read through it: the facts and a later run see the
   // same folder, whatever happens to its path in between.
@@ -349,22 +349,21 @@ void TFileList::SortBatchIn(std::size_t total) {
   std::vector<TSortItem> batch;
   batch.reserve(total - sorted_);
   // A first batch of short keys is sorted without keeping its keys: each is made for its prefix
-  // (and made again for the few rows whose prefixes tie), and they are kept once the rows are in
-  // order, so that the sort's own storage never stands beside them (a million rows sort in less
-  // memory). A list of one row needs no key, so a single path never opens the collator.
+  // (and made again for the few rows whose prefixes tie), and the keys are made only when a
+  // later batch needs them to find its rows' places, so that the sort's own storage never stands
+  // beside them and a list read in one batch (the command line's) never makes them at all. A
+  // list of one row needs no key, so a single path never opens the collator.
   platform::TCollationKeys collation;
   std::string keyA, keyB;
   auto nameOf = [this](std::size_t row) {
     return std::string_view(names_).substr(rows_[row].NameAt, rows_[row].NameSize);
   };
   bool keysAfter = false;
-  std::size_t keyBytes = 0;
   if (sort_ == TSortKey::Name && !keysMade_ && sorted_ == 0 && collation.HasAsciiKeys()) {
     keysAfter = true;
     for (std::size_t i = 0; i < total && keysAfter; ++i) {
       keyA.clear();
       keysAfter = collation.AppendAscii(nameOf(i), keyA);
-      keyBytes += keyA.size();
       if (keysAfter) batch.push_back(ItemOfKey(keyA.c_str(), i));
     }
   }
@@ -375,8 +374,6 @@ void TFileList::SortBatchIn(std::size_t total) {
       keysMade_ = true;
     }
     for (std::size_t i = sorted_; i < total; ++i) batch.push_back(SortItemOf(i));
-  } else {
-    keysMade_ = true;
   }
   // The order of two rows whose prefixes tie, by their keys as Before compares them.
   auto before = [&](std::uint32_t a, std::uint32_t b) {
@@ -399,10 +396,6 @@ void TFileList::SortBatchIn(std::size_t total) {
     return before(a.Row, b.Row);
   });
   MergeBatch(batch, total);
-  if (keysAfter) {
-    keys_.reserve(keys_.size() + keyBytes);
-    MakeKeys(0, total);
-  }
 }
 
 // The sorted batch merged with the rows already there (which go first among equal names: they

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/FileItem.h"
+#include "core/GrowingArray.h"
 #include "core/NamingOptions.h"
 #include "core/NewNames.h"
 #include "core/RowError.h"
@@ -154,17 +156,25 @@ class TFileList {
   void Retain(const std::vector<bool>& keep);
   void Compact();
 
-  std::vector<TRow> rows_;  // [0, sorted_) the list; after it a batch being read
+  TGrowingArray<TRow> rows_;  // [0, sorted_) the list; after it a batch being read
   std::size_t sorted_ = 0;
   std::vector<TRowError> problems_;  // empty, or one per row after a run kept failed rows
   std::vector<TPinnedFolder> folders_;
-  std::unordered_map<std::string, std::uint32_t> folderIndex_;  // folder text -> folders_ index
+  // Folder texts looked up by a view of the path, without a string made for each.
+  struct TTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>()(text);
+    }
+  };
+  std::unordered_map<std::string, std::uint32_t, TTextHash, std::equal_to<>>
+      folderIndex_;  // folder text -> folders_ index
   // The devices of the few rows not on their folder's device, by folder and file index.
   std::map<std::pair<std::uint32_t, std::uint64_t>, std::uint64_t> otherDevices_;
   std::uint32_t lastFolder_ = 0;
   std::string names_;       // every old name, back to back
   std::string keys_;        // every collation key, back to back
-  bool keysMade_ = false;   // a list of one row needs none
+  bool keysMade_ = false;   // every row has its key in keys_ (made when a sort needs them)
   bool asciiKeys_ = false;  // the keys are TCollationKeys::AppendAscii's
   std::size_t problemCount_ = 0;
   TSortKey sort_ = TSortKey::Name;

@@ -2,63 +2,21 @@
 #include "core/PlanClashes.h"
 
 #include <algorithm>
-#include <map>
-#include <optional>
 #include <cstdint>
 #include <functional>
-#include <utility>
+#include <map>
+#include <optional>
 #include <string_view>
+#include <utility>
+
+#include "core/RowTable.h"
 
 namespace sequora {
 namespace {
 
-constexpr std::uint32_t kNoRow = ~std::uint32_t{0};
+constexpr std::uint32_t kNoRow = TRowTable::kNoRow;
 
-// Rows by a name in a folder: an open table of row numbers (4 bytes a slot, at most three
-// quarters full), whose keys are read from the rows themselves, so that a million rows cost
-// 5.3 MB rather than a node with its own copy of the key each. The first row given a key keeps
-// it.
-template <class TKeyOf>
-class TRowsByName {
- public:
-  TRowsByName(std::size_t rows, TKeyOf keyOf)
-      : slots_(std::max<std::size_t>(16, rows + rows / 3 + 1), kNoRow), keyOf_(keyOf) {}
-
-  // The row that holds the key, or kNoRow.
-  std::uint32_t Find(std::uint32_t folder, std::string_view name) const {
-    for (std::size_t at = SlotOf(folder, name);; at = Next(at)) {
-      const std::uint32_t row = slots_[at];
-      if (row == kNoRow || Holds(row, folder, name)) return row;
-    }
-  }
-  // Gives the key to `row` unless a row holds it already; returns that row, or kNoRow.
-  std::uint32_t Add(std::uint32_t folder, std::string_view name, std::uint32_t row) {
-    for (std::size_t at = SlotOf(folder, name);; at = Next(at)) {
-      const std::uint32_t held = slots_[at];
-      if (held == kNoRow) {
-        slots_[at] = row;
-        return kNoRow;
-      }
-      if (Holds(held, folder, name)) return held;
-    }
-  }
-
- private:
-  // The hash scaled to the table's size (its high bits decide), and the slot after a slot.
-  std::size_t SlotOf(std::uint32_t folder, std::string_view name) const {
-    const std::uint64_t hash =
-        std::hash<std::string_view>()(name) ^ (folder * std::uint64_t{0x9E3779B97F4A7C15});
-    return static_cast<std::size_t>((static_cast<unsigned __int128>(hash) * slots_.size()) >> 64);
-  }
-  std::size_t Next(std::size_t at) const { return at + 1 == slots_.size() ? 0 : at + 1; }
-  bool Holds(std::uint32_t row, std::uint32_t folder, std::string_view name) const {
-    const auto [rowFolder, rowName] = keyOf_(row);
-    return rowFolder == folder && rowName == name;
-  }
-
-  std::vector<std::uint32_t> slots_;
-  TKeyOf keyOf_;
-};
+std::uint64_t NameHash(std::string_view name) { return std::hash<std::string_view>()(name); }
 
 // Whether a name missing from a folder's listing is a name nothing holds: printable ASCII
 // without '~' (which some file systems give short names with) and without a trailing dot or
@@ -151,35 +109,43 @@ class TClashFinder {
     kinds_[i] = kind;
   }
 
+  // The rows of one folder (`rows`, n of them), whose names meet only each other's and the
+  // folder's.
   void FindInFolder(const std::uint32_t* rows, std::size_t n) {
-    const auto oldKey = [this](std::uint32_t i) {
-      return std::pair(FolderAt(i), list_.OldName(i));
+    // Two tables of this folder's rows: by old name and by new name.
+    TRowTable oldNames(n), newNames(n);
+    const auto oldNameIs = [this](std::string_view name) {
+      return [this, name](std::uint32_t row) { return list_.OldName(row) == name; };
     };
-    const auto newKey = [this](std::uint32_t i) { return std::pair(FolderAt(i), names_[i]); };
-    TRowsByName oldNames(n, oldKey);
-    TRowsByName newNames(n, newKey);
-    const std::uint32_t folder = FolderAt(rows[0]);
-    for (std::size_t k = 0; k < n; ++k) oldNames.Add(folder, list_.OldName(rows[k]), rows[k]);
+    const auto newNameIs = [this](std::string_view name) {
+      return [this, name](std::uint32_t row) { return names_[row] == name; };
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::string_view name = list_.OldName(rows[k]);
+      oldNames.Add(NameHash(name), rows[k], oldNameIs(name));
+    }
     // A name a row keeps is held from first to last; every other new name is taken by the
     // first row that gets it.
     for (std::size_t k = 0; k < n; ++k) {
-      if (names_[rows[k]] == list_.OldName(rows[k])) newNames.Add(folder, names_[rows[k]], rows[k]);
+      const std::string_view name = names_[rows[k]];
+      if (name == list_.OldName(rows[k])) newNames.Add(NameHash(name), rows[k], newNameIs(name));
     }
     std::optional<std::vector<std::uint64_t>> listing;
     bool listed = false;
     bool marked = false;
     for (std::size_t k = 0; k < n; ++k) {
       const std::uint32_t i = rows[k];
-      const std::string_view newName = names_[i];
-      if (newName == list_.OldName(i)) continue;
-      const std::uint32_t given = newNames.Add(folder, newName, i);
+      const std::string_view name = names_[i];
+      if (name == list_.OldName(i)) continue;
+      const std::uint64_t hash = NameHash(name);
+      const std::uint32_t given = newNames.Add(hash, i, newNameIs(name));
       if (given != kNoRow) {
         Mark(i, names_[given] == list_.OldName(given) ? TRowErrorKind::NameHeldBySet
                                                       : TRowErrorKind::NameGivenTwice);
         marked = true;
         continue;
       }
-      const std::uint32_t holder = oldNames.Find(folder, newName);
+      const std::uint32_t holder = oldNames.Find(hash, oldNameIs(name));
       if (holder != kNoRow) {
         if (order_ == TRunOrder::List && holder > i) {
           Mark(i, TRowErrorKind::NameHeldBySet);
@@ -191,10 +157,10 @@ class TClashFinder {
         listing = ListingOf(list_.Folder(i), n * 16 + 64);
         listed = true;
       }
-      if (listing && ListingDecides(newName) &&
-          !std::binary_search(listing->begin(), listing->end(), FoldedHash(newName)))
+      if (listing && ListingDecides(name) &&
+          !std::binary_search(listing->begin(), listing->end(), FoldedHash(name)))
         continue;
-      const auto held = list_.Folder(i).Identify(newName);
+      const auto held = list_.Folder(i).Identify(name);
       if (held && !held->Identity.IsSameFileAs(list_.Identity(i))) {
         Mark(i, TRowErrorKind::NameTakenOutsideSet);
         marked = true;
@@ -206,8 +172,9 @@ class TClashFinder {
       changed = false;
       for (std::size_t k = 0; k < n; ++k) {
         const std::uint32_t i = rows[k];
-        if (kinds_[i] != TRowErrorKind::None || names_[i] == list_.OldName(i)) continue;
-        const std::uint32_t holder = oldNames.Find(folder, names_[i]);
+        const std::string_view name = names_[i];
+        if (kinds_[i] != TRowErrorKind::None || name == list_.OldName(i)) continue;
+        const std::uint32_t holder = oldNames.Find(NameHash(name), oldNameIs(name));
         if (holder != kNoRow && kinds_[holder] != TRowErrorKind::None) {
           kinds_[i] = TRowErrorKind::NameHeldBySet;
           changed = true;
