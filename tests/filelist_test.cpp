@@ -1,6 +1,7 @@
 // Tests of the entry list: facts of a path, sorted insertion, the Count write, deletion.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "support/Files.h"
@@ -250,6 +251,54 @@ TEST_F(FileListTest, FileFolderMissingAndTrailingSeparatorRows) {
   EXPECT_EQ(sub.ImageIndex, kImageFolder);
   EXPECT_NE(sub.AttributeText.find('D'), std::string::npos);
   EXPECT_EQ(sub.SizeText(), "");
+}
+
+// Facts read once the batch is in order are the facts read as each path comes, in every sort
+// and when a second batch merges with rows already there; the order needs them first only when
+// it is by time or size.
+TEST_F(FileListTest, FactsReadInOrderEqualFactsReadOnAdd) {
+  std::vector<std::string> first, second;
+  for (int k = 0; k < 6; ++k) {
+    const std::string path = dir_.Write("f" + std::to_string(5 - k) + ".txt", std::string(k, 'x'));
+    test::fs::last_write_time(path, test::fs::last_write_time(path) + std::chrono::hours(k));
+    (k % 2 ? second : first).push_back(path);
+  }
+  first.push_back(dir_.MakeDir("sub"));
+  first.push_back(dir_ / "missing.txt");
+  second.push_back(dir_.Write("sub/f1.txt", "in a subfolder"));
+  for (const TSortKey sort :
+       {TSortKey::Name, TSortKey::Natural, TSortKey::Given, TSortKey::Time, TSortKey::Size}) {
+    TFileList onAdd, inOrder;
+    onAdd.SetSort(sort);
+    inOrder.SetSort(sort);
+    std::size_t reported = 0;
+    for (const auto* batch : {&first, &second}) {
+      for (const std::string& path : *batch) {
+        onAdd.AddToBatch(path);
+        inOrder.AddToBatch(path, TFileList::TFacts::InOrder);
+      }
+      onAdd.EndBatch();
+      inOrder.EndBatch([&](std::size_t done, std::size_t total) {
+        EXPECT_LE(done, total);
+        reported = done;
+      });
+    }
+    EXPECT_EQ(reported, 0u) << "progress comes every 1,024 rows";
+    const std::string label = "sort " + std::to_string(static_cast<int>(sort));
+    ASSERT_EQ(inOrder.Count(), onAdd.Count()) << label;
+    for (std::size_t i = 0; i < onAdd.Count(); ++i) {
+      const TFileRow a = onAdd.Row(i), b = inOrder.Row(i);
+      EXPECT_EQ(b.OldName, a.OldName) << label << " row " << i;
+      EXPECT_EQ(b.Folder, a.Folder) << label << " row " << i;
+      EXPECT_EQ(b.SizeText(), a.SizeText()) << label << " row " << i;
+      EXPECT_EQ(b.TimeText(), a.TimeText()) << label << " row " << i;
+      EXPECT_EQ(b.AttributeText, a.AttributeText) << label << " row " << i;
+      EXPECT_EQ(b.ImageIndex, a.ImageIndex) << label << " row " << i;
+      EXPECT_EQ(inOrder.Identity(i), onAdd.Identity(i)) << label << " row " << i;
+      EXPECT_EQ(inOrder.Links(i), onAdd.Links(i)) << label << " row " << i;
+      EXPECT_EQ(inOrder.AccessAtAdd(i), onAdd.AccessAtAdd(i)) << label << " row " << i;
+    }
+  }
 }
 
 TEST_F(FileListTest, BareNameIsReadRelativeToWorkingFolder) {

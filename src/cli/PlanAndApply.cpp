@@ -27,21 +27,21 @@ namespace sequora {
 namespace {
 
 // Every path joins one batch, the arguments first; the list sources are read in blocks and
-// added as they are read. Nothing is written before every source has been read, so a bad one
-// leaves stdout empty. A file given twice is one row. Throws TUsageError when a source cannot
-// be read or a path cannot be a row.
+// added as they are read, and the files' facts are read once the rows are in order. Nothing is
+// written before every source has been read, so a bad one leaves stdout empty. A file given
+// twice is one row. Throws TUsageError when a source cannot be read or a path cannot be a row.
 void ReadEntries(const TCliOptions& options, bool showProgress, TFileList& list) {
   TProgressLine reading(showProgress, "Reading");
   const std::size_t known = options.FilesFrom.empty() ? options.Paths.size() : 0;
   std::size_t added = 0;
   auto add = [&](std::string_view path) {
-    list.AddToBatch(EntryPath(path));
+    list.AddToBatch(EntryPath(path), TFileList::TFacts::InOrder);
     if ((++added & 1023) == 0) reading.Report(added, known);
   };
   for (const std::string& path : options.Paths) add(path);
   for (const std::string& source : options.FilesFrom)
     ReadPathList(source, options.NullSeparated, add);
-  list.EndBatch();
+  list.EndBatch([&reading](std::size_t done, std::size_t total) { reading.Report(done, total); });
   const std::vector<std::size_t> repeated = RepeatedRows(list);
   if (!repeated.empty()) {
     list.Delete(repeated);

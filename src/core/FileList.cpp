@@ -23,6 +23,7 @@ enum TRowFlags : std::uint8_t {
   kNotFound = 8,      // the access check when the row was read: kIoFileNotFound
   kNotOpen = 16,      // the access check when the row was read: kIoFileNotOpen
   kOtherDevice = 32,  // on another device than its folder (a mount point): see otherDevices_
+  kFactsWait = 64,    // added with TFacts::InOrder: EndBatch reads its facts
 };
 
 constexpr std::uint32_t kNoKey = std::numeric_limits<std::uint32_t>::max();
@@ -158,14 +159,20 @@ std::uint32_t TFileList::FolderIndexOf(std::string_view folderText) {
   return lastFolder_;
 }
 
-void TFileList::AddToBatch(std::string_view path) {
+void TFileList::AddToBatch(std::string_view path, TFacts facts) {
   const TPathParts parts = SplitPath(path);
   const std::uint32_t folder = FolderIndexOf(parts.Folder);
-  AppendRow(parts.Name, folder, folders_[folder].ReadFacts(parts.Name));
+  AppendRow(parts.Name, folder);
+  TRow& row = rows_[rows_.size() - 1];
+  if (facts == TFacts::InOrder) {
+    row.Flags = kFactsWait;
+    ++waitingFacts_;
+  } else {
+    SetFacts(row, folders_[folder].ReadFacts(parts.Name));
+  }
 }
 
-void TFileList::AppendRow(std::string_view name, std::uint32_t folder,
-                          const platform::TEntryFacts& facts) {
+void TFileList::AppendRow(std::string_view name, std::uint32_t folder) {
   static_assert(sizeof(TRow) <= 56, "rows stay small: a million of them is the use to plan for");
   TRow row;
   row.NameAt = Checked32(names_.size());
@@ -173,13 +180,18 @@ void TFileList::AppendRow(std::string_view name, std::uint32_t folder,
   Checked32(names_.size() + name.size());  // the name's end must be within reach too
   names_.append(name);
   row.Folder = folder;
+  rows_.push_back(row);
+}
+
+void TFileList::SetFacts(TRow& row, const platform::TEntryFacts& facts) {
+  row.Flags = 0;
   row.Attributes = facts.Attributes;
   row.FileIndex = facts.Identity.Index;
   row.Birth = facts.Identity.Birth;
   row.Links = static_cast<std::uint16_t>(std::min<std::uint32_t>(facts.Names, 0xFFFF));
-  if (facts.Identity.Device != folders_[folder].Identity().Device) {
+  if (facts.Identity.Device != folders_[row.Folder].Identity().Device) {
     row.Flags |= kOtherDevice;
-    otherDevices_[{folder, facts.Identity.Index}] = facts.Identity.Device;
+    otherDevices_[{row.Folder, facts.Identity.Index}] = facts.Identity.Device;
   }
   if (facts.Access == kIoFileNotFound) row.Flags |= kNotFound;
   if (facts.Access != kIoOk && facts.Access != kIoFileNotFound) row.Flags |= kNotOpen;
@@ -197,7 +209,20 @@ void TFileList::AppendRow(std::string_view name, std::uint32_t folder,
       row.Size = facts.Size;
     }
   }
-  rows_.push_back(row);
+}
+
+// The facts of the rows added with TFacts::InOrder, in the rows' order.
+void TFileList::ReadWaitingFacts(const TFactsProgress& progress) {
+  const std::size_t total = waitingFacts_;
+  std::size_t done = 0;
+  for (std::size_t i = 0; i < rows_.size() && done < total; ++i) {
+    TRow& row = rows_[i];
+    if (!(row.Flags & kFactsWait)) continue;
+    const std::string_view name = std::string_view(names_).substr(row.NameAt, row.NameSize);
+    SetFacts(row, folders_[row.Folder].ReadFacts(name));
+    --waitingFacts_;
+    if ((++done & 1023) == 0 && progress) progress(done, total);
+  }
 }
 
 const char* TFileList::KeyOf(const TRow& row) const { return keys_.data() + row.KeyAt; }
@@ -336,10 +361,14 @@ TFileList::TSortItem TFileList::SortItemOf(std::size_t row) const {
 // One sort for the whole batch, then one merge with the rows already there. Rows with equal
 // names keep the order in which they were added. The sort orders small records of a key prefix
 // and a row number; the rows then follow their cycles in place, so each row moves about once.
-void TFileList::EndBatch() {
+void TFileList::EndBatch(const TFactsProgress& progress) {
   const std::size_t total = rows_.size();
   if (total == sorted_) return;
+  // An order by time or size needs the facts before it; any other order is made first.
+  const bool orderNeedsFacts = sort_ == TSortKey::Time || sort_ == TSortKey::Size;
+  if (orderNeedsFacts) ReadWaitingFacts(progress);
   if (total >= 2) SortBatchIn(total);
+  if (!orderNeedsFacts) ReadWaitingFacts(progress);
   if (!problems_.empty()) problems_.resize(total);
   sorted_ = total;
   WriteCount();

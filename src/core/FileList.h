@@ -82,8 +82,16 @@ class TFileList {
   // and writes Count once with the final row count. The window adds dropped or chosen files and
   // the program's arguments this way (only the first refreshes the status after), and the
   // command line the paths it is given.
-  void AddToBatch(std::string_view path);
-  void EndBatch();
+  //
+  // With TFacts::InOrder a path's facts wait for EndBatch, which reads them once the rows are in
+  // order where the order needs none (a sort by name or as given): a folder's entries are then
+  // looked up in name order, which is mostly the order they were made in and the system keeps
+  // them in, rather than in the order a shuffled list gives (a million such paths take a tenth
+  // less time). EndBatch reports how many facts it has read of how many.
+  enum class TFacts : std::uint8_t { OnAdd, InOrder };
+  using TFactsProgress = std::function<void(std::size_t done, std::size_t total)>;
+  void AddToBatch(std::string_view path, TFacts facts = TFacts::OnAdd);
+  void EndBatch(const TFactsProgress& progress = {});
 
   std::size_t Count() const { return sorted_; }
   // Lets go of the collation keys when no more rows will come (a plan read whole): they are
@@ -138,7 +146,9 @@ class TFileList {
 
   const TRow& At(std::size_t index) const;
   std::uint32_t FolderIndexOf(std::string_view folderText);
-  void AppendRow(std::string_view name, std::uint32_t folder, const platform::TEntryFacts& facts);
+  void AppendRow(std::string_view name, std::uint32_t folder);
+  void SetFacts(TRow& row, const platform::TEntryFacts& facts);
+  void ReadWaitingFacts(const TFactsProgress& progress);
   void MakeKeys(std::size_t from, std::size_t to);
   const char* KeyOf(const TRow& row) const;
   bool Before(const TRow& a, const TRow& b) const;
@@ -177,6 +187,7 @@ class TFileList {
   bool keysMade_ = false;   // every row has its key in keys_ (made when a sort needs them)
   bool asciiKeys_ = false;  // the keys are TCollationKeys::AppendAscii's
   std::size_t problemCount_ = 0;
+  std::size_t waitingFacts_ = 0;  // rows of the batch whose facts EndBatch reads
   TSortKey sort_ = TSortKey::Name;
 };
 
