@@ -2,6 +2,7 @@
 // it agree with the path-based ones, and follow the folder itself, not its path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,6 +138,40 @@ TEST_F(PinnedFolderTest, FolderThatCannotBeOpenedFailsEverything) {
     EXPECT_FALSE(folder.NameExists("x.txt"));
     EXPECT_NE(folder.RenameNoReplace("x.txt", "y.txt").Code, 0);
   }
+}
+
+// A listing gives every name once, a folder's and a name beyond ASCII included (on Windows a
+// short name may come beside its long one), is whole only when nothing stopped it, and starts
+// afresh each time.
+TEST_F(PinnedFolderTest, ListingGivesEveryNameOnceEachTime) {
+  const std::vector<std::string> made = {"a.txt", "B.TXT", "\xC3\xA9t\xC3\xA9.dat", "sub"};
+  for (const std::string& name : made) {
+    if (name == "sub") {
+      dir_.MakeDir(name);
+    } else {
+      dir_.Write(name, name);
+    }
+  }
+  const TPinnedFolder folder(dir_.FolderText());
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::string> seen;
+    ASSERT_TRUE(folder.ListNames([&](std::string_view name) {
+      seen.emplace_back(name);
+      return true;
+    }));
+    for (const std::string& name : made) {
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), name), 1) << name << " in round " << round;
+    }
+#ifndef _WIN32
+    EXPECT_EQ(seen.size(), made.size());
+#endif
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "."), 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), ".."), 0);
+  }
+  std::size_t visited = 0;
+  EXPECT_FALSE(folder.ListNames([&](std::string_view) { return ++visited < 2; }));
+  EXPECT_EQ(visited, 2u);
+  EXPECT_FALSE(TPinnedFolder(dir_ / "missing").ListNames([](std::string_view) { return true; }));
 }
 
 // The working folder is pinned as it is when the text "" is read.

@@ -112,8 +112,9 @@ class TPinnedFolder {
   // What `name` holds now; nullopt when nothing has that name (or it cannot be looked at).
   std::optional<TNameIdentity> Identify(std::string_view name) const;
   // Calls `visit` with each name the folder holds (not "." and "..") while it returns true;
-  // true when every name was visited. False when the folder cannot be listed, or is not listed
-  // on this system (Windows), or `visit` stopped: the caller then looks names up one by one.
+  // true when every name was visited. False when the folder cannot be listed or `visit`
+  // stopped: the caller then looks names up one by one. On Windows a file's short name is
+  // visited too, where it has one.
   bool ListNames(const std::function<bool(std::string_view)>& visit) const;
   // Removes `name` when it is a name of `file` that the file does not need: the file has more
   // than `namesBefore` names and is no folder. The check and the removal cannot be told apart by

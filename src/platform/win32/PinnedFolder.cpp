@@ -6,11 +6,19 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <string_view>
 #include <vector>
 
 #include "base/Utf16.h"
 #include "base/WinHandles.h"
 #include "platform/win32/WinPath.h"
+
+// The native listing call, which the Win32 headers do not declare.
+extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE file, HANDLE event, PIO_APC_ROUTINE apc,
+                                               PVOID apcContext, PIO_STATUS_BLOCK io, PVOID buffer,
+                                               ULONG length, FILE_INFORMATION_CLASS kind,
+                                               BOOLEAN single, PUNICODE_STRING pattern,
+                                               BOOLEAN restart);
 
 namespace sequora::platform {
 namespace {
@@ -287,8 +295,37 @@ bool TPinnedFolder::NameExists(std::string_view name) const {
   return NT_SUCCESS(status) || !IsNotFound(ErrorOfStatus(status));
 }
 
-// Names are looked up one by one here: a listing would have to fold case as the volume does.
-bool TPinnedFolder::ListNames(const std::function<bool(std::string_view)>&) const { return false; }
+// Each name the folder holds, and the short name of each that has one: a volume that keeps
+// short names finds a file by either. The listing's place is kept in the folder's handle; each
+// listing starts it again.
+bool TPinnedFolder::ListNames(const std::function<bool(std::string_view)>& visit) const {
+  if (!handle_) return false;
+  constexpr NTSTATUS kNoMoreFiles = static_cast<NTSTATUS>(0x80000006L);
+  constexpr NTSTATUS kNoSuchFile = static_cast<NTSTATUS>(0xC000000FL);  // an empty volume root
+  std::vector<ULONGLONG> buffer(64 * 1024 / sizeof(ULONGLONG));  // entries are 8-byte aligned
+  for (bool first = true;; first = false) {
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status =
+        NtQueryDirectoryFile(handle_.Get(), nullptr, nullptr, nullptr, &io, buffer.data(),
+                             static_cast<ULONG>(buffer.size() * sizeof(ULONGLONG)),
+                             FileBothDirectoryInformation, FALSE, nullptr, first ? TRUE : FALSE);
+    if (status == kNoMoreFiles || (first && status == kNoSuchFile)) return true;
+    if (!NT_SUCCESS(status)) return false;
+    const auto* at = reinterpret_cast<const unsigned char*>(buffer.data());
+    for (;;) {
+      const auto* entry = reinterpret_cast<const FILE_BOTH_DIR_INFORMATION*>(at);
+      const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") {
+        if (!visit(Narrow(name))) return false;
+        const std::wstring_view shortName(
+            entry->ShortName, static_cast<unsigned char>(entry->ShortNameLength) / sizeof(wchar_t));
+        if (!shortName.empty() && shortName != name && !visit(Narrow(shortName))) return false;
+      }
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+}
 
 std::optional<TNameIdentity> TPinnedFolder::Identify(std::string_view name) const {
   if (!handle_ || name.empty()) return std::nullopt;
