@@ -43,7 +43,7 @@ class TGrowingArray {
   void push_back(const T& value) {
     if (size_ == capacity_) {
       const T copy = value;  // `value` may live in the block that moves
-      Reserve(capacity_ < 16 ? 16 : capacity_ + capacity_ / 2);
+      Reserve(capacity_ < 16 ? 16 : capacity_ * 2);
       data_[size_++] = copy;
       return;
     }
