@@ -55,6 +55,16 @@ TEST(AttributeLetters, FixedOrderOneLetterPerBit) {
 
 class FileListTest : public ::testing::Test {
  protected:
+  // Paths "n000" to "n<count-1>" in the folder, shuffled (7919 is prime to every count used).
+  std::vector<std::string> ShuffledPaths(int count) const {
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+      char name[24];
+      std::snprintf(name, sizeof name, "n%03d", (i * 7919) % count);
+      paths.push_back(dir_ / name);
+    }
+    return paths;
+  }
   TempDir dir_;
   TFileList list_;
 };
@@ -88,12 +98,7 @@ TEST_F(FileListTest, BatchIsSortedOnceAndCountWrittenWithRowCount) {
 TEST_F(FileListTest, ShuffledBatchesMergeIntoOneSortedList) {
   // Names "n000" to "n299" added in three shuffled batches come out in order, whatever cycles
   // the batches' permutations have.
-  std::vector<std::string> paths;
-  for (int i = 0; i < 300; ++i) {
-    char name[24];
-    std::snprintf(name, sizeof name, "n%03d", (i * 7919) % 300);
-    paths.push_back(dir_ / name);
-  }
+  const std::vector<std::string> paths = ShuffledPaths(300);
   AddFiles(list_, {paths.begin(), paths.begin() + 100});
   AddFiles(list_, {paths.begin() + 100, paths.begin() + 250});
   AddFiles(list_, {paths.begin() + 250, paths.end()});
@@ -108,12 +113,7 @@ TEST_F(FileListTest, ShuffledBatchesMergeIntoOneSortedList) {
 // A plan lets go of the sort keys once its rows are in; a later batch makes them again and
 // merges in order, and deleting most rows (which rebuilds the buffers) keeps the rest in order.
 TEST_F(FileListTest, BatchesAfterTheKeysWereLetGoStillMergeInOrder) {
-  std::vector<std::string> paths;
-  for (int i = 0; i < 200; ++i) {
-    char name[24];
-    std::snprintf(name, sizeof name, "n%03d", (i * 7919) % 200);
-    paths.push_back(dir_ / name);
-  }
+  const std::vector<std::string> paths = ShuffledPaths(200);
   AddFiles(list_, {paths.begin(), paths.begin() + 120});
   list_.ReleaseSortKeys();
   AddFiles(list_, {paths.begin() + 120, paths.end()});

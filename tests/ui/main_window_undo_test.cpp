@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MenuText.h"
@@ -45,6 +46,23 @@ class MainWindowUndoTest : public MainWindowTest {
  protected:
   UINT UndoCommand() { return form_->UndoUnit().Undo1().Command(); }
   void ChooseUndo() { SendMessageW(form_->Handle(), WM_SYSCOMMAND, UndoCommand(), 0); }
+  // Chooses the entry and answers its question and then its report with Enter; their texts.
+  std::pair<std::string, std::string> UndoAnsweringOk() {
+    std::string question, report;
+    TModalSteps steps;
+    steps
+        .Then([&] {
+          question = ShownBox(steps).Text();
+          PressKey(GetFocus(), VK_RETURN);
+        })
+        .Then([&] {
+          report = ShownBox(steps).Text();
+          PressKey(GetFocus(), VK_RETURN);
+        });
+    steps.StartForEachShowing();
+    ChooseUndo();
+    return {question, report};
+  }
   bool EntryGrayed(HWND window) {
     return (GetMenuState(GetSystemMenu(window, FALSE), UndoCommand(), MF_BYCOMMAND) & MF_GRAYED) !=
            0;
@@ -341,19 +359,7 @@ TEST_F(MainWindowUndoTest, ADamagedPartIsToldAndTheRestGoesBack) {
   text[text.find("f1000.txt") + 1] = 'X';  // a changed byte in the first block of rows
   test::WriteBytes(record, text);
 
-  std::string question, report;
-  TModalSteps steps;
-  steps
-      .Then([&] {
-        question = ShownBox(steps).Text();
-        PressKey(GetFocus(), VK_RETURN);
-      })
-      .Then([&] {
-        report = ShownBox(steps).Text();
-        PressKey(GetFocus(), VK_RETURN);
-      });
-  steps.StartForEachShowing();
-  ChooseUndo();
+  const auto [question, report] = UndoAnsweringOk();
   EXPECT_TRUE(Contains(question,
                        "\n\n256 rows of its record cannot be read; their files are left "
                        "as they are."))
@@ -411,19 +417,7 @@ TEST_F(MainWindowUndoTest, ARunThatDiedPartWayGoesBack) {
   ASSERT_FALSE(Exists("a.txt") || Exists("b.txt"));
   Open({});
 
-  std::string question, report;
-  TModalSteps steps;
-  steps
-      .Then([&] {
-        question = ShownBox(steps).Text();
-        PressKey(GetFocus(), VK_RETURN);
-      })
-      .Then([&] {
-        report = ShownBox(steps).Text();
-        PressKey(GetFocus(), VK_RETURN);
-      });
-  steps.StartForEachShowing();
-  ChooseUndo();
+  const auto [question, report] = UndoAnsweringOk();
   EXPECT_TRUE(Contains(question, "\n\nIt renamed 2 files in ")) << question;
   EXPECT_TRUE(report.starts_with("2 files were put back under their old names.")) << report;
   for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) EXPECT_EQ(Content(name), name);
