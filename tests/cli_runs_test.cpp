@@ -175,7 +175,9 @@ TEST_F(CliRunsTest, ADamagedRecordIsReportedNotHalfRead) {
   for (const std::string& path : Files({"a.txt", "b.txt"})) args.push_back(path);
   ASSERT_EQ(RunCli(args).ExitCode, 0);
   const fs::path runs = RunsFolder();
-  const std::vector<TEntryName> records = EntriesOf(runs);
+  std::vector<TEntryName> records = EntriesOf(runs);
+  std::erase_if(records,
+                [](const TEntryName& entry) { return entry.Name.extension() != ".jsonl"; });
   ASSERT_EQ(records.size(), 1u);
   std::string text = ReadAll(runs / records[0].Name);
   text[text.find("b.txt") + 1] = 'X';  // a changed byte in a name

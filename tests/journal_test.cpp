@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/Journal.h"
 #include "core/JournalReader.h"
 #include "core/RenameRun.h"
 #include "core/RunRecords.h"
+#include "platform/FileNames.h"
 #include "platform/PinnedFolder.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
@@ -325,6 +327,88 @@ TEST_F(JournalTest, OldRecordsGoButNeverTheNewest) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].Path, current);
   EXPECT_EQ(records[1].Seq, kJournalsKept + 3);
+}
+
+// The lengths noted beside the records spare a look at each one, but no record goes on their
+// word: whatever the notes say (out of date, torn, damaged, missing, far too long), a record goes
+// exactly when the lengths the files have pass the allowance.
+TEST_F(JournalTest, OldRecordsGoByTheLengthsTheFilesHave) {
+  const std::string folder = state_.Path().string();
+  const std::string notes = folder + platform::kPathSeparator + std::string(kRecordSizesName);
+  const std::vector<std::size_t> none;
+  const auto name = [](const std::string& path) { return test::FsPath(path).filename().string(); };
+  const struct {
+    const char* what;
+    // The notes' text, given the oldest two records; "-" for none.
+    std::function<std::string(const std::string&, const std::string&)> notes;
+  } cases[] = {
+      {"as the runs wrote them", {}},
+      {"the middle one far longer than it is",
+       [&](const std::string&, const std::string& r2) {
+         return Text(notes) + name(r2) + "\t999999999999\n";
+       }},
+      {"the oldest forgotten",
+       [&](const std::string& r1, const std::string&) { return Text(notes) + name(r1) + "\t-\n"; }},
+      {"damaged lines and a torn last one",
+       [&](const std::string& r1, const std::string& r2) {
+         return std::string("\x01\xff nonsense\n\t5\n") + name(r1) + "\t-5\n" + name(r2) +
+                "\t12x\n" + name(r2) + "\t\n" + name(r1) + "\t1";
+       }},
+      {"far too long to read",
+       [&](const std::string& r1, const std::string&) {
+         return std::string(100000, '\n') + name(r1) + "\t1\n";
+       }},
+      {"empty", [](const std::string&, const std::string&) { return std::string(); }},
+      {"missing", [](const std::string&, const std::string&) { return std::string("-"); }},
+  };
+  for (const auto& c : cases) {
+    for (const bool fits : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (fits ? ", all fit" : ", one byte too many"));
+      for (const TRecordFile& record : RecordFiles(folder)) platform::RemoveFile(record.Path);
+      platform::RemoveFile(notes);
+      const std::string r1 = Write({"/p"}, Numbered(1), &none);
+      const std::string r2 = Write({"/p"}, Numbered(2), &none);
+      const std::string r3 = Write({"/p"}, Numbered(3), &none);
+      if (const std::string text = c.notes ? c.notes(r1, r2) : Text(notes); text == "-") {
+        ASSERT_TRUE(platform::RemoveFile(notes));
+      } else {
+        Replace(notes, text);
+      }
+      const auto all = static_cast<std::int64_t>(fs::file_size(test::FsPath(r1)) +
+                                                 fs::file_size(test::FsPath(r2)) +
+                                                 fs::file_size(test::FsPath(r3)));
+      PruneRecords(folder, r3, kJournalsKept, fits ? all : all - 1);
+      EXPECT_EQ(test::Exists(test::FsPath(r1)), fits);
+      EXPECT_TRUE(test::Exists(test::FsPath(r2)));
+      EXPECT_TRUE(test::Exists(test::FsPath(r3)));
+    }
+  }
+}
+
+// An undo appends to the record it takes back; the record's note follows, whether the undo ends
+// or dies part-way.
+TEST_F(JournalTest, ARecordAnUndoAppendedToGoesByItsNewLength) {
+  const std::string folder = state_.Path().string();
+  const std::vector<std::size_t> none;
+  for (const bool ends : {true, false}) {
+    for (const bool fits : {true, false}) {
+      SCOPED_TRACE(std::string(ends ? "the undo ended" : "the undo died") +
+                   (fits ? ", all fit" : ", one byte too many"));
+      for (const TRecordFile& record : RecordFiles(folder)) platform::RemoveFile(record.Path);
+      const std::string old = Write({"/p"}, Numbered(1), &none);
+      const std::string newest = Write({"/p"}, Numbered(1), &none);
+      {
+        TUndoWriter undo(old, 1, 1);
+        undo.AddTemporary(0, ".sequora-1-0.tmp");
+        undo.Start();
+        if (ends) undo.Outcomes().Finish("undo_end", 1, 0);
+      }
+      const auto all = static_cast<std::int64_t>(fs::file_size(test::FsPath(old)) +
+                                                 fs::file_size(test::FsPath(newest)));
+      PruneRecords(folder, newest, kJournalsKept, fits ? all : all - 1);
+      EXPECT_EQ(test::Exists(test::FsPath(old)), fits);
+    }
+  }
 }
 
 // A real run after a hundred records that claim later times: its record is written, kept, and

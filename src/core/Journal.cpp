@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/JsonWriter.h"
+#include "core/RunRecords.h"
 #include "core/Utf8Text.h"
 #include "platform/FileNames.h"
 #include "platform/FileOps.h"
@@ -161,6 +162,8 @@ void TOutcomeLines::Finish(std::string_view endKey, std::size_t attempt, std::si
     throw TJournalError(error.what());
   }
   text_.clear();
+  // The record is whole: its length holds until an undo appends (which forgets it first).
+  NoteRecordSize(file_.Path(), file_.Size());
 }
 
 TJournalWriter::TJournalWriter(const std::string& folder, std::string_view order, std::size_t rows,
@@ -285,6 +288,7 @@ void TJournalWriter::Start() {
 
 TUndoWriter::TUndoWriter(const std::string& path, std::size_t attempt, std::size_t moves)
     : attempt_(attempt), outcomes_(file_, "undo_") {
+  ForgetRecordSize(path);
   try {
     file_ = platform::TDurableFile::OpenForAppend(path);
   } catch (const platform::TStateFileError& error) {

@@ -35,7 +35,18 @@ std::optional<TRecordFile> RecordToUndo(const std::string& folder);
 
 // Removes the oldest records beyond the newest `keep`, and beyond `bytes` in all counted from
 // the newest; never `current` (the record of the run being written) and never the newest.
+// The lengths are those noted beside the records (below) where there is a note, so that a run
+// need not look at each record; a record is removed by size only on the lengths the files have.
 void PruneRecords(const std::string& folder, const std::string& current, std::size_t keep,
                   std::int64_t bytes);
+
+// Notes of the records' lengths, in a small file beside them (kRecordSizesName, a line
+// "name<TAB>length" each, the last line of a name counting): a run notes its record's length
+// when it has written its end, and an undo forgets it before it appends to the record and notes
+// it again at its end. A record without a note (its run died, a note was lost) is looked at.
+// Both are worth doing, not needed: a failure is let be.
+inline constexpr std::string_view kRecordSizesName = "sizes.txt";
+void NoteRecordSize(const std::string& path, std::int64_t bytes);
+void ForgetRecordSize(const std::string& path);
 
 }  // namespace sequora

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,10 +53,13 @@ class TDurableFile {
   void Append(std::string_view bytes);
   void Sync();
   const std::string& Path() const { return path_; }
+  // The file's length: what it had when opened and all appended since.
+  std::int64_t Size() const { return size_; }
 
  private:
   TUniqueHandle<TStateFileTraits> file_;
   std::string path_;
+  std::int64_t size_ = 0;
   bool folderSynced_ = false;
 };
 
@@ -91,6 +95,13 @@ std::vector<std::string> FileNamesIn(const std::string& folder);
 // A folder's text as an absolute path (a relative one is taken from the working folder), so
 // that a record of it means the same from anywhere; the text as it was when that fails.
 std::string AbsoluteFolder(const std::string& folder);
+
+// Appends `bytes` in one write to a small file of a state folder, making it (the user's alone)
+// when it is missing; false when that fails. For notes worth having but not needed.
+bool AppendToStateFile(const std::string& path, std::string_view bytes);
+
+// The length of a regular file; none when it is no regular file or cannot be looked at.
+std::optional<std::int64_t> StateFileSize(const std::string& path);
 
 // Removes a file's name; false when the system refuses.
 bool RemoveFile(const std::string& path);

@@ -115,6 +115,7 @@ TDurableFile TDurableFile::OpenForAppend(const std::string& path) {
   if (::fstat(file.file_.Get(), &st) != 0) Fail("cannot look at " + path, errno);
   RefuseOthers(path, st);
   file.path_ = path;
+  file.size_ = static_cast<std::int64_t>(st.st_size);
   file.folderSynced_ = true;  // its entry is on the disk since it was made
   return file;
 }
@@ -125,6 +126,7 @@ void TDurableFile::Append(std::string_view bytes) {
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) Fail("cannot write " + path_, written < 0 ? errno : EIO);
     bytes.remove_prefix(static_cast<std::size_t>(written));
+    size_ += written;
   }
 }
 
@@ -180,6 +182,23 @@ std::vector<TStateFileEntry> FilesIn(const std::string& folder) {
     }
   }
   return files;
+}
+
+bool AppendToStateFile(const std::string& path, std::string_view bytes) {
+  const TUniqueFd file(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!file) return false;
+  ssize_t written = 0;
+  do {
+    written = ::write(file.Get(), bytes.data(), bytes.size());
+  } while (written < 0 && errno == EINTR);
+  return written == static_cast<ssize_t>(bytes.size());
+}
+
+std::optional<std::int64_t> StateFileSize(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::int64_t>(st.st_size);
 }
 
 std::vector<std::string> FileNamesIn(const std::string& folder) {

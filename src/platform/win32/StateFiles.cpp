@@ -130,7 +130,10 @@ TDurableFile TDurableFile::OpenForAppend(const std::string& path) {
   if (handle == INVALID_HANDLE_VALUE) Fail("cannot open " + path);
   file.file_.Reset(handle);
   RefuseOthers(path, handle);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle, &size)) Fail("cannot look at " + path);
   file.path_ = path;
+  file.size_ = size.QuadPart;
   return file;
 }
 
@@ -142,6 +145,7 @@ void TDurableFile::Append(std::string_view bytes) {
       Fail("cannot write " + path_);
     }
     bytes.remove_prefix(written);
+    size_ += written;
   }
 }
 
@@ -216,6 +220,28 @@ std::string AbsoluteFolder(const std::string& folder) {
   full.resize(length);
   if (full.back() != L'\\' && full.back() != L'/') full += L'\\';
   return Narrow(full);
+}
+
+bool AppendToStateFile(const std::string& path, std::string_view bytes) {
+  // Shared for writing too, so that two processes noting at once both get their line in.
+  const HANDLE handle = CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const TUniqueHandle<TStateFileTraits> file(handle);
+  DWORD written = 0;
+  return WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
+}
+
+std::optional<std::int64_t> StateFileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(ToWinPath(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                   data.nFileSizeLow);
 }
 
 bool RemoveFile(const std::string& path) { return DeleteFileW(ToWinPath(path).c_str()) != FALSE; }
