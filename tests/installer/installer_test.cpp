@@ -204,6 +204,15 @@ class InstallerTest : public ::testing::Test {
     ASSERT_EQ(RunToEnd(*command + L" /S" + (args.empty() ? L"" : L" " + args)), 0);
   }
 
+  // The run records in the state folder (the notes of their lengths beside them not counted).
+  static std::size_t RunRecords() {
+    std::size_t records = 0;
+    for (const TEntryName& entry : EntriesOf(StateFolder() / "runs")) {
+      records += entry.Name.extension() == ".jsonl";
+    }
+    return records;
+  }
+
   // Settings as the window keeps them, and a run record as sequora-cli --apply writes it.
   void MakeSettingsAndRunRecord() {
     const DWORD start = 7;
@@ -217,7 +226,7 @@ class InstallerTest : public ::testing::Test {
     apply.Args = {"--apply", files / "a.txt"};
     const TChildResult cli = RunChild(apply);
     ASSERT_EQ(cli.ExitCode, 0) << cli.Err;
-    ASSERT_EQ(EntriesOf(StateFolder() / "runs").size(), 1u);
+    ASSERT_EQ(RunRecords(), 1u);
   }
 
   fs::path installer_;
@@ -472,7 +481,7 @@ TEST_F(InstallerTest, SilentUninstallKeepsTheUsersSettingsUnlessAsked) {
     EXPECT_FALSE(KeyExists(kUninstallKey));
     EXPECT_EQ(NumberValue(kSettingsKey, L"Start"),
               c.SettingsStay ? std::optional<DWORD>(7) : std::nullopt);
-    EXPECT_EQ(EntriesOf(StateFolder() / "runs").size(), c.SettingsStay ? 1u : 0u);
+    EXPECT_EQ(RunRecords(), c.SettingsStay ? 1u : 0u);
     if (!c.SettingsStay) {
       // Nothing of ours is left to keep the company's key or the state folder.
       EXPECT_FALSE(KeyExists(kCompanyKey));
