@@ -163,7 +163,7 @@ void TOutcomeLines::Finish(std::string_view endKey, std::size_t attempt, std::si
   }
   text_.clear();
   // The record is whole: its length holds until an undo appends (which forgets it first).
-  NoteRecordSize(file_.Path(), file_.Size());
+  if (const auto size = file_.Size()) NoteRecordSize(file_.Path(), *size);
 }
 
 TJournalWriter::TJournalWriter(const std::string& folder, std::string_view order, std::size_t rows,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/Journal.h"
 #include "core/JournalReader.h"
@@ -149,16 +150,22 @@ std::vector<std::size_t> RecordsToRemove(const std::vector<TRecordFile>& records
   return gone;
 }
 
-// Writes the notes afresh from the lengths known of the records that stay.
+// How a record's length was learnt.
+enum class TLearnt : std::uint8_t { Not, Noted, Forgotten, Looked };
+
+// Writes the notes afresh for the records that stay: a note as it was (a forgotten one too, for
+// an undo may be appending yet), and the length looked at of a record that had none.
 void WriteNotes(const std::string& folder, const std::vector<TRecordFile>& records,
-                const std::vector<std::size_t>& gone, const std::string& current) {
+                const std::vector<TLearnt>& learnt, const std::vector<std::size_t>& gone,
+                const std::string& current) {
   std::vector<bool> goes(records.size());
   for (const std::size_t k : gone) goes[k] = true;
   std::string text;
   for (std::size_t k = 0; k < records.size(); ++k) {
     // The record being written grows yet; its run notes it at its end.
-    if (goes[k] || records[k].Bytes < 0 || records[k].Path == current) continue;
-    AppendNote(text, NameOf(records[k].Path), records[k].Bytes);
+    if (goes[k] || learnt[k] == TLearnt::Not || records[k].Path == current) continue;
+    AppendNote(text, NameOf(records[k].Path),
+               learnt[k] == TLearnt::Forgotten ? -1 : records[k].Bytes);
   }
   const std::string path = NotesPath(folder);
   platform::RemoveFile(path);
@@ -213,17 +220,21 @@ void PruneRecords(const std::string& folder, const std::string& current, std::si
   std::vector<platform::TStateFileEntry> names;
   for (std::string& name : platform::FileNamesIn(folder)) names.push_back({std::move(name), -1});
   std::vector<TRecordFile> records = SortedRecords(folder, std::move(names));
+  std::vector<TLearnt> learnt(records.size(), TLearnt::Not);
   const TNotes notes = ReadNotes(folder);
-  std::size_t looks = 0;
+  std::size_t unnoted = 0;
   const auto noted = [&](std::size_t k) {
     TRecordFile& record = records[k];
-    if (record.Bytes >= 0) return record.Bytes;
-    const auto note = notes.Bytes.find(std::string(NameOf(record.Path)));
-    if (note != notes.Bytes.end() && note->second >= 0 && record.Path != current) {
+    if (learnt[k] != TLearnt::Not) return record.Bytes;
+    const auto note = record.Path == current ? notes.Bytes.end()
+                                             : notes.Bytes.find(std::string(NameOf(record.Path)));
+    if (note != notes.Bytes.end() && note->second >= 0) {
       record.Bytes = note->second;
+      learnt[k] = TLearnt::Noted;
     } else {
       record.Bytes = platform::StateFileSize(record.Path).value_or(0);
-      if (record.Path != current) ++looks;
+      learnt[k] = note != notes.Bytes.end() ? TLearnt::Forgotten : TLearnt::Looked;
+      unnoted += learnt[k] == TLearnt::Looked && record.Path != current;
     }
     return record.Bytes;
   };
@@ -231,14 +242,22 @@ void PruneRecords(const std::string& folder, const std::string& current, std::si
   std::vector<std::size_t> gone = RecordsToRemove(records, current, keep, bytes, noted, bySize);
   if (bySize) {
     // A note may be older than its record's last change: no record goes on the word of a note.
-    records = RecordFiles(folder);
-    gone = RecordsToRemove(
-        records, current, keep, bytes, [&](std::size_t k) { return records[k].Bytes; }, bySize);
-    looks = records.size();
+    const std::vector<TRecordFile> exact = RecordFiles(folder);
+    std::unordered_set<std::string_view> removed;
+    for (const std::size_t k : RecordsToRemove(
+             exact, current, keep, bytes, [&](std::size_t k) { return exact[k].Bytes; }, bySize)) {
+      platform::RemoveFile(exact[k].Path);
+      removed.insert(exact[k].Path);
+    }
+    gone.clear();
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      if (removed.contains(records[k].Path)) gone.push_back(k);
+    }
+  } else {
+    for (const std::size_t k : gone) platform::RemoveFile(records[k].Path);
   }
-  for (const std::size_t k : gone) platform::RemoveFile(records[k].Path);
-  if (looks >= kLooksBeforeNoting || notes.Lines > kNoteLinesKept) {
-    WriteNotes(folder, records, gone, current);
+  if (unnoted >= kLooksBeforeNoting || notes.Lines > kNoteLinesKept) {
+    WriteNotes(folder, records, learnt, gone, current);
   }
 }
 

@@ -53,13 +53,12 @@ class TDurableFile {
   void Append(std::string_view bytes);
   void Sync();
   const std::string& Path() const { return path_; }
-  // The file's length: what it had when opened and all appended since.
-  std::int64_t Size() const { return size_; }
+  // The file's length as it is now, what others appended included; none when it cannot be told.
+  std::optional<std::int64_t> Size() const;
 
  private:
   TUniqueHandle<TStateFileTraits> file_;
   std::string path_;
-  std::int64_t size_ = 0;
   bool folderSynced_ = false;
 };
 

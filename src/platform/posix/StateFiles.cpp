@@ -115,7 +115,6 @@ TDurableFile TDurableFile::OpenForAppend(const std::string& path) {
   if (::fstat(file.file_.Get(), &st) != 0) Fail("cannot look at " + path, errno);
   RefuseOthers(path, st);
   file.path_ = path;
-  file.size_ = static_cast<std::int64_t>(st.st_size);
   file.folderSynced_ = true;  // its entry is on the disk since it was made
   return file;
 }
@@ -126,8 +125,13 @@ void TDurableFile::Append(std::string_view bytes) {
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) Fail("cannot write " + path_, written < 0 ? errno : EIO);
     bytes.remove_prefix(static_cast<std::size_t>(written));
-    size_ += written;
   }
+}
+
+std::optional<std::int64_t> TDurableFile::Size() const {
+  struct stat st {};
+  if (::fstat(file_.Get(), &st) != 0) return std::nullopt;
+  return static_cast<std::int64_t>(st.st_size);
 }
 
 void TDurableFile::Sync() {

@@ -130,10 +130,7 @@ TDurableFile TDurableFile::OpenForAppend(const std::string& path) {
   if (handle == INVALID_HANDLE_VALUE) Fail("cannot open " + path);
   file.file_.Reset(handle);
   RefuseOthers(path, handle);
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(handle, &size)) Fail("cannot look at " + path);
   file.path_ = path;
-  file.size_ = size.QuadPart;
   return file;
 }
 
@@ -145,8 +142,13 @@ void TDurableFile::Append(std::string_view bytes) {
       Fail("cannot write " + path_);
     }
     bytes.remove_prefix(written);
-    size_ += written;
   }
+}
+
+std::optional<std::int64_t> TDurableFile::Size() const {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file_.Get(), &size)) return std::nullopt;
+  return size.QuadPart;
 }
 
 // The file system keeps its own log of new names, so flushing the file is all there is to do.
