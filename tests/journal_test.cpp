@@ -411,6 +411,29 @@ TEST_F(JournalTest, ARecordAnUndoAppendedToGoesByItsNewLength) {
   }
 }
 
+// Notes written afresh (here because many records have none) while an undo still appends to its
+// record keep that record's note forgotten: what the undo appends afterwards still counts.
+TEST_F(JournalTest, AnUndoUnderWayKeepsItsRecordUnnotedWhenTheNotesAreWrittenAfresh) {
+  const std::string folder = state_.Path().string();
+  const std::vector<std::size_t> none;
+  const std::string old = Write({"/p"}, Numbered(1), &none);
+  {
+    TUndoWriter undo(old, 1, 1);
+    undo.AddTemporary(0, ".sequora-1-0.tmp");
+    undo.Start();
+  }
+  std::string newest;
+  for (int i = 0; i < 10; ++i) newest = Write({"/p"}, Numbered(1));  // runs that died: no notes
+  PruneRecords(folder, newest, kJournalsKept, kJournalBytesKept);
+  // The undo's progress, as it goes on.
+  platform::TDurableFile::OpenForAppend(old).Append("{\"undo_done\":256}\n");
+  std::int64_t all = 0;
+  for (const TRecordFile& record : RecordFiles(folder)) all += record.Bytes;
+  PruneRecords(folder, newest, kJournalsKept, all - 1);
+  EXPECT_FALSE(test::Exists(test::FsPath(old)));
+  EXPECT_EQ(RecordFiles(folder).size(), 10u);
+}
+
 // A real run after a hundred records that claim later times: its record is written, kept, and
 // it is the run an undo takes back.
 TEST_F(JournalTest, ARunIsRecordedAfterAnyRecordsThereAndTakenBackFirst) {
