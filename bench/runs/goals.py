@@ -231,7 +231,7 @@ def goal3():
         f"and the runs folder) and {after} after it (target: none after)")
     os.environ["XDG_STATE_HOME"] = state
     t, c = hyperfine({"sequora-cli --apply": apply, "mv -n": f"mv -n {folder}/a.dat {folder}/1.dat"},
-                     one_runs, prepare=back)
+                     one_runs, rounds=6, prepare=back)
     say(f"  state on tmpfs: --apply {t['sequora-cli --apply'] * 1000:.2f} ms, mv -n "
         f"{t['mv -n'] * 1000:.2f} ms: {t['sequora-cli --apply'] / t['mv -n']:.2f}x (CPU "
         f"{c['sequora-cli --apply'] * 1000:.2f} ms against {c['mv -n'] * 1000:.2f} ms: "
@@ -243,7 +243,7 @@ def goal3():
     t, _ = hyperfine({"sequora-cli --apply": apply,
                    "mv -n": f"mv -n {disk_folder}/a.dat {disk_folder}/1.dat",
                    "floor (synced record)": f"{floor} --synced {disk}/record {disk_folder}/a.dat {disk_folder}/1.dat"},
-                  max(30, one_runs // 4), prepare=back)
+                  one_runs, rounds=6, prepare=back)
     extra = t["sequora-cli --apply"] - t["mv -n"]
     syncs = t["floor (synced record)"] - t["mv -n"]
     say(f"  state on a disk: --apply {t['sequora-cli --apply'] * 1000:.2f} ms, mv -n "
