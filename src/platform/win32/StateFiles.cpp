@@ -114,8 +114,10 @@ void TStateFileTraits::Close(void* handle) { CloseHandle(handle); }
 
 TDurableFile TDurableFile::Create(const std::string& path) {
   TDurableFile file;
-  const HANDLE handle = CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Its attributes readable too: its length is noted when it is whole.
+  const HANDLE handle =
+      CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) Fail("cannot make " + path);
   file.file_.Reset(handle);
   file.path_ = path;
@@ -125,8 +127,8 @@ TDurableFile TDurableFile::Create(const std::string& path) {
 TDurableFile TDurableFile::OpenForAppend(const std::string& path) {
   TDurableFile file;
   const HANDLE handle =
-      CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA | READ_CONTROL, FILE_SHARE_READ,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | READ_CONTROL,
+                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) Fail("cannot open " + path);
   file.file_.Reset(handle);
   RefuseOthers(path, handle);
