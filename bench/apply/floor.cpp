@@ -2,6 +2,8 @@
 // one lstat and one rename that never replaces, to "<number padded to 6><extension>".
 //   apply_floor FOLDER           by name inside the open folder
 //   apply_floor --paths FOLDER   by full path, as a tool given paths does
+//   apply_floor --checked FOLDER by full path, and each file's identity looked at once more
+//                                right before its rename (what a careful run must at least add)
 //   apply_floor --synced RECORD FROM TO
 //                                one file: a new small record (RECORD.<pid>.<time>) written and
 //                                synced with its folder, then one rename by full path (what a
@@ -21,7 +23,7 @@
 
 namespace {
 
-int Numbered(const char* path, bool byFullPath) {
+int Numbered(const char* path, bool byFullPath, bool checked = false) {
   const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(path), &closedir);
   if (!folder) {
     std::perror(path);
@@ -48,6 +50,12 @@ int Numbered(const char* path, bool byFullPath) {
     const std::size_t dot = names[i].rfind('.');
     const char* extension = dot == std::string::npos ? "" : names[i].c_str() + dot;
     std::snprintf(target, sizeof target, "%s%06zu%s", prefix.c_str(), i + 1, extension);
+    struct stat now;
+    if (checked && (fstatat(fd, source.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+                    now.st_ino != facts.st_ino || now.st_dev != facts.st_dev)) {
+      ++failed;
+      continue;
+    }
     if (renameat2(fd, source.c_str(), fd, target, RENAME_NOREPLACE) != 0) ++failed;
   }
   return failed == 0 ? 0 : 1;
@@ -85,7 +93,9 @@ int Synced(const char* base, const char* from, const char* to) {
 int main(int argc, char** argv) {
   if (argc == 2) return Numbered(argv[1], false);
   if (argc == 3 && std::strcmp(argv[1], "--paths") == 0) return Numbered(argv[2], true);
+  if (argc == 3 && std::strcmp(argv[1], "--checked") == 0) return Numbered(argv[2], true, true);
   if (argc == 5 && std::strcmp(argv[1], "--synced") == 0) return Synced(argv[2], argv[3], argv[4]);
-  std::fprintf(stderr, "usage: apply_floor [--paths] FOLDER | --synced RECORD FROM TO\n");
+  std::fprintf(stderr,
+               "usage: apply_floor [--paths | --checked] FOLDER | --synced RECORD FROM TO\n");
   return 2;
 }

@@ -97,6 +97,7 @@ def goal0():
     commands = {
         "sequora-cli --apply": f"'{cli}' --apply {numbered_args} --files-from '{paths}' >/dev/null",
         "floor (full paths)": f"'{floor}' --paths '{folder}'",
+        "floor + identity check": f"'{floor}' --checked '{folder}'",
         "perl rename": f"cd '{folder}' && file-rename -e 'our $n; $_ = sprintf(\"%06d.dat\", ++$n)' <'{shm}/g0.names'",
         "mmv": f"cd '{folder}' && mmv -r 'src-?*.dat' '#2.dat'",
     }
