@@ -42,7 +42,7 @@ def renamed_count(folder):
 
 def journal_made(state):
     runs = os.path.join(state, "sequora", "runs")
-    return os.path.isdir(runs) and bool(os.listdir(runs))
+    return os.path.isdir(runs) and any(name.endswith(".jsonl") for name in os.listdir(runs))
 
 def start_and_wait_for_journal(args, state):
     """Starts a run and returns it with the time its journal appeared (the renaming starts
@@ -96,7 +96,7 @@ for r in range(rounds):
     proc.wait()
     moved = renamed_count(folder)
     runs_folder = os.path.join(state, "sequora", "runs")
-    journals = sorted(os.listdir(runs_folder)) if os.path.isdir(runs_folder) else []
+    journals = sorted(n for n in os.listdir(runs_folder) if n.endswith(".jsonl")) if os.path.isdir(runs_folder) else []
     ended = bool(journals) and '"end"' in open(os.path.join(runs_folder, journals[-1])).read()
     if journals and not ended:
         killed_mid_run += 1

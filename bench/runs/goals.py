@@ -171,7 +171,7 @@ def goal1():
 
 def record_of(state):
     runs_folder = os.path.join(state, "sequora", "runs")
-    records = sorted(os.listdir(runs_folder))
+    records = sorted(name for name in os.listdir(runs_folder) if name.endswith(".jsonl"))
     return os.path.join(runs_folder, records[-1])
 
 
