@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/Journal.h"
 #include "core/JournalReader.h"
@@ -195,9 +194,9 @@ void ForgetRecordSize(const std::string& path) {
 
 std::optional<TRecordFile> FindRecord(const std::string& folder, std::string_view id) {
   for (TRecordFile& record : RecordFiles(folder)) {
-    const std::string_view path = record.Path;
-    const std::string_view name = path.substr(path.find_last_of("/\\") + 1);
-    if (record.Id == id || name == id || path == id) return std::move(record);
+    if (record.Id == id || NameOf(record.Path) == id || record.Path == id) {
+      return std::move(record);
+    }
   }
   return std::nullopt;
 }
@@ -242,20 +241,14 @@ void PruneRecords(const std::string& folder, const std::string& current, std::si
   std::vector<std::size_t> gone = RecordsToRemove(records, current, keep, bytes, noted, bySize);
   if (bySize) {
     // A note may be older than its record's last change: no record goes on the word of a note.
-    const std::vector<TRecordFile> exact = RecordFiles(folder);
-    std::unordered_set<std::string_view> removed;
-    for (const std::size_t k : RecordsToRemove(
-             exact, current, keep, bytes, [&](std::size_t k) { return exact[k].Bytes; }, bySize)) {
-      platform::RemoveFile(exact[k].Path);
-      removed.insert(exact[k].Path);
-    }
-    gone.clear();
     for (std::size_t k = 0; k < records.size(); ++k) {
-      if (removed.contains(records[k].Path)) gone.push_back(k);
+      records[k].Bytes = platform::StateFileSize(records[k].Path).value_or(0);
+      if (learnt[k] == TLearnt::Not) learnt[k] = TLearnt::Looked;
     }
-  } else {
-    for (const std::size_t k : gone) platform::RemoveFile(records[k].Path);
+    gone = RecordsToRemove(
+        records, current, keep, bytes, [&](std::size_t k) { return records[k].Bytes; }, bySize);
   }
+  for (const std::size_t k : gone) platform::RemoveFile(records[k].Path);
   if (unnoted >= kLooksBeforeNoting || notes.Lines > kNoteLinesKept) {
     WriteNotes(folder, records, learnt, gone, current);
   }
