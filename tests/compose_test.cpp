@@ -3,8 +3,8 @@
 
 #include <climits>
 
-#include "core/Compose.h"
-#include "core/FieldInt.h"
+#include "core/names/Compose.h"
+#include "core/names/FieldInt.h"
 
 namespace sequora::test {
 namespace {

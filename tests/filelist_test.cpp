@@ -7,7 +7,7 @@
 #include "support/Files.h"
 #include "support/ListSupport.h"
 #include "support/TempDir.h"
-#include "core/FileList.h"
+#include "core/list/FileList.h"
 
 #ifndef _WIN32
 #include "platform/posix/CollationLocale.h"

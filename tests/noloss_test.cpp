@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/FileList.h"
-#include "core/RenameRun.h"
+#include "core/list/FileList.h"
+#include "core/run/RenameRun.h"
 #include "support/Files.h"
 #include "support/ListSupport.h"
 #include "support/RunSupport.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/FileList.h"
-#include "core/NewNames.h"
-#include "core/PlanClashes.h"
+#include "core/list/FileList.h"
+#include "core/names/NewNames.h"
+#include "core/run/PlanClashes.h"
 #include "support/TempDir.h"
 
 namespace sequora::test {

@@ -5,8 +5,8 @@
 #include "support/ListSupport.h"
 #include "support/RunSupport.h"
 #include "support/TempDir.h"
-#include "core/JournalReader.h"
-#include "core/RenameRun.h"
+#include "core/records/RecordReader.h"
+#include "core/run/RenameRun.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -377,9 +377,9 @@ TEST_F(RenameRunTest, SafeOrderTurnsCyclesThroughATemporaryName) {
   }
 }
 
-// The journal is on the disk before the first rename; one that cannot be written stops the run
+// The record is on the disk before the first rename; one that cannot be written stops the run
 // before anything is renamed.
-TEST_F(RenameRunTest, TheJournalComesFirst) {
+TEST_F(RenameRunTest, TheRecordComesFirst) {
   const std::vector<std::string> paths = {dir_.Write("a.txt", "A"), dir_.Write("b.txt", "B")};
   AddFiles(list_, paths);
   NumbersOnly("1");
@@ -388,10 +388,10 @@ TEST_F(RenameRunTest, TheJournalComesFirst) {
   TRunOptions options;
   options.Record = true;
   options.RecordFolder = notAFolder;
-  EXPECT_THROW(test::RunComposed(list_, options), TJournalError);
+  EXPECT_THROW(test::RunComposed(list_, options), TRecordError);
   EXPECT_TRUE(Exists("a.txt") && Exists("b.txt"));
 
-  options.RecordFolder = state.MakeDir("journals");
+  options.RecordFolder = state.MakeDir("records");
   std::vector<std::size_t> progress;
   options.Progress = [&](std::size_t done, std::size_t total) {
     EXPECT_EQ(total, 2u);
@@ -401,16 +401,16 @@ TEST_F(RenameRunTest, TheJournalComesFirst) {
   EXPECT_EQ(outcomes.CountOf(TRenameResult::Renamed), 2u);
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), 2u);
-  const TRecordedRun journal = ReadRecordedRun(outcomes.Run().JournalPath());
-  EXPECT_TRUE(journal.Ended);
-  ASSERT_EQ(journal.Rows.size(), 2u);
-  EXPECT_EQ(journal.OldName(journal.Rows[0]), "a.txt");
-  EXPECT_EQ(journal.NewName(journal.Rows[0]), "1.txt");
-  EXPECT_EQ(journal.Rows[0].File, list_.Identity(0));
-  EXPECT_EQ(journal.Rows[0].Size, 1);
-  EXPECT_EQ(journal.Counts.Renamed, 2u);
-  EXPECT_EQ(journal.DamagedRows, 0u);
-  EXPECT_TRUE(outcomes.Run().JournalEndError().empty());
+  const TRecordedRun record = ReadRecordedRun(outcomes.Run().RecordPath());
+  EXPECT_TRUE(record.Ended);
+  ASSERT_EQ(record.Rows.size(), 2u);
+  EXPECT_EQ(record.OldName(record.Rows[0]), "a.txt");
+  EXPECT_EQ(record.NewName(record.Rows[0]), "1.txt");
+  EXPECT_EQ(record.Rows[0].File, list_.Identity(0));
+  EXPECT_EQ(record.Rows[0].Size, 1);
+  EXPECT_EQ(record.Counts.Renamed, 2u);
+  EXPECT_EQ(record.DamagedRows, 0u);
+  EXPECT_TRUE(outcomes.Run().RecordEndError().empty());
 }
 
 TEST(IsValidNewName, RefusesNamesThePlatformWouldMoveOrChange) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/SafeOrder.h"
+#include "core/run/SafeOrder.h"
 
 namespace sequora::test {
 namespace {

@@ -5,8 +5,8 @@
 #include "support/ListSupport.h"
 #include "support/RunSupport.h"
 #include "support/TempDir.h"
-#include "core/RenameRun.h"
-#include "core/Status.h"
+#include "core/run/RenameRun.h"
+#include "core/list/Status.h"
 
 #ifdef _WIN32
 #include <windows.h>

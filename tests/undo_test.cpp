@@ -6,14 +6,14 @@
 #include <limits>
 #include <map>
 
-#include "core/FileList.h"
-#include "core/Journal.h"
-#include "core/JournalReader.h"
-#include "core/JsonText.h"
-#include "core/RenameRun.h"
-#include "core/RunRecords.h"
-#include "core/StepRunner.h"
-#include "core/Undo.h"
+#include "core/list/FileList.h"
+#include "core/records/RecordWriter.h"
+#include "core/records/RecordReader.h"
+#include "core/json/JsonText.h"
+#include "core/run/RenameRun.h"
+#include "core/records/RunRecords.h"
+#include "core/run/StepRunner.h"
+#include "core/undo/Undo.h"
 #include "platform/FileOps.h"
 #include "platform/PinnedFolder.h"
 #include "support/Files.h"
@@ -282,7 +282,7 @@ TEST_F(UndoTest, AFileTheRunLeftUnderItsTemporaryNameGoesBack) {
   const platform::TFileIdentity file = IdentityOf("a");
   std::string path;
   {
-    TJournalWriter writer(state_.Path().string(), "safe", 1, 1);
+    TRecordWriter writer(state_.Path().string(), "safe", 1, 1);
     writer.AddFolder(dir_.FolderText(), FolderIdentity());
     writer.AddRow(0, 0, "a", "b", ".sequora-0.tmp", file, 1, 1);
     writer.Start();
@@ -339,7 +339,7 @@ TEST_F(UndoTest, ALinkTheRunLeftIsRemovedAndNoOtherName) {
     dir_.Write("10.dat", "ten");
     const platform::TFileIdentity file = IdentityOf("10.dat");
     {
-      TJournalWriter writer(state_.Path().string(), "safe", 1, 1);
+      TRecordWriter writer(state_.Path().string(), "safe", 1, 1);
       writer.AddFolder(dir_.FolderText(), FolderIdentity());
       writer.AddRow(0, 0, "10.dat", "1.dat", c.temporary, file, 3, c.namesBefore);
       writer.Start();
@@ -390,7 +390,7 @@ TEST_F(UndoTest, NamesARecordGivesAreCheckedBeforeUse) {
     SCOPED_TRACE(c.what);
     for (const auto& entry : test::EntriesOf(state_.Path())) fs::remove(state_.Path() / entry.Name);
     {
-      TJournalWriter writer(state_.Path().string(), "list", 1, 1);
+      TRecordWriter writer(state_.Path().string(), "list", 1, 1);
       writer.AddFolder(c.folderPath, c.folderIdentity);
       writer.AddRow(0, 0, c.oldName, c.newName, "", c.file, std::nullopt, 1);
       writer.Start();
@@ -434,7 +434,7 @@ TEST_F(UndoTest, IdentitySurvivesWhatUsersDoAndNothingElse) {
     platform::TFileIdentity folder = FolderIdentity();
     c.change(folder, file);
     {
-      TJournalWriter writer(state_.Path().string(), "list", 1, 1);
+      TRecordWriter writer(state_.Path().string(), "list", 1, 1);
       writer.AddFolder(dir_.FolderText(), folder);
       writer.AddRow(0, 0, "a.jpg", "1.jpg", "", file, 5, 1);
       writer.Start();

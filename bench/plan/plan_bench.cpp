@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/FileList.h"
+#include "core/list/FileList.h"
 #include "support/ListSupport.h"
 
 namespace fs = std::filesystem;

@@ -12,8 +12,8 @@
 #include "app/Resource.h"
 #include "app/UndoUnit.h"
 #include "base/ScopeExit.h"
-#include "core/RenameRun.h"
-#include "core/Status.h"
+#include "core/run/RenameRun.h"
+#include "core/list/Status.h"
 #include "settings/StoredSettings.h"
 #include "ui/Application.h"
 #include "ui/OpenDialog.h"
@@ -297,8 +297,8 @@ void TMainForm::OkBtnClick() {
   UpdateStatus();
   undoUnit_->UpdateEntry();
   // The renames stand; an undo finds the files by looking, as after a crash.
-  if (!outcomes->JournalEndError().empty())
-    throw Exception("The run's record could not be finished: " + outcomes->JournalEndError());
+  if (!outcomes->RecordEndError().empty())
+    throw Exception("The run's record could not be finished: " + outcomes->RecordEndError());
 }
 
 // Asked for again while it shows (the taskbar button's menu stays open to the user), the box

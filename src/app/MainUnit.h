@@ -13,7 +13,7 @@
 #include "wincomponents/kcBase.h"
 #include "wincomponents/kcCtrls.h"
 #include "wincomponents/kcShell.h"
-#include "core/FileList.h"
+#include "core/list/FileList.h"
 #include "ui/Busy.h"
 #include "ui/Controls.h"
 #include "ui/DropTarget.h"

@@ -8,8 +8,8 @@
 
 #include "app/MainUnit.h"
 #include "app/MessageForm.h"
-#include "core/JournalReader.h"
-#include "core/Undo.h"
+#include "core/records/RecordReader.h"
+#include "core/undo/Undo.h"
 #include "platform/DateTimeText.h"
 #include "ui/Application.h"
 
@@ -183,7 +183,7 @@ std::shared_ptr<const TRecordedRun> ReadRun(TRunSummary& summary) {
   std::shared_ptr<const TRecordedRun> run;
   try {
     run = std::make_shared<const TRecordedRun>(ReadRecordedRun(summary.Path));
-  } catch (const TJournalError& error) {
+  } catch (const TRecordError& error) {
     Tell(TMessageKind::Warning, Unreadable(summary, error.what()));
     return nullptr;
   }
@@ -269,7 +269,7 @@ void TUndoUnit::Undo1Click() {
     };
     try {
       report = UndoRecordedRun(run, options);
-    } catch (const TJournalError& error) {
+    } catch (const TRecordError& error) {
       throw Exception(std::string("The undo could not be recorded, so nothing was renamed: ") +
                       error.what());
     }

@@ -120,7 +120,7 @@ void ApplyOption(TCliOptions& o, std::string_view name, const std::string& value
   } else if (name == "--settings") {
     o.Settings = true;
   } else if (name == "--no-journal") {
-    o.Journal = false;
+    o.Record = false;
   } else if (name == "--undo") {
     o.Undo = true;
   } else if (name == "--history") {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/FileList.h"
-#include "core/NamingOptions.h"
+#include "core/list/FileList.h"
+#include "core/names/NamingOptions.h"
 
 namespace sequora {
 
@@ -27,7 +27,7 @@ struct TCliOptions {
   bool Version = false;
   bool Settings = false;   // --settings: the window's stored naming values under the options
   bool SafeOrder = false;  // --order safe: free every name before it is taken
-  bool Journal = true;     // --no-journal turns the run's record off
+  bool Record = true;      // --no-journal turns the run's record off
   bool Undo = false;       // --undo [RUN]: Paths holds the run, when one is named
   bool History = false;    // --history
 };

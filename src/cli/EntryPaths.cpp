@@ -9,7 +9,7 @@
 #include "cli/Exit.h"
 #include "components/kcConst.h"
 #include "components/kcUtils.h"
-#include "core/RowTable.h"
+#include "core/list/RowTable.h"
 #include "platform/FileNames.h"
 
 namespace sequora {

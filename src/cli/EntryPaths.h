@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/FileList.h"
+#include "core/list/FileList.h"
 
 namespace sequora {
 

@@ -23,7 +23,7 @@ class TUsageError : public Exception {
 };
 
 // Writes "sequora-cli: MESSAGE" as one line on standard error and gives `exitCode`: kExitUsage
-// for a usage error, kExitRenameFailed for what stops the work (the journal cannot be written,
+// for a usage error, kExitRenameFailed for what stops the work (the record cannot be written,
 // a run cannot be read).
 int Fail(int exitCode, std::string_view message);
 

@@ -9,9 +9,9 @@
 #include "cli/OutputStream.h"
 #include "cli/Progress.h"
 #include "cli/TableReport.h"
-#include "core/JournalReader.h"
-#include "core/RunRecords.h"
-#include "core/Undo.h"
+#include "core/records/RecordReader.h"
+#include "core/records/RunRecords.h"
+#include "core/undo/Undo.h"
 #include "platform/StateFiles.h"
 
 namespace sequora {

@@ -1,4 +1,4 @@
-// HistoryAndUndo: sequora-cli's --history and --undo, from the runs' journals.
+// HistoryAndUndo: sequora-cli's --history and --undo, from the runs' records.
 #pragma once
 
 #include "cli/CliOptions.h"

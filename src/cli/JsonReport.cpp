@@ -2,7 +2,7 @@
 // object on standard output.
 #include "cli/JsonReport.h"
 
-#include "core/Status.h"
+#include "core/list/Status.h"
 
 namespace sequora {
 

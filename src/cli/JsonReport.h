@@ -7,11 +7,11 @@
 
 #include "cli/OutputStream.h"
 #include "cli/PlanView.h"
-#include "core/JournalReader.h"
-#include "core/FileList.h"
-#include "core/JsonWriter.h"
-#include "core/RenameRun.h"
-#include "core/Undo.h"
+#include "core/records/RecordReader.h"
+#include "core/list/FileList.h"
+#include "core/json/JsonWriter.h"
+#include "core/run/RenameRun.h"
+#include "core/undo/Undo.h"
 
 namespace sequora {
 

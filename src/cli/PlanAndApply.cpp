@@ -17,10 +17,10 @@
 #include "cli/PlanView.h"
 #include "cli/Progress.h"
 #include "cli/TableReport.h"
-#include "core/FieldInt.h"
-#include "core/FileList.h"
-#include "core/Journal.h"
-#include "core/RenameRun.h"
+#include "core/names/FieldInt.h"
+#include "core/list/FileList.h"
+#include "core/records/RecordWriter.h"
+#include "core/run/RenameRun.h"
 #include "platform/StateFiles.h"
 
 namespace sequora {
@@ -78,7 +78,7 @@ int RunApply(const TCliOptions& options, const TFileList& list, TPlanNames& name
   // The run's record goes on the disk before its first rename; without it nothing is renamed.
   TRunOptions run;
   run.Order = RunOrder(options);
-  run.Record = options.Journal;
+  run.Record = options.Record;
   TProgressLine renaming(showProgress, "Renaming");
   if (showProgress)
     run.Progress = [&renaming](std::size_t done, std::size_t total) {
@@ -88,7 +88,7 @@ int RunApply(const TCliOptions& options, const TFileList& list, TPlanNames& name
   try {
     // The run renames to the very names the plan showed, composed once.
     ran = RunRenames(list, names.Take(), run);
-  } catch (const TJournalError& error) {
+  } catch (const TRecordError& error) {
     return Fail(kExitRenameFailed,
                 std::string(error.what()) + "; --no-journal runs without a record");
   }
@@ -113,10 +113,10 @@ int RunApply(const TCliOptions& options, const TFileList& list, TPlanNames& name
     TOutputStream err(TOutputStream::TTarget::StdErr);
     WriteRunCounts(err, outcomes, false, runId);
   }
-  if (!outcomes.JournalEndError().empty()) {
+  if (!outcomes.RecordEndError().empty()) {
     // The renames stand; an undo finds the files by looking, as after a crash.
     return Fail(kExitRenameFailed,
-                "the run's record could not be finished: " + outcomes.JournalEndError());
+                "the run's record could not be finished: " + outcomes.RecordEndError());
   }
   if (failed > 0) return kExitRenameFailed;
   return reported ? kExitOk : kExitOutputFailed;

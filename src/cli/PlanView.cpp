@@ -1,9 +1,9 @@
 // PlanView: what the reports show of a plan's rows beyond the list's own facts.
 #include "cli/PlanView.h"
 
-#include "core/PlanClashes.h"
-#include "core/RenameRun.h"
-#include "core/Status.h"
+#include "core/run/PlanClashes.h"
+#include "core/run/RenameRun.h"
+#include "core/list/Status.h"
 #include "platform/DateTimeText.h"
 
 namespace sequora {

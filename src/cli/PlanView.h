@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/FileList.h"
-#include "core/NewNames.h"
-#include "core/RenameRun.h"
-#include "core/RowError.h"
+#include "core/list/FileList.h"
+#include "core/names/NewNames.h"
+#include "core/run/RenameRun.h"
+#include "core/list/RowError.h"
 
 namespace sequora {
 

@@ -8,8 +8,8 @@
 
 #include "cli/TableText.h"
 #include "cli/TerminalTable.h"
-#include "core/JsonWriter.h"
-#include "core/Status.h"
+#include "core/json/JsonWriter.h"
+#include "core/list/Status.h"
 
 namespace sequora {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/Utf8Text.h"
+#include "core/json/Utf8Text.h"
 
 namespace sequora {
 namespace {

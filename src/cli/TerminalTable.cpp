@@ -8,7 +8,7 @@
 
 #include "cli/Progress.h"
 #include "cli/TableText.h"
-#include "core/Utf8Text.h"
+#include "core/json/Utf8Text.h"
 
 #ifdef _WIN32
 #include <windows.h>

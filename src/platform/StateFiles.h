@@ -20,7 +20,7 @@ class TStateFileError : public Exception {
   using Exception::Exception;
 };
 
-// The folder of the run journals, made with its parents when missing, readable by the user
+// The folder of the run records, made with its parents when missing, readable by the user
 // alone: %LOCALAPPDATA%\Sequora\runs on Windows; $XDG_STATE_HOME/sequora/runs on POSIX, or
 // ~/.local/state/sequora/runs when XDG_STATE_HOME is unset or not absolute. Our own folders in
 // it (sequora and runs) must belong to the user and be writable by nobody else: anyone who

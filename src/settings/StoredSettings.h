@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "wincomponents/kcBase.h"
-#include "core/NamingOptions.h"
+#include "core/names/NamingOptions.h"
 
 namespace sequora {
 

@@ -1,7 +1,7 @@
 // ListSupport: adding paths to a list and reading its new names back.
 #include "support/ListSupport.h"
 
-#include "core/NewNames.h"
+#include "core/names/NewNames.h"
 
 namespace sequora::test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/FileList.h"
+#include "core/list/FileList.h"
 
 namespace sequora::test {
 

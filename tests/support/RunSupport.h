@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/FileList.h"
-#include "core/RenameRun.h"
-#include "core/RowOutcome.h"
+#include "core/list/FileList.h"
+#include "core/run/RenameRun.h"
+#include "core/list/RowOutcome.h"
 
 namespace sequora::test {
 

@@ -70,7 +70,7 @@ class MainWindowTest : public ::testing::Test {
   bool Exists(const std::string& name) const;
 
   std::optional<test::TempDir> temp_;
-  std::optional<test::TempDir> state_;  // LOCALAPPDATA: where the runs' journals go
+  std::optional<test::TempDir> state_;  // LOCALAPPDATA: where the runs' records go
   std::filesystem::path dir_;           // the temporary folder's path
   std::unique_ptr<TMainForm> form_;
   std::unique_ptr<TAboutBox> aboutBox_;  // made right after the window, as the program does

@@ -9,8 +9,8 @@
 #include "WindowTestKit.h"
 #include "base/Utf16.h"
 #include "support/Files.h"
-#include "core/JournalReader.h"
-#include "core/RunRecords.h"
+#include "core/records/RecordReader.h"
+#include "core/records/RunRecords.h"
 #include "platform/StateFiles.h"
 #include "ui/Controls.h"
 
@@ -39,11 +39,11 @@ TEST_F(MainWindowTest, TheRunIsRecordedFirst) {
   PumpPending();
   EXPECT_TRUE(errorBoxes_.empty());
   EXPECT_TRUE(Exists("01EditBase.txt"));
-  const auto journals = RecordFiles(platform::RunsFolder());
-  ASSERT_EQ(journals.size(), 1u);
-  const TRecordedRun journal = ReadRecordedRun(journals[0].Path);
-  EXPECT_TRUE(journal.Ended);
-  EXPECT_EQ(journal.Rows.size(), 2u);
+  const auto records = RecordFiles(platform::RunsFolder());
+  ASSERT_EQ(records.size(), 1u);
+  const TRecordedRun record = ReadRecordedRun(records[0].Path);
+  EXPECT_TRUE(record.Ended);
+  EXPECT_EQ(record.Rows.size(), 2u);
 }
 
 // What happens during a long run: a message that waits is handled (the window answers and

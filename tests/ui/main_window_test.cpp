@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "WindowTestKit.h"
-#include "core/Status.h"
+#include "core/list/Status.h"
 #include "base/Utf16.h"
 #include "ui/Controls.h"
 #include "ui/DropTarget.h"

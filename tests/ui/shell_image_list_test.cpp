@@ -10,7 +10,7 @@
 #include "WindowTestKit.h"
 #include "app/FileIcons.h"
 #include "wincomponents/kcShell.h"
-#include "core/FileItem.h"
+#include "core/list/FileItem.h"
 #include "ui/Controls.h"
 
 namespace sequora::test {

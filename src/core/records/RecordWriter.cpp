@@ -1,0 +1,323 @@
+// RecordWriter: the record of a renaming run, written and made durable before the first rename.
+#include "core/records/RecordWriter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+
+#include "core/json/JsonWriter.h"
+#include "core/records/RunRecords.h"
+#include "core/json/Utf8Text.h"
+#include "platform/FileNames.h"
+#include "platform/FileOps.h"
+
+namespace sequora {
+
+namespace {
+
+// The head, rows and outcomes go to the file in pieces of about a megabyte, so that a long
+// run's record never sits whole in memory.
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+// Run numbers are written with at least this many digits, so that names sort as numbers.
+constexpr int kSeqDigits = 8;
+constexpr std::string_view kSeqPrefix = "run-";
+
+void AppendCode(TJsonWriter& json, const TRowError& error) {
+  json.Key("code").BeginArray();
+  json.Number(static_cast<int>(error.Kind)).Number(error.IoResult).Number(error.Code);
+  json.EndArray();
+}
+
+// The highest run number among the records in `folder`; 0 when there is none.
+std::uint64_t HighestSeq(const std::string& folder) {
+  std::uint64_t highest = 0;
+  for (const std::string& name : platform::FileNamesIn(folder)) {
+    if (const auto seq = SeqOfFileName(name)) highest = std::max(highest, *seq);
+  }
+  return highest;
+}
+
+// Makes the next run's file: numbered one above every record there; a run started at the
+// same moment by another process takes the number first, and this one the next.
+platform::TDurableFile CreateNumbered(const std::string& folder, std::uint64_t& seq) {
+  seq = HighestSeq(folder) + 1;
+  for (int attempt = 0;; ++attempt, ++seq) {
+    const std::string path = folder + platform::kPathSeparator + RecordFileName(seq);
+    try {
+      return platform::TDurableFile::Create(path);
+    } catch (const platform::TStateFileError&) {
+      if (attempt >= 16 || !platform::NameExists(path)) throw;
+    }
+  }
+}
+
+}  // namespace
+
+std::string UtcNowText() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const auto days = floor<std::chrono::days>(now);
+  const year_month_day date{days};
+  const hh_mm_ss clock{duration_cast<seconds>(now - days)};
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                static_cast<int>(clock.seconds().count()));
+  return text;
+}
+
+std::string RecordFileName(std::uint64_t seq) {
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%0*llu", kSeqDigits, static_cast<unsigned long long>(seq));
+  return std::string(kSeqPrefix) + digits + std::string(kRecordExtension);
+}
+
+std::optional<std::uint64_t> SeqOfFileName(std::string_view name) {
+  if (!name.starts_with(kSeqPrefix) || !name.ends_with(kRecordExtension)) return std::nullopt;
+  const std::string_view digits =
+      name.substr(kSeqPrefix.size(), name.size() - kSeqPrefix.size() - kRecordExtension.size());
+  std::uint64_t seq = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), seq);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    return std::nullopt;
+  }
+  return seq;
+}
+
+std::uint64_t ContinueCheck(std::uint64_t hash, std::string_view bytes) {
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+void AppendRecordedName(std::string& out, std::string_view name) {
+  if (IsValidUtf8(name)) {
+    AppendJsonString(out, name);
+    return;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "{\"hex\":\"";
+  for (const char c : name) {
+    out += kHex[static_cast<unsigned char>(c) >> 4];
+    out += kHex[static_cast<unsigned char>(c) & 0xF];
+  }
+  out += "\"}";
+}
+
+void TOutcomeLines::Settle(std::size_t ordinal, TRenameResult result, const TRowError& error,
+                           std::string_view stranded) {
+  counts_.Add(result);
+  if (result == TRenameResult::Failed) {
+    TJsonWriter json(text_);
+    json.BeginObject().Key(prefix_ + "failed").Number(ordinal);
+    std::string words = RowErrorText(error);
+    if (words.empty()) words = "failed";
+    if (!stranded.empty()) words += " (the file is now named " + std::string(stranded) + ")";
+    json.Member("error", words);
+    AppendCode(json, error);
+    if (!stranded.empty()) json.Member("stranded", stranded);
+    json.EndObject().EndLine();
+  }
+  if (++settled_ % kRecordBlock == 0) {
+    TJsonWriter json(text_);
+    json.BeginObject().Member(prefix_ + "done", settled_);
+    json.Member("renamed", counts_.Renamed).Member("failed", counts_.Failed);
+    json.EndObject().EndLine();
+    Flush();
+  }
+}
+
+// Written as the run goes, never synced: after a crash they tell how far the run came. A
+// failed write is not worth stopping a run for; the end says so.
+void TOutcomeLines::Flush() {
+  if (writeFailed_ || text_.empty()) return;
+  try {
+    file_.Append(text_);
+  } catch (const platform::TStateFileError&) {
+    writeFailed_ = true;
+  }
+  text_.clear();
+}
+
+void TOutcomeLines::Finish(std::string_view endKey, std::size_t attempt, std::size_t damaged) {
+  TJsonWriter json(text_);
+  json.BeginObject();
+  if (attempt > 0) {
+    json.Member(endKey, attempt).Member("ended", UtcNowText());
+  } else {
+    json.Member(endKey, UtcNowText());
+  }
+  json.Member("renamed", counts_.Renamed).Member("unchanged", counts_.Unchanged);
+  json.Member("failed", counts_.Failed);
+  if (attempt > 0) json.Member("damaged", damaged);
+  json.EndObject().EndLine();
+  if (writeFailed_) throw TRecordError("cannot write " + file_.Path());
+  try {
+    file_.Append(text_);
+  } catch (const platform::TStateFileError& error) {
+    throw TRecordError(error.what());
+  }
+  text_.clear();
+  // The record is whole: its length holds until an undo appends (which forgets it first).
+  if (const auto size = file_.Size()) NoteRecordSize(file_.Path(), *size);
+}
+
+TRecordWriter::TRecordWriter(const std::string& folder, std::string_view order, std::size_t rows,
+                             std::size_t folders)
+    : folder_(folder), outcomes_(file_, "") {
+  std::uint64_t seq = 0;
+  try {
+    file_ = CreateNumbered(folder, seq);
+  } catch (const platform::TStateFileError& error) {
+    throw TRecordError(error.what());
+  }
+  id_ = std::to_string(seq);
+  text_.reserve(std::min<std::size_t>(256 + rows * 96, kChunk + 4096));
+  folderIdentities_.reserve(folders);
+  TJsonWriter json(text_);
+  json.BeginObject().Member("journal", "sequora-run").Member("version", kRecordVersion);
+  json.Member("id", id_).Member("seq", seq).Member("started", UtcNowText());
+  json.Member("order", order).Member("rows", rows).Member("folders", folders);
+  json.Key("row").BeginArray();
+  for (const char* field :
+       {"index", "folder", "old", "new", "file", "size", "birth", "links", "temp"}) {
+    json.String(field);
+  }
+  json.EndArray().EndObject().EndLine();
+}
+
+TRecordWriter::~TRecordWriter() {
+  // A record that never started stands for no run: nothing was renamed on its word.
+  if (!started_ && !file_.Path().empty()) platform::RemoveFile(file_.Path());
+}
+
+void TRecordWriter::AddFolder(std::string_view path, const platform::TFileIdentity& identity) {
+  TJsonWriter json(text_);
+  std::string pathText;
+  AppendRecordedName(pathText, path);
+  json.BeginObject().Member("folder", folderIdentities_.size()).Key("path").Raw(pathText);
+  json.Member("device", identity.Device).Member("id", identity.Index);
+  json.Member("birth", identity.Birth).EndObject().EndLine();
+  folderIdentities_.push_back(identity);
+  WriteChunk();
+}
+
+void TRecordWriter::AddRow(std::size_t index, std::uint32_t folder, std::string_view oldName,
+                           std::string_view newName, std::string_view temporary,
+                           const platform::TFileIdentity& file, std::optional<std::int64_t> size,
+                           std::uint32_t links) {
+  const std::size_t start = text_.size();
+  std::string& out = text_;
+  out += '[';
+  AppendNumber(out, index);
+  out += ',';
+  AppendNumber(out, folder);
+  out += ',';
+  AppendRecordedName(out, oldName);
+  out += ',';
+  AppendRecordedName(out, newName);
+  out += ',';
+  // Files mostly live on their folder's device, which the folder's line gives once.
+  if (folder < folderIdentities_.size() && file.Device == folderIdentities_[folder].Device) {
+    AppendNumber(out, file.Index);
+  } else {
+    out += '[';
+    AppendNumber(out, file.Device);
+    out += ',';
+    AppendNumber(out, file.Index);
+    out += ']';
+  }
+  out += ',';
+  if (size) {
+    AppendNumber(out, *size);
+  } else {
+    out += "null";
+  }
+  out += ',';
+  AppendNumber(out, file.Birth);
+  out += ',';
+  AppendNumber(out, links);
+  if (!temporary.empty()) {
+    out += ',';
+    AppendRecordedName(out, temporary);
+  }
+  out += "]\n";
+  check_ = ContinueCheck(check_, std::string_view(out).substr(start));
+  if (++inBlock_ == kRecordBlock) EndBlock();
+  WriteChunk();
+}
+
+void TRecordWriter::EndBlock() {
+  if (inBlock_ == 0) return;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(check_));
+  TJsonWriter json(text_);
+  json.BeginObject().Member("check", std::string_view(hex, 16)).Member("rows", inBlock_);
+  json.EndObject().EndLine();
+  check_ = kCheckStart;
+  inBlock_ = 0;
+}
+
+void TRecordWriter::WriteChunk() {
+  if (text_.size() < kChunk) return;
+  try {
+    file_.Append(text_);
+  } catch (const platform::TStateFileError& error) {
+    throw TRecordError(error.what());
+  }
+  text_.clear();
+}
+
+void TRecordWriter::Start() {
+  EndBlock();
+  try {
+    file_.Append(text_);
+    file_.Sync();
+  } catch (const platform::TStateFileError& error) {
+    // A record that cannot be trusted is no record: nothing may be renamed on its word.
+    throw TRecordError(error.what());
+  }
+  text_.clear();
+  text_.shrink_to_fit();
+  started_ = true;
+}
+
+TUndoWriter::TUndoWriter(const std::string& path, std::size_t attempt, std::size_t moves)
+    : attempt_(attempt), outcomes_(file_, "undo_") {
+  ForgetRecordSize(path);
+  try {
+    file_ = platform::TDurableFile::OpenForAppend(path);
+  } catch (const platform::TStateFileError& error) {
+    throw TRecordError(error.what());
+  }
+  // A run (or undo) that died while writing leaves a torn last line; this part starts on a line
+  // of its own, and the torn line stays what it is: unreadable.
+  text_.push_back('\n');
+  TJsonWriter json(text_);
+  json.BeginObject().Member("undo", attempt).Member("started", UtcNowText());
+  json.Member("moves", moves).EndObject().EndLine();
+}
+
+void TUndoWriter::AddTemporary(std::size_t ordinal, std::string_view name) {
+  TJsonWriter json(text_);
+  std::string nameText;
+  AppendRecordedName(nameText, name);
+  json.BeginObject().Member("undo_temp", ordinal).Key("name").Raw(nameText);
+  json.EndObject().EndLine();
+}
+
+void TUndoWriter::Start() {
+  try {
+    file_.Append(text_);
+    file_.Sync();
+  } catch (const platform::TStateFileError& error) {
+    throw TRecordError(error.what());
+  }
+  text_.clear();
+}
+
+}  // namespace sequora

@@ -1,0 +1,519 @@
+// Undo: takes a run back from its record alone, told as its steps: check the recorded names,
+// find the folders, find every file, plan the moves, record the undo's head, carry out the
+// steps, record the outcomes.
+#include "core/undo/Undo.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+
+#include "components/kcConst.h"
+#include "core/records/RunRecords.h"
+#include "core/run/SafeOrder.h"
+#include "core/run/StepRunner.h"
+#include "core/undo/UndoFolders.h"
+#include "platform/FileNames.h"
+#include "platform/StateFiles.h"
+
+namespace sequora {
+
+namespace {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+// What a look at one name found of a row's file.
+enum class TFound : std::uint8_t { Nothing, TheFile, ChangedFile, OtherFile };
+
+}  // namespace
+
+std::string TUndoOutcome::ErrorText() const {
+  if (Result != TRenameResult::Failed) return {};
+  std::string text = RowErrorText(Error);
+  if (text.empty()) text = "failed";
+  if (!StrandedAt.empty()) {
+    text += " (the file is now named ";
+    text += StrandedAt;
+    text += ")";
+  }
+  return text;
+}
+
+TUndoOutcomes::TUndoOutcomes(std::shared_ptr<const TRecordedRun> run)
+    : run_(std::move(run)),
+      results_(run_->Rows.size(), TRenameResult::Unchanged),
+      errors_(run_->Rows.size()) {}
+
+TUndoOutcome TUndoOutcomes::operator[](std::size_t k) const {
+  const TRecordedRow& row = run_->Rows[k];
+  TUndoOutcome outcome;
+  outcome.Index = row.Index;
+  outcome.Result = results_[k];
+  outcome.Error = errors_[k];
+  if (!row.Damaged) {
+    if (row.Folder < run_->Folders.size()) outcome.Folder = run_->Folders[row.Folder].Path;
+    outcome.OldName = run_->OldName(row);
+    outcome.NewName = run_->NewName(row);
+  }
+  if (const auto stranded = stranded_.find(k); stranded != stranded_.end()) {
+    outcome.StrandedAt = stranded->second;
+  }
+  return outcome;
+}
+
+// One undo of a recorded run: the steps of UndoRecordedRun, and what the step runner needs of
+// its rows (by their ordinals in the record). A row keeps little beyond the record itself: its
+// outcome, which of its names it goes back from, whether it is settled.
+class TUndo {
+ public:
+  TUndo(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options);
+
+  // Every name the record gives must be a single valid name, and every folder known by its
+  // identity: a row that breaks either, or whose line cannot be read, is reported and left.
+  void CheckRecordedNames();
+  // Where every file is now: under its new name or a temporary one (it goes back), under its
+  // old one (nothing to do), or nowhere the run put it (left alone, with the reason).
+  void LocateFiles();
+  // The moves back in an order that frees every old name before it is taken; rows in folders
+  // the run renamed go before the rows that rename those folders back.
+  void PlanMoves();
+  // The undo's part of the record, on the disk before its first rename.
+  void WriteUndoHead();
+  void CarryOutSteps();
+  void RecordOutcomes();
+  TUndoReport Take();
+
+  // What the step runner asks of the rows.
+  const platform::TPinnedFolder& Folder(std::uint32_t k) {
+    return *folders_.Folder(run_.Rows[k].Folder).Pin;
+  }
+  platform::TFileIdentity File(std::uint32_t k) { return Expected(k); }
+  bool Lost(std::uint32_t, std::string_view) const { return false; }
+  std::string_view Home(std::uint32_t k) const { return From(k); }
+  bool Failed(std::uint32_t k) const { return outcomes().Result(k) == TRenameResult::Failed; }
+  void Fail(std::uint32_t k, const platform::TSysError* error, TRowError fallback);
+  void Arrived(std::uint32_t k) { outcomes().SetResult(k, TRenameResult::Renamed); }
+  void Strand(std::uint32_t k, std::string_view name) { outcomes().Strand(k, name); }
+  void Settled(std::uint32_t k);
+  void Progress(std::size_t step, std::size_t steps) const;
+  void Prefetch(std::size_t) const {}
+
+ private:
+  // Which of its names a row goes back from.
+  enum class TFrom : std::uint8_t { None, NewName, RunTemporary, Other };
+
+  // The moves back when no row waits for another (the common case): every row goes back in
+  // record order, with no plan to make.
+  class TMovesInOrder {
+   public:
+    TMovesInOrder(const TUndo& undo, const std::vector<std::uint32_t>& rows)
+        : undo_(undo), rows_(rows) {}
+    std::size_t size() const { return rows_.size(); }
+    TRenameStep operator[](std::size_t k) const {
+      const std::uint32_t row = rows_[k];
+      return {row, undo_.From(row), undo_.run_.OldName(undo_.run_.Rows[row]),
+              TRenameStep::TKind::Final};
+    }
+
+   private:
+    const TUndo& undo_;
+    const std::vector<std::uint32_t>& rows_;
+  };
+
+  TUndoOutcomes& outcomes() { return report_.Outcomes; }
+  const TUndoOutcomes& outcomes() const { return report_.Outcomes; }
+  void Leave(std::size_t k, TRowErrorKind kind) {
+    outcomes().Set(k, TRenameResult::Failed, KindError(kind));
+  }
+  platform::TFileIdentity Expected(std::size_t k) {
+    const TRecordedRow& row = run_.Rows[k];
+    return folders_.Expected(row.Folder, row.File);
+  }
+  std::string_view From(std::size_t k) const;
+  void SetFrom(std::size_t k, TFrom from, std::string_view other = {});
+  bool Moves(std::size_t k) const {
+    return from_[k] != TFrom::None && outcomes().Result(k) != TRenameResult::Failed;
+  }
+  TFound Look(std::size_t k, std::string_view name, std::uint32_t* names = nullptr);
+  // Rows the record declares but does not hold (its head cut short after renaming began).
+  std::size_t Missing() const {
+    return run_.RenamingBegan && run_.DeclaredRows > run_.Rows.size()
+               ? run_.DeclaredRows - run_.Rows.size()
+               : 0;
+  }
+  void Locate(std::size_t k, std::vector<std::size_t>& ambiguous);
+  void ResolveAmbiguous(const std::vector<std::size_t>& ambiguous);
+  // Whether `name` is, by its letters alone, another entry than `other` on any file system
+  // (no case folding, short-name alias or trimmed end could make them one).
+  static bool SurelyAnotherEntry(std::string_view name, std::string_view other);
+
+  std::shared_ptr<const TRecordedRun> owner_;
+  const TRecordedRun& run_;
+  const TUndoOptions& options_;
+  TUndoFolders folders_;
+  TUndoReport report_;
+  std::vector<TFrom> from_;  // by ordinal: the name a row goes back from
+  std::unordered_map<std::size_t, std::string_view> fromOther_;  // an undo's temporary name
+  std::vector<std::size_t> extraNames_;  // rows whose file got a name too many (a link)
+  std::vector<bool> settled_;
+  // The moves: rows in record order when none waits for another, else the planner's steps.
+  std::vector<std::uint32_t> inOrder_;
+  TStepPlan plan_;
+  bool planned_ = false;
+  std::size_t moves_ = 0;
+  std::optional<TUndoWriter> writer_;
+};
+
+TUndo::TUndo(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options)
+    : owner_(std::move(run)), run_(*owner_), options_(options), folders_(run_) {
+  const std::size_t n = run_.Rows.size();
+  report_.Outcomes = TUndoOutcomes(owner_);
+  from_.assign(n, TFrom::None);
+  settled_.assign(n, false);
+}
+
+std::string_view TUndo::From(std::size_t k) const {
+  const TRecordedRow& row = run_.Rows[k];
+  switch (from_[k]) {
+    case TFrom::None: break;
+    case TFrom::NewName: return run_.NewName(row);
+    case TFrom::RunTemporary: return run_.Temporary(row);
+    case TFrom::Other: return fromOther_.at(k);
+  }
+  return {};
+}
+
+void TUndo::SetFrom(std::size_t k, TFrom from, std::string_view other) {
+  from_[k] = from;
+  if (from == TFrom::Other) fromOther_[k] = other;
+}
+
+void TUndo::CheckRecordedNames() {
+  for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
+    const TRecordedRow& row = run_.Rows[k];
+    if (row.Damaged) {
+      Leave(k, TRowErrorKind::RecordDamaged);
+      ++report_.Damaged;
+      continue;
+    }
+    const std::string_view temporary = run_.Temporary(row);
+    const bool valid = IsValidNewName(run_.OldName(row)) && IsValidNewName(run_.NewName(row)) &&
+                       (temporary.empty() || IsValidNewName(temporary)) && row.File.Known() &&
+                       row.Folder < run_.Folders.size() &&
+                       run_.Folders[row.Folder].Identity.Known();
+    if (!valid) Leave(k, TRowErrorKind::RecordedNameInvalid);
+  }
+  // Rows the record declares but does not hold cannot be put back either.
+  report_.Damaged += Missing();
+}
+
+TFound TUndo::Look(std::size_t k, std::string_view name, std::uint32_t* names) {
+  const TRecordedRow& row = run_.Rows[k];
+  if (name.empty()) return TFound::Nothing;
+  const auto found = Folder(static_cast<std::uint32_t>(k)).Identify(name);
+  if (!found) return TFound::Nothing;
+  if (!found->Identity.IsSameFileAs(Expected(k))) return TFound::OtherFile;
+  if (names) *names = found->Names;
+  // The same file, but not as the run left it: someone has written to it since.
+  if (row.HasSize && !found->IsFolder && found->Size != row.Size) return TFound::ChangedFile;
+  return TFound::TheFile;
+}
+
+void TUndo::LocateFiles() {
+  std::vector<std::size_t> ambiguous;
+  for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
+    if (outcomes().Result(k) == TRenameResult::Failed) continue;
+    const TRecordedRow& row = run_.Rows[k];
+    if (!folders_.Folder(row.Folder).Pin) {
+      Leave(k, TRowErrorKind::FolderChangedSinceRun);
+      continue;
+    }
+    Locate(k, ambiguous);
+  }
+  ResolveAmbiguous(ambiguous);
+}
+
+bool TUndo::SurelyAnotherEntry(std::string_view name, std::string_view other) {
+  auto plain = [](std::string_view text) {
+    if (text.empty() || text.back() == '.' || text.back() == ' ') return false;
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '~'; });
+  };
+  if (!plain(name) || !plain(other)) return false;
+  if (name.size() != other.size()) return true;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (lower(name[i]) != lower(other[i])) return true;
+  }
+  return false;
+}
+
+void TUndo::Locate(std::size_t k, std::vector<std::size_t>& ambiguous) {
+  const TRecordedRow& row = run_.Rows[k];
+  const std::string_view oldName = run_.OldName(row);
+  const std::string_view newName = run_.NewName(row);
+  std::uint32_t names = 0;
+  std::uint32_t namesAtNew = 0;
+  const TFound atNew = Look(k, newName, &namesAtNew);
+  // A file of one name found under its new name cannot be under its old name as well, unless
+  // the folder takes the two for one entry: then the old name needs no look of its own.
+  if (atNew == TFound::TheFile && namesAtNew == 1 && SurelyAnotherEntry(oldName, newName)) {
+    SetFrom(k, TFrom::NewName);
+    return;
+  }
+  const TFound atOld = Look(k, oldName, &names);
+  if (atNew == TFound::TheFile && atOld == TFound::TheFile &&
+      !platform::SameFileName(oldName, newName)) {
+    ambiguous.push_back(k);  // one file under both names: settled once every move is known
+    return;
+  }
+  if (atNew == TFound::TheFile) {
+    SetFrom(k, TFrom::NewName);  // a change of case only sees the same entry under both names
+    return;
+  }
+  // Parked under a temporary name: the run's, or one of an undo that died.
+  std::vector<std::pair<TFrom, std::string_view>> temporaries{
+      {TFrom::RunTemporary, run_.Temporary(row)}};
+  for (const TUndoTemporary& temporary : run_.UndoTemporaries) {
+    if (temporary.Ordinal == k) temporaries.emplace_back(TFrom::Other, temporary.Name);
+  }
+  bool changed = atNew == TFound::ChangedFile || atOld == TFound::ChangedFile;
+  for (const auto& [kind, temporary] : temporaries) {
+    const TFound atTemporary = Look(k, temporary);
+    changed = changed || atTemporary == TFound::ChangedFile;
+    if (atTemporary != TFound::TheFile) continue;
+    if (atOld != TFound::TheFile) {
+      SetFrom(k, kind, temporary);
+    } else if (row.Links > 0 && names == row.Links + 1) {
+      // A rename by link and unlink stopped between the two: the temporary name is the run's.
+      SetFrom(k, kind, temporary);
+      extraNames_.push_back(k);
+    } else {
+      Leave(k, TRowErrorKind::BothNames);
+    }
+    return;
+  }
+  if (atOld == TFound::TheFile) return;  // still (or again) under its old name
+  if (changed) {
+    Leave(k, TRowErrorKind::ContentChanged);
+  } else if (atNew == TFound::OtherFile) {
+    Leave(k, TRowErrorKind::NewNameTaken);
+  } else {
+    Leave(k, TRowErrorKind::NotFoundSinceRun);
+  }
+}
+
+// One file under its old and its new name. When another row of the run goes back from that old
+// name, the file had two names before the run (hard links) and this row goes back from its new
+// one. When the file has exactly one name more than it had, a rename by link and unlink stopped
+// between the two and the new name goes. Otherwise nobody can tell which name the run gave:
+// a row the run reported failed never moved; any other is left alone.
+void TUndo::ResolveAmbiguous(const std::vector<std::size_t>& ambiguous) {
+  if (ambiguous.empty()) return;
+  std::set<std::pair<std::uint32_t, std::string_view>> leaving;
+  for (std::size_t k = 0; k < from_.size(); ++k) {
+    if (from_[k] != TFrom::None) leaving.emplace(run_.Rows[k].Folder, From(k));
+  }
+  std::vector<std::size_t> open = ambiguous;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t& k : open) {
+      if (k == kNone) continue;
+      const TRecordedRow& row = run_.Rows[k];
+      if (!leaving.contains({row.Folder, run_.OldName(row)})) continue;
+      SetFrom(k, TFrom::NewName);
+      leaving.emplace(row.Folder, From(k));
+      k = kNone;
+      changed = true;
+    }
+  }
+  for (const std::size_t k : open) {
+    if (k == kNone) continue;
+    const TRecordedRow& row = run_.Rows[k];
+    std::uint32_t names = 0;
+    Look(k, run_.OldName(row), &names);
+    if (row.Links > 0 && names == row.Links + 1) {
+      SetFrom(k, TFrom::NewName);
+      extraNames_.push_back(k);
+    } else if (!run_.RunFailed[k]) {
+      Leave(k, TRowErrorKind::BothNames);
+    }
+  }
+}
+
+void TUndo::PlanMoves() {
+  std::vector<bool> extra(run_.Rows.size(), false);
+  for (const std::size_t k : extraNames_) extra[k] = true;
+  // A row waits for another when it goes back to a name that another row leaves; only then
+  // (or by a clash of hashes) is a plan made. Without waits the planner's steps would be every
+  // row in record order, each a final rename.
+  std::vector<std::uint64_t> leaving;
+  for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
+    if (!Moves(k) || extra[k]) continue;
+    inOrder_.push_back(static_cast<std::uint32_t>(k));
+    leaving.push_back(PlaceHash(run_.Rows[k].Folder, From(k)));
+  }
+  moves_ = inOrder_.size() + extraNames_.size();
+  std::sort(leaving.begin(), leaving.end());
+  const bool waits = std::any_of(inOrder_.begin(), inOrder_.end(), [&](std::uint32_t k) {
+    const TRecordedRow& row = run_.Rows[k];
+    return std::binary_search(leaving.begin(), leaving.end(),
+                              PlaceHash(row.Folder, run_.OldName(row)));
+  });
+  std::vector<std::uint64_t>().swap(leaving);
+  auto deeperFirst = [&](std::uint32_t a, std::uint32_t b) {
+    return folders_.Folder(run_.Rows[a].Folder).Level > folders_.Folder(run_.Rows[b].Folder).Level;
+  };
+  if (!waits) {
+    // Inside a folder the run renamed, every row goes back while the folder still has the name
+    // it was reached by; the row that renames the folder back comes after them.
+    std::stable_sort(inOrder_.begin(), inOrder_.end(), deeperFirst);
+    return;
+  }
+  std::vector<TWantedRename> wanted;
+  wanted.reserve(inOrder_.size());
+  for (const std::uint32_t k : inOrder_) {
+    wanted.push_back({k, run_.Rows[k].Folder, From(k), run_.OldName(run_.Rows[k])});
+  }
+  std::vector<std::uint32_t>().swap(inOrder_);
+  plan_ = PlanSafeOrder(wanted, [&](std::uint32_t folder, std::string_view name) {
+    return !folders_.Folder(folder).Pin->NameExists(name);
+  });
+  planned_ = true;
+  std::stable_sort(
+      plan_.Steps.begin(), plan_.Steps.end(),
+      [&](const TRenameStep& a, const TRenameStep& b) { return deeperFirst(a.Row, b.Row); });
+}
+
+void TUndo::WriteUndoHead() {
+  writer_.emplace(run_.Path, run_.Undos + 1, moves_);
+  for (const TRenameStep& step : plan_.Steps) {
+    if (step.Kind == TRenameStep::TKind::ToTemporary) writer_->AddTemporary(step.Row, step.To);
+  }
+  writer_->Start();
+}
+
+void TUndo::CarryOutSteps() {
+  // Rows that do not move are settled first.
+  for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
+    if (!Moves(k)) Settled(static_cast<std::uint32_t>(k));
+  }
+  // A name a rename by link and unlink left behind goes, by a check that cannot race.
+  for (const std::size_t k : extraNames_) {
+    const TRecordedRow& row = run_.Rows[k];
+    const auto row32 = static_cast<std::uint32_t>(k);
+    if (const platform::TSysError error =
+            Folder(row32).RemoveExtraName(From(k), Expected(k), row.Links)) {
+      Fail(row32, &error, {});
+    } else {
+      Arrived(row32);
+    }
+    Settled(row32);
+  }
+  TStepRunner<TUndo> runner(*this, options_.StopAfterSteps);
+  if (planned_) {
+    runner.Run(plan_.Steps);
+  } else {
+    runner.Run(TMovesInOrder(*this, inOrder_));
+  }
+}
+
+void TUndo::Fail(std::uint32_t k, const platform::TSysError* error, TRowError fallback) {
+  TRowError reason;
+  if (!error) {
+    reason = fallback;
+  } else if (error->FolderChanged) {
+    reason = KindError(TRowErrorKind::FolderChangedSinceRun);
+  } else if (error->FileChanged) {
+    reason = KindError(TRowErrorKind::NotFoundSinceRun);
+  } else if (error->IoResult == kIoAlreadyExists) {
+    reason = KindError(TRowErrorKind::OldNameTaken);
+  } else {
+    reason = SystemRowError(*error);
+  }
+  outcomes().Set(k, TRenameResult::Failed, reason);
+}
+
+void TUndo::Settled(std::uint32_t k) {
+  if (settled_[k] || !writer_) return;
+  settled_[k] = true;
+  const TUndoOutcome outcome = outcomes()[k];
+  writer_->Outcomes().Settle(k, outcome.Result, outcome.Error, outcome.StrandedAt);
+}
+
+void TUndo::Progress(std::size_t step, std::size_t steps) const {
+  if (options_.Progress) options_.Progress(steps == 0 ? moves_ : step * moves_ / steps, moves_);
+}
+
+void TUndo::RecordOutcomes() {
+  try {
+    writer_->Outcomes().Finish("undo_end", writer_->Attempt(), report_.Damaged);
+  } catch (const TRecordError& error) {
+    report_.RecordEndError = error.what();
+  }
+}
+
+TUndoReport TUndo::Take() {
+  for (std::size_t k = 0; k < report_.Outcomes.size(); ++k) {
+    report_.Counts.Add(report_.Outcomes.Result(k));
+  }
+  // Rows declared but missing from the record count as failed too.
+  report_.Counts.Failed += Missing();
+  return std::move(report_);
+}
+
+void CountDiedRun(TRunSummary& summary) {
+  if (summary.Ended || summary.Unsettled == 0 || summary.Undone != TUndoState::None) return;
+  const TRecordedRun run = ReadRecordedRun(summary.Path);
+  TUndoFolders folders(run);
+  const std::size_t first = summary.Rows - summary.Unsettled;
+  for (std::size_t k = first; k < run.Rows.size() && k < first + kRecordBlock; ++k) {
+    const TRecordedRow& row = run.Rows[k];
+    if (row.Damaged || row.Folder >= run.Folders.size()) continue;
+    const TUndoFolders::TFolder& folder = folders.Folder(row.Folder);
+    if (!folder.Pin) continue;
+    const auto found = folder.Pin->Identify(run.NewName(row));
+    if (found && found->Identity.IsSameFileAs(folders.Expected(row.Folder, row.File))) {
+      ++summary.Counts.Renamed;
+    }
+  }
+}
+
+TUndoReport UndoRecordedRun(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options) {
+  TUndo undo(std::move(run), options);
+  undo.CheckRecordedNames();
+  undo.LocateFiles();
+  undo.PlanMoves();
+  undo.WriteUndoHead();
+  undo.CarryOutSteps();
+  undo.RecordOutcomes();
+  return undo.Take();
+}
+
+TRunSummary FindRunToUndo(const TUndoOptions& options) {
+  const std::string folder =
+      options.RecordFolder.empty() ? platform::RunsFolder() : options.RecordFolder;
+  std::optional<TRecordFile> record;
+  if (options.Run.empty()) {
+    if (RecordFiles(folder).empty()) throw TNothingToUndo("no run has been recorded yet");
+    record = RecordToUndo(folder);
+    if (!record) throw TNothingToUndo("every recorded run has been undone already");
+  } else {
+    record = FindRecord(folder, options.Run);
+    if (!record) throw TNothingToUndo("no recorded run '" + options.Run + "' (see --history)");
+  }
+  TRunSummary summary = SummarizeRecordedRun(record->Path);
+  if (summary.Undone == TUndoState::Done) {
+    throw TUndoneAlready("run " + summary.Id + " was undone already; nothing was renamed");
+  }
+  return summary;
+}
+
+TUndoReport UndoRun(const TUndoOptions& options) {
+  const TRunSummary summary = FindRunToUndo(options);
+  TUndoReport report =
+      UndoRecordedRun(std::make_shared<const TRecordedRun>(ReadRecordedRun(summary.Path)), options);
+  report.Run = summary;
+  return report;
+}
+
+}  // namespace sequora

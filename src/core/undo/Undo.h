@@ -1,0 +1,151 @@
+// Undo: takes a run back from its record alone, whole or what remains of it, even after a
+// crash in the middle of it (or in the middle of an earlier undo): every file goes back from
+// its new name (or the temporary name it was parked under) to its old name, never replacing
+// anything, and only when the file found there is the very file the run renamed. An undo is a
+// run like any other: it records its own steps before its first rename.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "components/kcTypes.h"
+#include "core/records/RecordWriter.h"
+#include "core/records/RecordReader.h"
+#include "core/list/RowError.h"
+#include "core/list/RowOutcome.h"
+
+namespace sequora {
+
+// There is no run to take back: none recorded, none named so, or every one undone already.
+class TNothingToUndo : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The run named has been taken back already, whole.
+class TUndoneAlready : public TNothingToUndo {
+ public:
+  using TNothingToUndo::TNothingToUndo;
+};
+
+// What undoing one row of the run did: Renamed when the file is back under its old name,
+// Unchanged when it was there already (never renamed, or undone before), Failed with the reason
+// when it was left alone. The names point into the record the report keeps.
+struct TUndoOutcome {
+  std::size_t Index = 0;  // the row's place in the run's list
+  std::string_view Folder;
+  std::string_view OldName;
+  std::string_view NewName;
+  TRenameResult Result = TRenameResult::Failed;
+  TRowError Error;
+  std::string_view StrandedAt;  // where a file that could go neither back nor on is now
+  // The words for Error, with where a stranded file is now; empty for a row that did not fail.
+  std::string ErrorText() const;
+};
+
+// The outcomes of an undo, one per row of the record in its order, kept small (a result and an
+// error a row; names and folders are read from the record when an outcome is asked for), so
+// that the undo of a million rows needs little more than its record.
+class TUndoOutcomes {
+ public:
+  TUndoOutcomes() = default;
+  // One Unchanged outcome for each row of `run`, whose storage the outcomes share.
+  explicit TUndoOutcomes(std::shared_ptr<const TRecordedRun> run);
+
+  std::size_t size() const { return results_.size(); }
+  bool empty() const { return results_.empty(); }
+  TUndoOutcome operator[](std::size_t k) const;
+
+  TRenameResult Result(std::size_t k) const { return results_[k]; }
+  const TRowError& Error(std::size_t k) const { return errors_[k]; }
+  void Set(std::size_t k, TRenameResult result, TRowError error = {}) {
+    results_[k] = result;
+    errors_[k] = error;
+  }
+  void SetResult(std::size_t k, TRenameResult result) { results_[k] = result; }
+  void Strand(std::size_t k, std::string_view name) { stranded_[k] = std::string(name); }
+
+  class const_iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = TUndoOutcome;
+    using difference_type = std::ptrdiff_t;
+    using reference = TUndoOutcome;
+    using pointer = void;
+    const_iterator(const TUndoOutcomes* outcomes, std::size_t k) : outcomes_(outcomes), k_(k) {}
+    TUndoOutcome operator*() const { return (*outcomes_)[k_]; }
+    const_iterator& operator++() {
+      ++k_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++k_;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return k_ == other.k_; }
+
+   private:
+    const TUndoOutcomes* outcomes_;
+    std::size_t k_;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+ private:
+  std::shared_ptr<const TRecordedRun> run_;
+  std::vector<TRenameResult> results_;
+  std::vector<TRowError> errors_;
+  std::unordered_map<std::size_t, std::string> stranded_;
+};
+
+struct TUndoOptions {
+  // The run to take back (an id as a listing shows it, or a record's path); empty for the
+  // newest run that is not undone.
+  std::string Run;
+  // Where the records are; empty for the user's runs folder.
+  std::string RecordFolder;
+  // Told how many of the files to move back are done: before the first step, every kReportEvery
+  // (16) steps (StepRunner.h) and after the last; `done` is the steps taken scaled to the number
+  // of files, and equals `total` only at the end.
+  std::function<void(std::size_t done, std::size_t total)> Progress;
+  // A test's stand-in for the program being killed: the undo stops (TStoppedAtStep) before
+  // this step, writing nothing more.
+  std::size_t StopAfterSteps = std::numeric_limits<std::size_t>::max();
+};
+
+// What an undo did, one outcome per row of the record in its order.
+struct TUndoReport {
+  TRunSummary Run;  // the run taken back, as it stood before the undo
+  TUndoOutcomes Outcomes;
+  TResultCounts Counts;
+  std::size_t Damaged = 0;     // rows of the record that could not be read
+  std::string RecordEndError;  // why the undo's end could not be written (its renames stand)
+};
+
+// The counts of a run that died (its record has no end), made true: the rows its record settles
+// as its progress lines last told, and of the rows after those the ones whose file is under its
+// new name now (a run that dies loses at most the lines of its last block). A run that ended,
+// or has been undone since, keeps the counts its record gives.
+void CountDiedRun(TRunSummary& summary);
+
+// The run an undo of `options` would take back, as a listing shows it. Throws TNothingToUndo,
+// or platform::TStateFileError when the runs folder cannot be used.
+TRunSummary FindRunToUndo(const TUndoOptions& options);
+
+// Takes the run back. Throws TNothingToUndo when there is nothing to take back, TRecordError
+// when its record cannot be read or the undo cannot be recorded (nothing is renamed then), and
+// platform::TStateFileError when the runs folder cannot be used.
+TUndoReport UndoRun(const TUndoOptions& options);
+
+// Takes back the run of a record already read (as UndoRun does once it has found it).
+TUndoReport UndoRecordedRun(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options);
+
+}  // namespace sequora

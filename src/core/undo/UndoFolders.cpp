@@ -1,0 +1,140 @@
+// UndoFolders: the folders of a recorded run, found again for an undo.
+#include "core/undo/UndoFolders.h"
+
+#include "core/list/RowError.h"
+#include "platform/FileNames.h"
+
+namespace sequora {
+
+namespace {
+
+std::string Join(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && !platform::IsPathSeparator(path.back())) path += platform::kPathSeparator;
+  path += name;
+  return path;
+}
+
+// A recorded folder path must be absolute: the run wrote it so, and a relative one would mean
+// another folder in every working folder.
+bool IsAbsolute(std::string_view path) {
+#ifdef _WIN32
+  const bool drive = path.size() >= 3 && path[1] == ':' && platform::IsPathSeparator(path[2]);
+  const bool unc =
+      path.size() >= 2 && platform::IsPathSeparator(path[0]) && platform::IsPathSeparator(path[1]);
+  return drive || unc;
+#else
+  return !path.empty() && path[0] == '/';
+#endif
+}
+
+}  // namespace
+
+bool SameFileOnAnyDevice(const platform::TFileIdentity& recorded,
+                         const platform::TFileIdentity& found) {
+  return recorded.Index == found.Index &&
+         (recorded.Birth == 0 || found.Birth == 0 || recorded.Birth == found.Birth);
+}
+
+TUndoFolders::TUndoFolders(const TRecordedRun& run)
+    : run_(run), folders_(run.Folders.size()), states_(run.Folders.size(), TState::New) {}
+
+const TUndoFolders::TFolder& TUndoFolders::Folder(std::uint32_t index) {
+  Resolve(index);
+  return folders_[index];
+}
+
+platform::TFileIdentity TUndoFolders::Expected(std::uint32_t index,
+                                               const platform::TFileIdentity& file) {
+  const TFolder& folder = Folder(index);
+  platform::TFileIdentity expected = file;
+  if (file.Device == folder.RecordedDevice) expected.Device = folder.DeviceNow;
+  return expected;
+}
+
+void TUndoFolders::Resolve(std::uint32_t index) {
+  if (states_[index] != TState::New) return;  // done, or a folder inside itself
+  states_[index] = TState::Resolving;
+  const TRecordedFolder& recorded = run_.Folders[index];
+  folders_[index].RecordedDevice = recorded.Identity.Device;
+  // Without its identity a folder cannot be told from another one at its path.
+  if (recorded.Identity.Known() && IsAbsolute(recorded.Path) && !ResolveByPath(index)) {
+    ResolveThroughRenamedFolder(index);
+  }
+  states_[index] = TState::Done;
+}
+
+bool TUndoFolders::ResolveByPath(std::uint32_t index) {
+  const TRecordedFolder& recorded = run_.Folders[index];
+  platform::TPinnedFolder pin(recorded.Path);
+  // Found by the path it was recorded under, so the device may differ (mounted again).
+  if (!pin.IsOpen() || !SameFileOnAnyDevice(recorded.Identity, pin.Identity())) return false;
+  folders_[index].DeviceNow = pin.Identity().Device;
+  folders_[index].Pin.emplace(std::move(pin));
+  return true;
+}
+
+void TUndoFolders::IndexRenamedPaths() {
+  indexed_ = true;
+  for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
+    const TRecordedRow& row = run_.Rows[k];
+    if (row.Damaged || row.Folder >= run_.Folders.size()) continue;
+    rowByOldPath_.emplace(Join(run_.Folders[row.Folder].Path, run_.OldName(row)), k);
+  }
+}
+
+// The folder's path leads elsewhere. If the path lies inside a folder that a row of this run
+// renamed (or is that folder), the folder is looked for under that row's new name: reached
+// from the row's own folder, name by name, and taken only if it is the recorded folder.
+bool TUndoFolders::ResolveThroughRenamedFolder(std::uint32_t index) {
+  if (!indexed_) IndexRenamedPaths();
+  const std::string& path = run_.Folders[index].Path;
+  for (std::size_t cut = path.size(); cut > 0; --cut) {
+    if (cut != path.size() && !platform::IsPathSeparator(path[cut])) continue;
+    const auto found = rowByOldPath_.find(path.substr(0, cut));
+    if (found == rowByOldPath_.end()) continue;
+    const TRecordedRow& row = run_.Rows[found->second];
+    const TFolder& parent = Folder(row.Folder);
+    if (!parent.Pin) return false;
+    const auto current = NameHolding(found->second);
+    if (!current) return false;
+    platform::TPinnedFolder pin(*parent.Pin, *current);
+    // The rest of the path, one name at a time.
+    for (std::size_t at = cut; pin.IsOpen() && at < path.size();) {
+      while (at < path.size() && platform::IsPathSeparator(path[at])) ++at;
+      std::size_t end = at;
+      while (end < path.size() && !platform::IsPathSeparator(path[end])) ++end;
+      if (end > at) pin = platform::TPinnedFolder(pin, std::string_view(path).substr(at, end - at));
+      at = end;
+    }
+    if (!pin.IsOpen() || !SameFileOnAnyDevice(run_.Folders[index].Identity, pin.Identity())) {
+      return false;
+    }
+    folders_[index].DeviceNow = pin.Identity().Device;
+    folders_[index].Level = parent.Level + 1;
+    folders_[index].Pin.emplace(std::move(pin));
+    return true;
+  }
+  return false;
+}
+
+std::optional<std::string> TUndoFolders::NameHolding(std::size_t ordinal) {
+  const TRecordedRow& row = run_.Rows[ordinal];
+  const TFolder& folder = Folder(row.Folder);
+  if (!folder.Pin || row.Damaged) return std::nullopt;
+  const platform::TFileIdentity expected = Expected(row.Folder, row.File);
+  auto holds = [&](std::string_view name) {
+    if (name.empty() || !IsValidNewName(name)) return false;
+    const auto found = folder.Pin->Identify(name);
+    return found && found->Identity.IsSameFileAs(expected);
+  };
+  if (holds(run_.NewName(row))) return std::string(run_.NewName(row));
+  if (holds(run_.Temporary(row))) return std::string(run_.Temporary(row));
+  for (const TUndoTemporary& temporary : run_.UndoTemporaries) {
+    if (temporary.Ordinal == ordinal && holds(temporary.Name)) return temporary.Name;
+  }
+  if (holds(run_.OldName(row))) return std::string(run_.OldName(row));
+  return std::nullopt;
+}
+
+}  // namespace sequora

@@ -1,0 +1,116 @@
+// CliTestKit: sequora-cli started as a child process, and its table and JSON read back.
+#include "CliTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+
+#include "support/TempDir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace sequora::test {
+namespace {
+
+fs::path gStateFolder;
+
+// The child sees a fixed locale and time zone, whatever the machine's, and keeps its runs'
+// records in a folder of the tests' own, never in the user's.
+class CliEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    state_.emplace();
+    gStateFolder = state_->Path();
+    SetStateFolder(gStateFolder);
+#ifndef _WIN32
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::setenv("TZ", "UTC", 1);
+#endif
+  }
+  void TearDown() override { state_.reset(); }
+
+ private:
+  std::optional<TempDir> state_;
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CliEnvironment);
+
+}  // namespace
+
+const fs::path& DefaultStateFolder() { return gStateFolder; }
+
+void SetStateFolder(const fs::path& folder) {
+#ifdef _WIN32
+  SetEnvironmentVariableW(L"LOCALAPPDATA", folder.wstring().c_str());
+#else
+  ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
+#endif
+}
+
+TChildResult RunCli(const std::vector<std::string>& args, const std::string& input) {
+  TChildRun run;
+  run.Args = args;
+  run.Input = input;
+  return RunCliWith(std::move(run));
+}
+
+TChildResult RunCliWith(TChildRun run) {
+  run.Program = SEQUORA_CLI_PATH;
+  return RunChild(run);
+}
+
+std::vector<TJson> JsonRows(const std::string& out, bool withOutcome) {
+  EXPECT_TRUE(IsValidUtf8(out)) << out;
+  const std::optional<TJson> document = ReadJsonDocument(out);
+  if (!document) {
+    ADD_FAILURE() << "not one JSON value: " << out;
+    return {};
+  }
+  // The order of the rows comes first; a run that was recorded says which run it was, after
+  // the rows.
+  const std::vector<std::string> topKeys = document->Keys();
+  const bool recorded = topKeys == std::vector<std::string>{"sort", "rows", "run"};
+  if (document->Kind != TJson::TKind::Object ||
+      (topKeys != std::vector<std::string>{"sort", "rows"} && !recorded) ||
+      (*document)["sort"].Kind != TJson::TKind::String ||
+      (*document)["rows"].Kind != TJson::TKind::Array ||
+      (recorded && (*document)["run"].Kind != TJson::TKind::String)) {
+    ADD_FAILURE() << "not {\"sort\":KEY,\"rows\":[...]}: " << out;
+    return {};
+  }
+  std::vector<std::string> keys{"index", "old",  "new",        "folder",
+                                "size",  "time", "attributes", "problem"};
+  if (withOutcome) {
+    keys.push_back("result");
+    keys.push_back("error");
+  }
+  const std::vector<TJson>& rows = (*document)["rows"].Items;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].Keys(), keys) << "row " << i;
+    EXPECT_EQ(rows[i]["index"].Number, static_cast<double>(i));
+  }
+  return rows;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+}  // namespace sequora::test

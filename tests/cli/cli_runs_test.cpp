@@ -1,0 +1,242 @@
+// sequora-cli's runs: the record every --apply keeps, --history, --undo and --order safe.
+#include <gtest/gtest.h>
+
+#include "CliTestKit.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
+
+namespace sequora::test {
+namespace {
+
+class CliRunsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetStateFolder(state_.Path()); }
+  void TearDown() override { SetStateFolder(DefaultStateFolder()); }
+
+  // Files that hold their own names.
+  std::vector<std::string> Files(const std::vector<std::string>& names) {
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back(dir_.Write(name, name));
+    return paths;
+  }
+  std::string Content(const std::string& name) const { return ReadAll(FsPath(dir_ / name)); }
+  // Where the children keep their runs' records.
+  fs::path RunsFolder() const {
+#ifdef _WIN32
+    return state_.Path() / "Sequora" / "runs";
+#else
+    return state_.Path() / "sequora" / "runs";
+#endif
+  }
+  // The run's history as table rows (without the heading).
+  std::vector<std::vector<std::string>> History() {
+    const TChildResult history = RunCli({"--history"});
+    EXPECT_EQ(history.ExitCode, 0) << history.Err;
+    std::vector<std::vector<std::string>> rows;
+    const std::vector<std::string> lines = Lines(history.Out);
+    for (std::size_t i = 1; i < lines.size(); ++i) rows.push_back(Fields(lines[i]));
+    return rows;
+  }
+
+  TempDir dir_;
+  TempDir state_;
+  const std::vector<std::string> numbersOnly_ = {"--count", "0", "--pad", "1", "--base", "   "};
+};
+
+TEST_F(CliRunsTest, ARunIsRecordedListedAndTakenBackOnce) {
+  std::vector<std::string> args = {"--apply", "--json"};
+  args.insert(args.end(), numbersOnly_.begin(), numbersOnly_.end());
+  for (const std::string& path : Files({"a.txt", "b.txt", "c.txt"})) args.push_back(path);
+  const TChildResult apply = RunCli(args);
+  ASSERT_EQ(apply.ExitCode, 0) << apply.Err;
+  const auto document = ReadJsonDocument(apply.Out);
+  ASSERT_TRUE(document);
+  const std::string run = (*document)["run"].Text;
+  EXPECT_FALSE(run.empty());
+  EXPECT_EQ(Content("1.txt"), "a.txt");
+
+  auto history = History();
+  ASSERT_EQ(history.size(), 1u);
+  // run, started, rows, renamed, failed, ended, undone, folders
+  EXPECT_EQ(history[0][0], run);
+  EXPECT_EQ(history[0][2], "3");
+  EXPECT_EQ(history[0][3], "3");
+  EXPECT_EQ(history[0][4], "0");
+  EXPECT_EQ(history[0][5], "yes");
+  EXPECT_EQ(history[0][6], "no");
+  EXPECT_EQ(history[0][7], dir_.FolderText());
+
+  const TChildResult undo = RunCli({"--undo", "--json"});
+  ASSERT_EQ(undo.ExitCode, 0) << undo.Err << undo.Out;
+  const auto undone = ReadJsonDocument(undo.Out);
+  ASSERT_TRUE(undone);
+  EXPECT_EQ(undone->Keys(), (std::vector<std::string>{"run", "rows"}));
+  ASSERT_EQ((*undone)["rows"].Items.size(), 3u);
+  for (const TJson& row : (*undone)["rows"].Items) {
+    EXPECT_EQ(row.Keys(),
+              (std::vector<std::string>{"index", "old", "new", "folder", "result", "error"}));
+    EXPECT_EQ(row["result"].Text, "renamed");
+  }
+  EXPECT_EQ(Content("a.txt"), "a.txt");
+  EXPECT_EQ(Content("c.txt"), "c.txt");
+  history = History();
+  EXPECT_EQ(history[0][6], "yes");
+
+  // A second undo, by the run's name: it says the run was undone already, and nothing moves.
+  const TChildResult again = RunCli({"--undo", run});
+  EXPECT_EQ(again.ExitCode, 0) << again.Err;
+  EXPECT_EQ(again.Out, "run " + run + " was undone already; nothing was renamed\n");
+  EXPECT_EQ(Content("a.txt"), "a.txt");
+  // Without a name there is nothing left to take back.
+  const TChildResult none = RunCli({"--undo"});
+  EXPECT_EQ(none.ExitCode, 2);
+  EXPECT_NE(none.Err.find("undone already"), std::string::npos) << none.Err;
+}
+
+TEST_F(CliRunsTest, UndoSaysWhatItLeavesAlone) {
+  std::vector<std::string> args = {"--apply"};
+  args.insert(args.end(), numbersOnly_.begin(), numbersOnly_.end());
+  for (const std::string& path : Files({"a.txt", "b.txt"})) args.push_back(path);
+  ASSERT_EQ(RunCli(args).ExitCode, 0);
+  // 2.txt renamed again since the run; a.txt's old name taken by a newcomer.
+  fs::rename(FsPath(dir_ / "2.txt"), FsPath(dir_ / "elsewhere.txt"));
+  dir_.Write("a.txt", "newcomer");
+  const TChildResult undo = RunCli({"--undo"});
+  EXPECT_EQ(undo.ExitCode, 1);
+  // The header and the rows; the counts go to standard error.
+  const std::vector<std::string> lines = Lines(undo.Out);
+  ASSERT_EQ(lines.size(), 3u) << undo.Out;
+  EXPECT_EQ(undo.Err, "0 renamed back, 0 unchanged, 2 failed\n");
+  EXPECT_EQ(Fields(lines[1])[3], "failed: its old name is taken now");
+  EXPECT_EQ(Fields(lines[2])[3], "failed: not found under its new name (renamed again or removed)");
+  EXPECT_EQ(Content("1.txt"), "a.txt");
+  EXPECT_EQ(Content("a.txt"), "newcomer");
+}
+
+// Paths given relative to the working folder are recorded as absolute folders: the run is
+// taken back from anywhere.
+TEST_F(CliRunsTest, ARunOfRelativePathsIsTakenBackFromAnotherFolder) {
+  Files({"sub/a.txt", "sub/b.txt"});
+  TChildRun apply;
+  apply.Args = {"--apply"};
+  apply.Args.insert(apply.Args.end(), numbersOnly_.begin(), numbersOnly_.end());
+  apply.Args.insert(apply.Args.end(), {"sub/a.txt", "./sub/b.txt"});
+  apply.WorkingFolder = dir_.FolderText();
+  const TChildResult applied = RunCliWith(apply);
+  ASSERT_EQ(applied.ExitCode, 0) << applied.Err;
+  EXPECT_EQ(Content("sub/2.txt"), "sub/b.txt");
+
+  TChildRun undo;
+  undo.Args = {"--undo"};
+  undo.WorkingFolder = state_.FolderText();
+  const TChildResult undone = RunCliWith(undo);
+  EXPECT_EQ(undone.ExitCode, 0) << undone.Err << undone.Out;
+  EXPECT_EQ(Content("sub/a.txt"), "sub/a.txt");
+  EXPECT_EQ(Content("sub/b.txt"), "sub/b.txt");
+}
+
+TEST_F(CliRunsTest, UndoAndHistoryNeedRecordedRuns) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{"--undo"}, 2},         {{"--undo", "no-such-run"}, 2}, {{"--undo", "a", "b"}, 2},
+      {{"--history", "x"}, 2}, {{"--undo", "--history"}, 2},   {{"--history"}, 0}};
+  for (const Case& c : cases) {
+    const TChildResult result = RunCli(c.args);
+    EXPECT_EQ(result.ExitCode, c.exitCode) << c.args.back() << ": " << result.Err;
+  }
+}
+
+// A record that cannot be written stops the run before anything is renamed; --no-journal runs
+// without one.
+TEST_F(CliRunsTest, NoRunWithoutItsRecordUnlessAskedFor) {
+  const std::string notAFolder = state_.Write("state", "a file where the state folder should be");
+  SetStateFolder(FsPath(notAFolder));
+  std::vector<std::string> args = {"--apply"};
+  args.insert(args.end(), numbersOnly_.begin(), numbersOnly_.end());
+  for (const std::string& path : Files({"a.txt"})) args.push_back(path);
+  const TChildResult refused = RunCli(args);
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_NE(refused.Err.find("nothing was renamed"), std::string::npos) << refused.Err;
+  EXPECT_EQ(Content("a.txt"), "a.txt");
+
+  args.insert(args.begin() + 1, "--no-journal");
+  EXPECT_EQ(RunCli(args).ExitCode, 0);
+  EXPECT_EQ(Content("1.txt"), "a.txt");
+}
+
+// A damaged record is reported, not half-read: the rows that cannot be read are listed as
+// such and left alone, the undo fails (exit 1), and --history marks the record damaged.
+TEST_F(CliRunsTest, ADamagedRecordIsReportedNotHalfRead) {
+  std::vector<std::string> args = {"--apply"};
+  args.insert(args.end(), numbersOnly_.begin(), numbersOnly_.end());
+  for (const std::string& path : Files({"a.txt", "b.txt"})) args.push_back(path);
+  ASSERT_EQ(RunCli(args).ExitCode, 0);
+  const fs::path runs = RunsFolder();
+  std::vector<TEntryName> records = EntriesOf(runs);
+  std::erase_if(records,
+                [](const TEntryName& entry) { return entry.Name.extension() != ".jsonl"; });
+  ASSERT_EQ(records.size(), 1u);
+  std::string text = ReadAll(runs / records[0].Name);
+  text[text.find("b.txt") + 1] = 'X';  // a changed byte in a name
+  WriteBytes(runs / records[0].Name, text);
+
+  const TChildResult undo = RunCli({"--undo"});
+  EXPECT_EQ(undo.ExitCode, 1) << undo.Err;
+  const std::vector<std::string> lines = Lines(undo.Out);
+  ASSERT_EQ(lines.size(), 3u) << undo.Out;
+  EXPECT_EQ(Fields(lines[1])[3], "failed: this row of the record cannot be read");
+  EXPECT_EQ(Fields(lines[2])[3], "failed: this row of the record cannot be read");
+  EXPECT_EQ(Lines(undo.Err).back(), "2 rows of the record cannot be read and were left alone");
+  EXPECT_EQ(Content("1.txt"), "a.txt");
+  EXPECT_EQ(Content("2.txt"), "b.txt");
+  const auto history = History();
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0][6], "damaged");
+}
+
+#ifndef _WIN32
+// The runs folder is the user's own: one that others may write to is refused, with a clear
+// message, before anything is renamed; and no undo is taken from it either.
+TEST_F(CliRunsTest, ARunsFolderOthersMayWriteIsRefused) {
+  std::vector<std::string> args = {"--apply"};
+  args.insert(args.end(), numbersOnly_.begin(), numbersOnly_.end());
+  for (const std::string& path : Files({"a.txt"})) args.push_back(path);
+  ASSERT_EQ(RunCli(args).ExitCode, 0);
+  fs::permissions(RunsFolder(), fs::perms::others_write, fs::perm_options::add);
+  for (const std::vector<std::string>& refused :
+       {args, std::vector<std::string>{"--undo"}, std::vector<std::string>{"--history"}}) {
+    const TChildResult result = RunCli(refused);
+    EXPECT_EQ(result.ExitCode, 1) << refused[0];
+    EXPECT_NE(result.Err.find("is not yours alone"), std::string::npos) << result.Err;
+  }
+  EXPECT_EQ(Content("1.txt"), "a.txt");
+}
+#endif
+
+// Renumbering in place: in list order 1 -> 2 meets the file still named 2; in the safe order the
+// set moves up by one.
+TEST_F(CliRunsTest, SafeOrderRenumbersInPlace) {
+  for (const bool safe : {false, true}) {
+    SCOPED_TRACE(safe ? "safe" : "list");
+    for (const auto& entry : EntriesOf(dir_.Path())) fs::remove_all(dir_.Path() / entry.Name);
+    std::vector<std::string> args = {"--apply", "--start", "2", "--order", safe ? "safe" : "list"};
+    args.insert(args.end(), numbersOnly_.begin(), numbersOnly_.end());
+    for (const std::string& path : Files({"1", "2", "3"})) args.push_back(path);
+    const TChildResult result = RunCli(args);
+    EXPECT_EQ(result.ExitCode, safe ? 0 : 1) << result.Out << result.Err;
+    if (safe) {
+      EXPECT_EQ(Content("2"), "1");
+      EXPECT_EQ(Content("3"), "2");
+      EXPECT_EQ(Content("4"), "3");
+    } else {
+      EXPECT_EQ(Content("1"), "1");  // 1 -> 2 found 2 still there
+    }
+  }
+  EXPECT_EQ(RunCli({"--order", "fast", "x"}).ExitCode, 2);
+}
+
+}  // namespace
+}  // namespace sequora::test

@@ -1,0 +1,536 @@
+// The run record: what it holds and reads back, what damage reads as, which records a listing
+// and an undo find, and which ones go when new runs are recorded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "core/records/RecordWriter.h"
+#include "core/records/RecordReader.h"
+#include "core/run/RenameRun.h"
+#include "core/records/RunRecords.h"
+#include "platform/FileNames.h"
+#include "platform/PinnedFolder.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <aclapi.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace sequora::test {
+namespace {
+
+// A row as a test gives it to the record.
+struct TRowText {
+  std::string Old, New, Temp;
+  std::uint32_t Folder = 0;
+  platform::TFileIdentity File{7, 100, 0};
+  std::optional<std::int64_t> Size = 5;
+  std::uint32_t Links = 1;
+};
+
+class RecordTest : public ::testing::Test {
+ protected:
+  // Writes a record of `rows` in `folders`; the outcomes only when `failed` is given (the
+  // ordinals that failed), as a run that ended writes them.
+  std::string Write(const std::vector<std::string>& folders, const std::vector<TRowText>& rows,
+                    const std::vector<std::size_t>* failed = nullptr) {
+    TRecordWriter writer(state_.Path().string(), "safe", rows.size(), folders.size());
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+      writer.AddFolder(folders[f], {7, 1000 + f, 55});
+    }
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const TRowText& row = rows[k];
+      writer.AddRow(k * 2, row.Folder, row.Old, row.New, row.Temp, row.File, row.Size, row.Links);
+    }
+    writer.Start();
+    if (failed) {
+      for (std::size_t k = 0; k < rows.size(); ++k) {
+        const bool fails = std::find(failed->begin(), failed->end(), k) != failed->end();
+        writer.Outcomes().Settle(k, fails ? TRenameResult::Failed : TRenameResult::Renamed,
+                                 fails ? IoRowError(kIoAlreadyExists) : TRowError{}, "");
+      }
+      writer.Outcomes().Finish("end", 0, 0);
+    }
+    return writer.Path();
+  }
+  static std::vector<TRowText> Numbered(std::size_t n) {
+    std::vector<TRowText> rows;
+    for (std::size_t i = 0; i < n; ++i) {
+      TRowText row;
+      row.Old = "holiday picture number " + std::to_string(i) + ".jpg";
+      row.New = std::to_string(i) + ".jpg";
+      row.File = {7, 5000 + i, 1700000000000000 + i};
+      row.Size = static_cast<std::int64_t>(i);
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  std::string Text(const std::string& path) const { return ReadAll(test::FsPath(path)); }
+  void Replace(const std::string& path, const std::string& text) const {
+    test::WriteBytes(test::FsPath(path), text);
+  }
+
+  TempDir state_;
+};
+
+TEST_F(RecordTest, RowsOutcomesAndUndosReadBackExactly) {
+  std::vector<std::string> odd = {"plain.txt", "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt",
+                                  "with 'quotes' & {braces} [and] , commas.txt"};
+#ifndef _WIN32
+  odd.push_back("quote\" and \\ back.txt");
+  odd.push_back("line\nend.txt");
+  odd.push_back("not utf-8 \xFF\xFE.txt");  // Linux names are bytes
+#endif
+  std::vector<TRowText> rows;
+  for (std::size_t i = 0; i < odd.size(); ++i) {
+    TRowText row;
+    row.Old = odd[i];
+    row.New = "new " + odd[i];
+    row.Folder = static_cast<std::uint32_t>(i % 2);
+    row.File = {i == 2 ? 9u : 7u, 300 + i, i == 1 ? 0 : 1734284792123456 + i};
+    if (i == 3) row.Size.reset();
+    if (i == 0) row.Temp = ".sequora-0.tmp";
+    row.Links = static_cast<std::uint32_t>(1 + i % 3);
+    rows.push_back(row);
+  }
+  const std::vector<std::string> folders = {"/photos/a", "/photos/b \"q\" \xFF"};
+  const std::vector<std::size_t> failed = {1};
+  const std::string path = Write(folders, rows, &failed);
+  {
+    TUndoWriter undo(path, 1, 2);
+    undo.AddTemporary(2, ".sequora-2.tmp");
+    undo.Start();
+  }
+
+  const TRecordedRun run = ReadRecordedRun(path);
+  EXPECT_EQ(run.Version, kRecordVersion);
+  EXPECT_EQ(run.Order, "safe");
+  EXPECT_FALSE(run.Started.empty());
+  EXPECT_GT(run.Seq, 0u);
+  EXPECT_EQ(run.Id, std::to_string(run.Seq));
+  ASSERT_EQ(run.Folders.size(), 2u);
+  EXPECT_EQ(run.Folders[1].Path, folders[1]);
+  EXPECT_EQ(run.Folders[1].Identity, (platform::TFileIdentity{7, 1001, 55}));
+  ASSERT_EQ(run.Rows.size(), rows.size());
+  EXPECT_EQ(run.DamagedRows, 0u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TRecordedRow& row = run.Rows[i];
+    EXPECT_FALSE(row.Damaged);
+    EXPECT_EQ(row.Index, i * 2);
+    EXPECT_EQ(row.Folder, rows[i].Folder);
+    EXPECT_EQ(run.OldName(row), rows[i].Old);
+    EXPECT_EQ(run.NewName(row), rows[i].New);
+    EXPECT_EQ(run.Temporary(row), rows[i].Temp);
+    EXPECT_EQ(row.File, rows[i].File);
+    EXPECT_EQ(row.HasSize, rows[i].Size.has_value());
+    EXPECT_EQ(row.Size, rows[i].Size.value_or(0));
+    EXPECT_EQ(row.Links, rows[i].Links);
+  }
+  EXPECT_TRUE(run.Ended);
+  EXPECT_EQ(run.Counts.Renamed, rows.size() - 1);
+  EXPECT_EQ(run.Counts.Failed, 1u);
+  EXPECT_TRUE(run.RunFailed[1]);
+  EXPECT_FALSE(run.RunFailed[0]);
+  EXPECT_EQ(run.Undos, 1u);
+  EXPECT_EQ(run.Undone, TUndoState::Interrupted);
+  ASSERT_EQ(run.UndoTemporaries.size(), 1u);
+  EXPECT_EQ(run.UndoTemporaries[0].Ordinal, 2u);
+  EXPECT_EQ(run.UndoTemporaries[0].Name, ".sequora-2.tmp");
+}
+
+// A long run goes to the file in pieces and crosses many check blocks: every row reads back as
+// it was written, with its own folder; the record stays small.
+TEST_F(RecordTest, ALongRunReadsBackWholeAndStaysSmall) {
+  std::vector<TRowText> rows = Numbered(30000);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i].Folder = static_cast<std::uint32_t>(i % 3);
+  const std::string path = Write({"/photos/a", "/photos/b", "/photos/c"}, rows);
+  const TRecordedRun run = ReadRecordedRun(path);
+  ASSERT_EQ(run.Rows.size(), rows.size());
+  EXPECT_EQ(run.DamagedRows, 0u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const TRecordedRow& row = run.Rows[i];
+    if (run.OldName(row) != rows[i].Old || row.Folder != rows[i].Folder ||
+        row.File != rows[i].File || row.Size != *rows[i].Size) {
+      ADD_FAILURE() << "row " << i << " reads back as " << run.OldName(row);
+      break;
+    }
+  }
+  EXPECT_FALSE(run.Ended);
+  EXPECT_TRUE(run.RenamingBegan);
+  // Names of 26 and 6 bytes here; the rest of a row line and the checks cost under 60 bytes.
+  EXPECT_LT(fs::file_size(test::FsPath(path)), rows.size() * (32 + 60));
+}
+
+// Damage is found and counted, never read as a row that says something else: a changed byte
+// fails its block's check, a value of the wrong type or a cut line is a damaged row, a line of
+// any length costs only itself; a torn last line is the crash a record is there for.
+TEST_F(RecordTest, DamageIsCountedNotReadAsRows) {
+  struct Case {
+    const char* what;
+    std::function<std::string(std::string)> damage;
+    std::size_t damaged;
+    std::size_t readable;  // rows read undamaged
+  };
+  const auto lineStart = [](const std::string& text, std::size_t line) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < line; ++i) at = text.find('\n', at) + 1;
+    return at;
+  };
+  // Line 0 is the head, 1 the folder, rows from 2 on: 300 rows, a check after 256 and after 300.
+  const Case cases[] = {
+      {"a byte of a name changed",
+       [&](std::string t) {
+         t[t.find("number 7.jpg") + 7] = '8';
+         return t;
+       },
+       256, 44},
+      {"a number turned into a string",
+       [&](std::string t) {
+         const std::size_t at = t.find("5010");
+         t.replace(at, 4, "\"x\"");
+         return t;
+       },
+       256, 44},
+      {"a row line lost",
+       [&](std::string t) {
+         const std::size_t at = lineStart(t, 260);
+         t.erase(at, t.find('\n', at) - at + 1);
+         return t;
+       },
+       44 + 0, 256},
+      {"an enormous line in place of a row",
+       [&](std::string t) {
+         const std::size_t at = lineStart(t, 280);
+         t.replace(at, t.find('\n', at) - at, std::string(200000, '['));
+         return t;
+       },
+       44, 256},
+      {"a torn last line", [](std::string t) { return t + "{\"failed\":3,\"err"; }, 0, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::size_t> failed;
+    const std::string path = Write({"/photos"}, Numbered(300), &failed);
+    Replace(path, c.damage(Text(path)));
+    const TRecordedRun run = ReadRecordedRun(path);
+    EXPECT_EQ(run.DamagedRows, c.damaged);
+    std::size_t readable = 0;
+    for (const TRecordedRow& row : run.Rows) readable += row.Damaged ? 0 : 1;
+    EXPECT_EQ(readable, c.readable);
+    EXPECT_TRUE(run.RenamingBegan);
+  }
+}
+
+// A run killed while its head was written renamed nothing (renaming begins once the head is on
+// the disk): a cut head is no damage, and a head cut before its first line is a run of no rows.
+// Text that is no record is refused.
+TEST_F(RecordTest, ARecordCutInItsHeadIsARunThatRenamedNothing) {
+  const std::string path = Write({"/photos"}, Numbered(10));
+  const std::string whole = Text(path);
+  const struct {
+    std::string text;
+    bool isRun;
+  } cases[] = {{"", true},
+               {whole.substr(0, 20), true},
+               {whole.substr(0, whole.find("number 6")), true},
+               {"something else\n", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    Replace(path, c.text);
+    if (!c.isRun) {
+      EXPECT_THROW(ReadRecordedRun(path), TRecordError);
+      continue;
+    }
+    const TRecordedRun run = ReadRecordedRun(path);
+    EXPECT_FALSE(run.RenamingBegan);
+    EXPECT_EQ(run.DamagedRows, 0u);
+    EXPECT_FALSE(run.Ended);
+  }
+}
+
+// A listing reads only the head and the end of each record, and tells what a run came to: the
+// counts of a run that ended, how far one that died came, and where its undo stands.
+TEST_F(RecordTest, ASummaryTellsWhatTheRunCameTo) {
+  std::vector<TRowText> rows = Numbered(600);
+  std::vector<std::size_t> failed = {3, 500};
+  const std::string ended = Write({"/photos/a", "/photos/b"}, rows, &failed);
+  TRunSummary summary = SummarizeRecordedRun(ended);
+  EXPECT_TRUE(summary.Ended);
+  EXPECT_EQ(summary.Rows, 600u);
+  EXPECT_EQ(summary.Counts.Renamed, 598u);
+  EXPECT_EQ(summary.Counts.Failed, 2u);
+  EXPECT_EQ(summary.Unsettled, 0u);
+  EXPECT_EQ(summary.Folders, (std::vector<std::string>{"/photos/a", "/photos/b"}));
+  EXPECT_EQ(summary.FolderCount, 2u);
+  EXPECT_EQ(summary.Undone, TUndoState::None);
+  EXPECT_FALSE(summary.Damaged);
+
+  // A run killed after 300 rows: its last progress line tells 256 of them.
+  TRecordWriter died(state_.Path().string(), "list", rows.size(), 1);
+  died.AddFolder("/photos", {7, 1, 0});
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    died.AddRow(k, 0, rows[k].Old, rows[k].New, "", rows[k].File, rows[k].Size, 1);
+  }
+  died.Start();
+  for (std::size_t k = 0; k < 300; ++k) {
+    died.Outcomes().Settle(k, k == 10 ? TRenameResult::Failed : TRenameResult::Renamed,
+                           IoRowError(kIoAccessDenied), "");
+  }
+  summary = SummarizeRecordedRun(died.Path());
+  EXPECT_FALSE(summary.Ended);
+  EXPECT_EQ(summary.Counts.Renamed, 255u);
+  EXPECT_EQ(summary.Counts.Failed, 1u);
+  EXPECT_EQ(summary.Unsettled, 600u - 256u);
+
+  // Undone, then an undo that died.
+  {
+    TUndoWriter undo(ended, 1, 598);
+    undo.Start();
+    undo.Outcomes().Finish("undo_end", 1, 0);
+  }
+  EXPECT_EQ(SummarizeRecordedRun(ended).Undone, TUndoState::Done);
+  TUndoWriter(ended, 2, 0).Start();
+  EXPECT_EQ(SummarizeRecordedRun(ended).Undone, TUndoState::Interrupted);
+}
+
+// Records are numbered, each run one above the highest there: neither a clock set back nor
+// records placed there that name a later time puts another run after the newest. Old records go
+// by count and by size, but never the newest one, nor the one being written.
+TEST_F(RecordTest, OldRecordsGoButNeverTheNewest) {
+  const std::string folder = state_.Path().string();
+  // Records of the first version from a clock far ahead.
+  for (int i = 0; i < 5; ++i) {
+    state_.Write("29991231-235959-00000" + std::to_string(i) + "-abcd.jsonl",
+                 "{\"journal\":\"sequora-run\",\"version\":1,\"rows\":0}\n");
+  }
+  for (std::size_t i = 0; i < kRecordsKept + 3; ++i) Write({"/p"}, Numbered(1));
+  std::vector<TRecordFile> records = RecordFiles(folder);
+  ASSERT_EQ(records.size(), kRecordsKept + 8);
+  PruneRecords(folder, "", kRecordsKept, kRecordBytesKept);
+  records = RecordFiles(folder);
+  ASSERT_EQ(records.size(), kRecordsKept);
+  EXPECT_EQ(records.back().Seq, kRecordsKept + 3);
+  EXPECT_EQ(records.front().Seq, 4u);  // the first version's went first, then the oldest
+
+  // By size: a newest record larger than the whole allowance still stays, and the one being
+  // written (not the newest when another run started meanwhile) too.
+  const std::string current = records[records.size() - 2].Path;
+  PruneRecords(folder, current, kRecordsKept, 1);
+  records = RecordFiles(folder);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].Path, current);
+  EXPECT_EQ(records[1].Seq, kRecordsKept + 3);
+}
+
+// The lengths noted beside the records spare a look at each one, but no record goes on their
+// word: whatever the notes say (out of date, torn, damaged, missing, far too long), a record goes
+// exactly when the lengths the files have pass the allowance.
+TEST_F(RecordTest, OldRecordsGoByTheLengthsTheFilesHave) {
+  const std::string folder = state_.Path().string();
+  const std::string notes = folder + platform::kPathSeparator + std::string(kRecordSizesName);
+  const std::vector<std::size_t> none;
+  const auto name = [](const std::string& path) { return test::FsPath(path).filename().string(); };
+  const struct {
+    const char* what;
+    // The notes' text, given the oldest two records; "-" for none.
+    std::function<std::string(const std::string&, const std::string&)> notes;
+  } cases[] = {
+      {"as the runs wrote them", {}},
+      {"the middle one far longer than it is",
+       [&](const std::string&, const std::string& r2) {
+         return Text(notes) + name(r2) + "\t999999999999\n";
+       }},
+      {"the oldest forgotten",
+       [&](const std::string& r1, const std::string&) { return Text(notes) + name(r1) + "\t-\n"; }},
+      {"damaged lines and a torn last one",
+       [&](const std::string& r1, const std::string& r2) {
+         return std::string("\x01\xff nonsense\n\t5\n") + name(r1) + "\t-5\n" + name(r2) +
+                "\t12x\n" + name(r2) + "\t\n" + name(r1) + "\t1";
+       }},
+      {"far too long to read",
+       [&](const std::string& r1, const std::string&) {
+         return std::string(100000, '\n') + name(r1) + "\t1\n";
+       }},
+      {"empty", [](const std::string&, const std::string&) { return std::string(); }},
+      {"missing", [](const std::string&, const std::string&) { return std::string("-"); }},
+  };
+  for (const auto& c : cases) {
+    for (const bool fits : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (fits ? ", all fit" : ", one byte too many"));
+      for (const TRecordFile& record : RecordFiles(folder)) platform::RemoveFile(record.Path);
+      platform::RemoveFile(notes);
+      const std::string r1 = Write({"/p"}, Numbered(1), &none);
+      const std::string r2 = Write({"/p"}, Numbered(2), &none);
+      const std::string r3 = Write({"/p"}, Numbered(3), &none);
+      if (const std::string text = c.notes ? c.notes(r1, r2) : Text(notes); text == "-") {
+        ASSERT_TRUE(platform::RemoveFile(notes));
+      } else {
+        Replace(notes, text);
+      }
+      const auto all = static_cast<std::int64_t>(fs::file_size(test::FsPath(r1)) +
+                                                 fs::file_size(test::FsPath(r2)) +
+                                                 fs::file_size(test::FsPath(r3)));
+      PruneRecords(folder, r3, kRecordsKept, fits ? all : all - 1);
+      EXPECT_EQ(test::Exists(test::FsPath(r1)), fits);
+      EXPECT_TRUE(test::Exists(test::FsPath(r2)));
+      EXPECT_TRUE(test::Exists(test::FsPath(r3)));
+    }
+  }
+}
+
+// An undo appends to the record it takes back; the record's note follows, whether the undo ends
+// or dies part-way.
+TEST_F(RecordTest, ARecordAnUndoAppendedToGoesByItsNewLength) {
+  const std::string folder = state_.Path().string();
+  const std::vector<std::size_t> none;
+  for (const bool ends : {true, false}) {
+    for (const bool fits : {true, false}) {
+      SCOPED_TRACE(std::string(ends ? "the undo ended" : "the undo died") +
+                   (fits ? ", all fit" : ", one byte too many"));
+      for (const TRecordFile& record : RecordFiles(folder)) platform::RemoveFile(record.Path);
+      const std::string old = Write({"/p"}, Numbered(1), &none);
+      const std::string newest = Write({"/p"}, Numbered(1), &none);
+      {
+        TUndoWriter undo(old, 1, 1);
+        undo.AddTemporary(0, ".sequora-1-0.tmp");
+        undo.Start();
+        if (ends) undo.Outcomes().Finish("undo_end", 1, 0);
+      }
+      const auto all = static_cast<std::int64_t>(fs::file_size(test::FsPath(old)) +
+                                                 fs::file_size(test::FsPath(newest)));
+      PruneRecords(folder, newest, kRecordsKept, fits ? all : all - 1);
+      EXPECT_EQ(test::Exists(test::FsPath(old)), fits);
+    }
+  }
+}
+
+// Notes written afresh (here because many records have none) while an undo still appends to its
+// record keep that record's note forgotten: what the undo appends afterwards still counts.
+TEST_F(RecordTest, AnUndoUnderWayKeepsItsRecordUnnotedWhenTheNotesAreWrittenAfresh) {
+  const std::string folder = state_.Path().string();
+  const std::vector<std::size_t> none;
+  const std::string old = Write({"/p"}, Numbered(1), &none);
+  {
+    TUndoWriter undo(old, 1, 1);
+    undo.AddTemporary(0, ".sequora-1-0.tmp");
+    undo.Start();
+  }
+  std::string newest;
+  for (int i = 0; i < 10; ++i) newest = Write({"/p"}, Numbered(1));  // runs that died: no notes
+  PruneRecords(folder, newest, kRecordsKept, kRecordBytesKept);
+  // The undo's progress, as it goes on.
+  platform::TDurableFile::OpenForAppend(old).Append("{\"undo_done\":256}\n");
+  std::int64_t all = 0;
+  for (const TRecordFile& record : RecordFiles(folder)) all += record.Bytes;
+  PruneRecords(folder, newest, kRecordsKept, all - 1);
+  EXPECT_FALSE(test::Exists(test::FsPath(old)));
+  EXPECT_EQ(RecordFiles(folder).size(), 10u);
+}
+
+// A real run after a hundred records that claim later times: its record is written, kept, and
+// it is the run an undo takes back.
+TEST_F(RecordTest, ARunIsRecordedAfterAnyRecordsThereAndTakenBackFirst) {
+  for (int i = 0; i < 100; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "29991231-2359%02d-000000-abcd.jsonl", i % 60);
+    state_.Write(std::to_string(i) + "-" + name,
+                 "{\"journal\":\"sequora-run\",\"version\":1,\"started\":\"2999-12-31T23:59:59Z\","
+                 "\"rows\":1}\n{\"row\":0,\"folder\":\"/x\",\"old\":\"a\",\"new\":\"b\","
+                 "\"device\":1,\"file_id\":2}\n");
+  }
+  TempDir files;
+  TFileList list;
+  list.AddToBatch(files.Write("a.txt", "A"));
+  list.EndBatch();
+  TNewNames names;
+  names.Text() = "1.txt";
+  names.EndName();
+  TRunOptions options;
+  options.Record = true;
+  options.RecordFolder = state_.Path().string();
+  const TRunOutcomes outcomes = RunRenames(list, std::move(names), options);
+  ASSERT_TRUE(test::Exists(test::FsPath(outcomes.RecordPath())));
+  const auto undo = RecordToUndo(state_.Path().string());
+  ASSERT_TRUE(undo);
+  EXPECT_EQ(undo->Path, outcomes.RecordPath());
+  EXPECT_EQ(RecordFiles(state_.Path().string()).size(), kRecordsKept);
+}
+
+TEST_F(RecordTest, ARecordThatCannotBeWrittenIsNoRecord) {
+  const std::string notAFolder = state_.Write("runs", "a file where the folder should be");
+  EXPECT_THROW(TRecordWriter(notAFolder, "list", 0, 0), TRecordError);
+#ifndef _WIN32
+  if (::geteuid() == 0) return;  // root writes into any folder
+  ASSERT_EQ(::chmod(state_.Path().c_str(), 0500), 0);
+  EXPECT_THROW(TRecordWriter(state_.Path().string(), "list", 0, 0), TRecordError);
+  ::chmod(state_.Path().c_str(), 0700);
+#endif
+}
+
+#ifndef _WIN32
+// The runs folder is the user's own: one that others may write to (or a record they may
+// change) is refused, so nobody else can tell an undo what to rename.
+TEST_F(RecordTest, ARunsFolderOthersMayWriteIsRefused) {
+  const char* saved = std::getenv("XDG_STATE_HOME");
+  const std::string before = saved ? saved : "";
+  ::setenv("XDG_STATE_HOME", state_.Path().c_str(), 1);
+  const std::string runs = platform::RunsFolder();
+  EXPECT_EQ(runs, state_.Path().string() + "/sequora/runs");
+  const struct {
+    std::string path;
+    mode_t mode;
+  } cases[] = {{runs, 0777}, {runs, 0720}, {state_.Path().string() + "/sequora", 0707}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_EQ(::chmod(c.path.c_str(), c.mode), 0);
+    EXPECT_THROW(platform::RunsFolder(), platform::TStateFileError);
+    ::chmod(c.path.c_str(), 0700);
+  }
+  const std::string record = Write({"/p"}, Numbered(1));
+  ASSERT_EQ(::chmod(record.c_str(), 0666), 0);
+  EXPECT_THROW(ReadRecordedRun(record), TRecordError);
+  EXPECT_TRUE(SummarizeRecordedRun(record).Damaged);
+  if (saved) {
+    ::setenv("XDG_STATE_HOME", before.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_STATE_HOME");
+  }
+}
+#endif
+
+#ifdef _WIN32
+// The runs folder is the user's own: one whose access list lets everyone write to it is
+// refused, so nobody else can tell an undo what to rename.
+TEST_F(RecordTest, ARunsFolderOthersMayWriteIsRefused) {
+  wchar_t saved[MAX_PATH + 1] = {};
+  GetEnvironmentVariableW(L"LOCALAPPDATA", saved, MAX_PATH + 1);
+  SetEnvironmentVariableW(L"LOCALAPPDATA", state_.Path().wstring().c_str());
+  const std::string runs = platform::RunsFolder();
+  // Everyone may write: the user's full access, and a change for the world beside it.
+  EXPLICIT_ACCESSW entries[2] = {};
+  BuildExplicitAccessWithNameW(&entries[0], const_cast<wchar_t*>(L"CURRENT_USER"), GENERIC_ALL,
+                               SET_ACCESS, NO_INHERITANCE);
+  BuildExplicitAccessWithNameW(&entries[1], const_cast<wchar_t*>(L"EVERYONE"), FILE_GENERIC_WRITE,
+                               SET_ACCESS, NO_INHERITANCE);
+  PACL acl = nullptr;
+  ASSERT_EQ(SetEntriesInAclW(2, entries, nullptr, &acl), ERROR_SUCCESS);
+  std::wstring path = test::FsPath(runs).wstring();
+  ASSERT_EQ(SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT,
+                                  DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                  nullptr, nullptr, acl, nullptr),
+            ERROR_SUCCESS);
+  LocalFree(acl);
+  EXPECT_THROW(platform::RunsFolder(), platform::TStateFileError);
+  SetEnvironmentVariableW(L"LOCALAPPDATA", saved);
+}
+#endif
+
+}  // namespace
+}  // namespace sequora::test
