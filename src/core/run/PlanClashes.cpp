@@ -228,7 +228,7 @@ class TClashFinder {
       }
       if (listing && ListingDecides(name) && !listing->Holds(*FoldedHash(name))) continue;
       const auto held = list_.Folder(i).Identify(name);
-      if (held && !held->Identity.IsSameFileAs(list_.Identity(i))) {
+      if (held && !platform::IsTheFile(list_.Expected(i), *held)) {
         Mark(i, TRowErrorKind::NameTakenOutsideSet);
         marked = true;
       }

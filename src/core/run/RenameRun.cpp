@@ -48,7 +48,7 @@ class TRun {
 
   // What the step runner asks of the rows.
   const platform::TPinnedFolder& Folder(std::uint32_t row) const { return list_.Folder(row); }
-  TFileIdentity File(std::uint32_t row) const { return list_.Identity(row); }
+  TExpectedFile File(std::uint32_t row) const { return list_.Expected(row); }
   bool Lost(std::uint32_t row, std::string_view name) {
     return filled_->Contains(row, folderOfRow_[row], name);
   }
@@ -128,7 +128,7 @@ void TRun::SortRows() {
       outcome.Error = folderError;
     } else if (newName == list_.OldName(i)) {
       outcome.Result = TRenameResult::Unchanged;  // checked at its turn
-    } else if (auto blocker = RenameBlocker(list_.OldName(i), newName)) {
+    } else if (auto blocker = RenameBlocker(list_.OldName(i), newName, list_.Folder(i).Traits())) {
       outcome.Error = *blocker;
     } else {
       outcome.Result = TRenameResult::Renamed;  // until a step says otherwise
@@ -201,7 +201,7 @@ void TRun::WriteRecordHead() {
     for (const std::uint32_t f : listFolder) {
       // Absolute, so that an undo means the same from any working folder.
       record_->AddFolder(platform::AbsoluteFolder(list_.FolderAt(f).Text()),
-                         list_.FolderAt(f).Identity());
+                         list_.FolderAt(f).Identity(), list_.FolderAt(f).Traits().Rule);
     }
     // The rows in the order of their last steps, with the temporary names they pass through.
     std::vector<std::uint32_t> byOrdinal(tried_.size());
@@ -211,11 +211,15 @@ void TRun::WriteRecordHead() {
       if (step.Kind == TRenameStep::TKind::ToTemporary) temporary[step.Row] = step.To;
     }
     for (const std::uint32_t i : byOrdinal) {
+      // What the undo needs to tell the file: its own length (a link's, not its target's) and,
+      // where the folder's rule looks at it, its last write.
+      const TExpectedFile file = list_.Expected(i);
+      const bool timed = file.Rule != platform::TIdentityRule::InodeBirth && file.Written != 0;
       record_->AddRow(
           i, recordFolder[sameAs_[list_.FolderIndex(i)]], list_.OldName(i), outcomes_.newNames_[i],
-          temporary.empty() ? std::string_view() : temporary[i], list_.Identity(i),
-          list_.ShowsSizeAndTime(i) ? std::optional<std::int64_t>(list_.Size(i)) : std::nullopt,
-          list_.Links(i));
+          temporary.empty() ? std::string_view() : temporary[i], file.Identity,
+          file.Size >= 0 ? std::optional<std::int64_t>(file.Size) : std::nullopt, list_.Links(i),
+          timed ? std::optional<std::int64_t>(file.Written) : std::nullopt);
     }
     record_->Start();
   } catch (const Exception& error) {

@@ -22,7 +22,9 @@ namespace {
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
 // What a look at one name found of a row's file.
-enum class TFound : std::uint8_t { Nothing, TheFile, ChangedFile, OtherFile };
+// ChangedFile is the file, written to since; UnsureFile may be that or another file where the
+// rule cannot tell (the same inode, another length or last write).
+enum class TFound : std::uint8_t { Nothing, TheFile, ChangedFile, UnsureFile, OtherFile };
 
 }  // namespace
 
@@ -86,7 +88,7 @@ class TUndo {
   const platform::TPinnedFolder& Folder(std::uint32_t k) {
     return *folders_.Folder(run_.Rows[k].Folder).Pin;
   }
-  platform::TFileIdentity File(std::uint32_t k) { return Expected(k); }
+  platform::TExpectedFile File(std::uint32_t k) { return Expected(k); }
   bool Lost(std::uint32_t, std::string_view) const { return false; }
   std::string_view Home(std::uint32_t k) const { return From(k); }
   bool Failed(std::uint32_t k) const { return outcomes().Result(k) == TRenameResult::Failed; }
@@ -124,9 +126,9 @@ class TUndo {
   void Leave(std::size_t k, TRowErrorKind kind) {
     outcomes().Set(k, TRenameResult::Failed, KindError(kind));
   }
-  platform::TFileIdentity Expected(std::size_t k) {
+  platform::TExpectedFile Expected(std::size_t k) {
     const TRecordedRow& row = run_.Rows[k];
-    return folders_.Expected(row.Folder, row.File);
+    return folders_.Expected(row.Folder, row);
   }
   std::string_view From(std::size_t k) const;
   void SetFrom(std::size_t k, TFrom from, std::string_view other = {});
@@ -154,6 +156,8 @@ class TUndo {
   std::vector<TFrom> from_;  // by ordinal: the name a row goes back from
   std::unordered_map<std::size_t, std::string_view> fromOther_;  // an undo's temporary name
   std::vector<std::size_t> extraNames_;  // rows whose file got a name too many (a link)
+  // Rows whose new name may hold a placeholder a killed run left (removed only if it does).
+  std::vector<std::size_t> placeholders_;
   std::vector<bool> settled_;
   // The moves: rows in record order when none waits for another, else the planner's steps.
   std::vector<std::uint32_t> inOrder_;
@@ -207,14 +211,16 @@ void TUndo::CheckRecordedNames() {
 }
 
 TFound TUndo::Look(std::size_t k, std::string_view name, std::uint32_t* names) {
-  const TRecordedRow& row = run_.Rows[k];
   if (name.empty()) return TFound::Nothing;
   const auto found = Folder(static_cast<std::uint32_t>(k)).Identify(name);
   if (!found) return TFound::Nothing;
-  if (!found->Identity.IsSameFileAs(Expected(k))) return TFound::OtherFile;
+  const platform::TFileMatch match = platform::MatchFile(Expected(k), *found);
+  if (match == platform::TFileMatch::Other) return TFound::OtherFile;
   if (names) *names = found->Names;
-  // The same file, but not as the run left it: someone has written to it since.
-  if (row.HasSize && !found->IsFolder && found->Size != row.Size) return TFound::ChangedFile;
+  // The same file, but not as the run left it: someone has written to it since (or, where the
+  // rule cannot tell, another file took its inode).
+  if (match == platform::TFileMatch::Edited) return TFound::ChangedFile;
+  if (match == platform::TFileMatch::Unsure) return TFound::UnsureFile;
   return TFound::TheFile;
 }
 
@@ -277,9 +283,11 @@ void TUndo::Locate(std::size_t k, std::vector<std::size_t>& ambiguous) {
     if (temporary.Ordinal == k) temporaries.emplace_back(TFrom::Other, temporary.Name);
   }
   bool changed = atNew == TFound::ChangedFile || atOld == TFound::ChangedFile;
+  bool unsure = atNew == TFound::UnsureFile || atOld == TFound::UnsureFile;
   for (const auto& [kind, temporary] : temporaries) {
     const TFound atTemporary = Look(k, temporary);
     changed = changed || atTemporary == TFound::ChangedFile;
+    unsure = unsure || atTemporary == TFound::UnsureFile;
     if (atTemporary != TFound::TheFile) continue;
     if (atOld != TFound::TheFile) {
       SetFrom(k, kind, temporary);
@@ -292,9 +300,20 @@ void TUndo::Locate(std::size_t k, std::vector<std::size_t>& ambiguous) {
     }
     return;
   }
-  if (atOld == TFound::TheFile) return;  // still (or again) under its old name
+  if (atOld == TFound::TheFile) {
+    // Still (or again) under its old name. A run killed between making a placeholder of its
+    // new name and renaming over it left the placeholder there: it goes, once the undo is
+    // recorded.
+    if (atNew == TFound::OtherFile && !run_.Ended &&
+        run_.Folders[row.Folder].Rule == platform::TIdentityRule::SizeTime) {
+      placeholders_.push_back(k);
+    }
+    return;
+  }
   if (changed) {
     Leave(k, TRowErrorKind::ContentChanged);
+  } else if (unsure) {
+    Leave(k, TRowErrorKind::ChangedOrReplaced);
   } else if (atNew == TFound::OtherFile) {
     Leave(k, TRowErrorKind::NewNameTaken);
   } else {
@@ -397,12 +416,17 @@ void TUndo::CarryOutSteps() {
   for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
     if (!Moves(k)) Settled(static_cast<std::uint32_t>(k));
   }
+  for (const std::size_t k : placeholders_) {
+    const TRecordedRow& row = run_.Rows[k];
+    // Anything but an empty placeholder of ours stays (RemovePlaceholder looks again).
+    Folder(static_cast<std::uint32_t>(k)).RemovePlaceholder(run_.NewName(row));
+  }
   // A name a rename by link and unlink left behind goes, by a check that cannot race.
   for (const std::size_t k : extraNames_) {
     const TRecordedRow& row = run_.Rows[k];
     const auto row32 = static_cast<std::uint32_t>(k);
     if (const platform::TSysError error =
-            Folder(row32).RemoveExtraName(From(k), Expected(k), row.Links)) {
+            Folder(row32).RemoveExtraName(From(k), Expected(k).Identity, row.Links)) {
       Fail(row32, &error, {});
     } else {
       Arrived(row32);
@@ -472,7 +496,7 @@ void CountDiedRun(TRunSummary& summary) {
     const TUndoFolders::TFolder& folder = folders.Folder(row.Folder);
     if (!folder.Pin) continue;
     const auto found = folder.Pin->Identify(run.NewName(row));
-    if (found && found->Identity.IsSameFileAs(folders.Expected(row.Folder, row.File))) {
+    if (found && platform::IsTheFile(folders.Expected(row.Folder, row), *found)) {
       ++summary.Counts.Renamed;
     }
   }
