@@ -11,6 +11,7 @@
 #include "core/records/RunRecords.h"
 #include "core/run/SafeOrder.h"
 #include "core/run/StepRunner.h"
+#include "platform/FileNames.h"
 #include "platform/StateFiles.h"
 
 namespace sequora {
@@ -37,6 +38,7 @@ class TRun {
   // In list order every row is a step; in safe order the tried rows take the planner's steps,
   // after the rows that stay have been looked at (the steps never take their names).
   void PlanOrder();
+  void SplitCaseChanges();
   // The record of the run, on the disk before the first rename: its folders once, its tried
   // rows in the order their last step comes. Old records are removed once it stands.
   void WriteRecordHead();
@@ -157,16 +159,19 @@ void TRun::PlanOrder() {
         steps.push_back({i, list_.OldName(i), {}, TRenameStep::TKind::Stay});
       }
     }
+    SplitCaseChanges();
     return;
   }
   std::vector<TWantedRename> wanted;
   wanted.reserve(tried_.size());
   for (const std::uint32_t i : tried_) {
-    wanted.push_back({i, sameAs_[list_.FolderIndex(i)], list_.OldName(i), names[i]});
+    wanted.push_back({i, sameAs_[list_.FolderIndex(i)], list_.OldName(i), names[i],
+                      list_.Folder(i).Traits().IgnoresCase});
   }
   plan_ = PlanSafeOrder(wanted, [&](std::uint32_t folder, std::string_view name) {
     return !list_.FolderAt(folder).NameExists(name);
   });
+  SplitCaseChanges();
   std::vector<TRenameStep> stays;
   for (std::uint32_t i = 0; i < n; ++i) {
     if (outcomes_.rows_[i].Result == TRenameResult::Unchanged) {
@@ -180,6 +185,16 @@ void TRun::PlanOrder() {
       ordinal_[step.Row] = next++;
     }
   }
+}
+
+// A change of case only, in a folder that ignores case, goes through a temporary name of the
+// row's own, in two recorded steps (SplitCaseChanges).
+void TRun::SplitCaseChanges() {
+  sequora::SplitCaseChanges(
+      plan_, [&](std::uint32_t row) { return list_.Folder(row).Traits().IgnoresCase; },
+      [&](std::uint32_t row, std::string_view name) {
+        return !list_.Folder(row).NameExists(name);
+      });
 }
 
 void TRun::WriteRecordHead() {
@@ -205,7 +220,7 @@ void TRun::WriteRecordHead() {
     }
     // The rows in the order of their last steps, with the temporary names they pass through.
     std::vector<std::uint32_t> byOrdinal(tried_.size());
-    std::vector<std::string_view> temporary(options_.Order == TRunOrder::Safe ? list_.Count() : 0);
+    std::vector<std::string_view> temporary(plan_.Temporaries.empty() ? 0 : list_.Count());
     for (const std::uint32_t i : tried_) byOrdinal[ordinal_[i]] = i;
     for (const TRenameStep& step : plan_.Steps) {
       if (step.Kind == TRenameStep::TKind::ToTemporary) temporary[step.Row] = step.To;

@@ -144,6 +144,12 @@ class TUndo {
   }
   void Locate(std::size_t k, std::vector<std::size_t>& ambiguous);
   void ResolveAmbiguous(const std::vector<std::size_t>& ambiguous);
+  // Whether two names of row k's folder are one entry there (by case, where it ignores case).
+  bool SameEntry(std::size_t k, std::string_view name, std::string_view other) {
+    if (platform::SameFileName(name, other)) return true;
+    return Folder(static_cast<std::uint32_t>(k)).Traits().IgnoresCase &&
+           platform::DifferOnlyInCase(name, other);
+  }
   // Whether `name` is, by its letters alone, another entry than `other` on any file system
   // (no case folding, short-name alias or trimmed end could make them one).
   static bool SurelyAnotherEntry(std::string_view name, std::string_view other);
@@ -267,8 +273,7 @@ void TUndo::Locate(std::size_t k, std::vector<std::size_t>& ambiguous) {
     return;
   }
   const TFound atOld = Look(k, oldName, &names);
-  if (atNew == TFound::TheFile && atOld == TFound::TheFile &&
-      !platform::SameFileName(oldName, newName)) {
+  if (atNew == TFound::TheFile && atOld == TFound::TheFile && !SameEntry(k, oldName, newName)) {
     ambiguous.push_back(k);  // one file under both names: settled once every move is known
     return;
   }
@@ -373,10 +378,13 @@ void TUndo::PlanMoves() {
   }
   moves_ = inOrder_.size() + extraNames_.size();
   std::sort(leaving.begin(), leaving.end());
+  const auto ignoresCase = [&](std::uint32_t k) { return Folder(k).Traits().IgnoresCase; };
+  // A change of case where case is ignored goes through a recorded temporary name: planned.
   const bool waits = std::any_of(inOrder_.begin(), inOrder_.end(), [&](std::uint32_t k) {
     const TRecordedRow& row = run_.Rows[k];
     return std::binary_search(leaving.begin(), leaving.end(),
-                              PlaceHash(row.Folder, run_.OldName(row)));
+                              PlaceHash(row.Folder, run_.OldName(row))) ||
+           (ignoresCase(k) && platform::DifferOnlyInCase(From(k), run_.OldName(row)));
   });
   std::vector<std::uint64_t>().swap(leaving);
   auto deeperFirst = [&](std::uint32_t a, std::uint32_t b) {
@@ -391,11 +399,14 @@ void TUndo::PlanMoves() {
   std::vector<TWantedRename> wanted;
   wanted.reserve(inOrder_.size());
   for (const std::uint32_t k : inOrder_) {
-    wanted.push_back({k, run_.Rows[k].Folder, From(k), run_.OldName(run_.Rows[k])});
+    wanted.push_back({k, run_.Rows[k].Folder, From(k), run_.OldName(run_.Rows[k]), ignoresCase(k)});
   }
   std::vector<std::uint32_t>().swap(inOrder_);
   plan_ = PlanSafeOrder(wanted, [&](std::uint32_t folder, std::string_view name) {
     return !folders_.Folder(folder).Pin->NameExists(name);
+  });
+  SplitCaseChanges(plan_, ignoresCase, [&](std::uint32_t k, std::string_view name) {
+    return !Folder(k).NameExists(name);
   });
   planned_ = true;
   std::stable_sort(

@@ -14,9 +14,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
-
+#include "platform/FileNames.h"
 #include "platform/posix/FactsAt.h"
 #include "platform/posix/IoResult.h"
 #include "platform/posix/LinkRename.h"
@@ -45,28 +43,6 @@ int RenameAt2NoReplace(int dirfd, const char* from, const char* to) {
 [[maybe_unused]] const char* StrerrorText(char* result, const char*) { return result; }
 [[maybe_unused]] const char* StrerrorText(int result, const char* buffer) {
   return result == 0 ? buffer : "";
-}
-
-bool DifferOnlyInCase(std::string_view a, std::string_view b) {
-  if (a == b) return false;
-  auto widen = [](std::string_view text) {
-    std::u16string wide(text.size(), u'\0');
-    int32_t length = 0;
-    UErrorCode error = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(wide.data()), static_cast<int32_t>(wide.size()),
-                         &length, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr,
-                         &error);
-    wide.resize(U_SUCCESS(error) ? static_cast<std::size_t>(length) : 0);
-    return wide;
-  };
-  const std::u16string wa = widen(a);
-  const std::u16string wb = widen(b);
-  UErrorCode status = U_ZERO_ERROR;
-  return u_strCaseCompare(reinterpret_cast<const UChar*>(wa.data()),
-                          static_cast<int32_t>(wa.size()),
-                          reinterpret_cast<const UChar*>(wb.data()),
-                          static_cast<int32_t>(wb.size()), U_FOLD_CASE_DEFAULT, &status) == 0 &&
-         U_SUCCESS(status);
 }
 
 // Whether `name` is in the folder with exactly these bytes (a look-up may find it by another

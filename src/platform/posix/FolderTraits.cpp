@@ -49,8 +49,8 @@ bool HasOption(std::string_view options, std::string_view option) {
     std::size_t end = options.find(',', at);
     if (end == std::string_view::npos) end = options.size();
     const std::string_view one = options.substr(at, end - at);
-    if (one == option || (one.starts_with(option) && one.size() > option.size() &&
-                          one[option.size()] == '=')) {
+    if (one == option ||
+        (one.starts_with(option) && one.size() > option.size() && one[option.size()] == '=')) {
       return true;
     }
     at = end + 1;
@@ -81,8 +81,7 @@ TMountLine MountLineOf(std::uint64_t id) {
     std::uint64_t mount = 0;
     if (!(fields >> mount) || mount != id) continue;
     std::string field;
-    while (fields >> field && field != "-") {
-    }
+    while (fields >> field && field != "-") {}
     std::string source;
     fields >> line.Kind >> source >> line.Options;
     break;
@@ -132,8 +131,8 @@ TFolderTraits TraitsOfMount(const TMountFacts& facts) {
       const std::string_view subtype = dot == std::string_view::npos ? "" : kind.substr(dot + 1);
       // A block device's FUSE file system without ntfs-3g's marks is, in practice, exFAT or FAT
       // (exfat-fuse names no subtype).
-      const bool fat = subtype.find("fat") != std::string_view::npos ||
-                       (kind == "fuseblk" && subtype.empty());
+      const bool fat =
+          subtype.find("fat") != std::string_view::npos || (kind == "fuseblk" && subtype.empty());
       if (fat) return kFatLike;
       // Every other FUSE file system may number its inodes by path, as sshfs does.
       return {TIdentityRule::SizeTime, false, false};

@@ -16,9 +16,9 @@ struct TMountFacts {
   // table gives it ("fuse.sshfs", "fuseblk") and its file system's options.
   std::string Kind;
   std::string Options;
-  bool HasBirth = false;     // the folder has a birth time (so its files have one)
-  bool CaseFolded = false;   // an ext4 or f2fs folder that folds case
-  bool NtfsMarks = false;    // the folder answers ntfs-3g's own attributes
+  bool HasBirth = false;    // the folder has a birth time (so its files have one)
+  bool CaseFolded = false;  // an ext4 or f2fs folder that folds case
+  bool NtfsMarks = false;   // the folder answers ntfs-3g's own attributes
 };
 
 // The traits that follow from the facts: the rules of the file systems named, and for a FUSE
