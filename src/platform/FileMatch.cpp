@@ -31,6 +31,9 @@ TFileMatch MatchFile(const TExpectedFile& expected, const TNameIdentity& found) 
       }
       return sizeDiffers || timeDiffers ? TFileMatch::Other : TFileMatch::Same;
     }
+    case TIdentityRule::Size:
+      return found.IsFolder != expected.IsFolder || sizeDiffers ? TFileMatch::Other
+                                                                : TFileMatch::Same;
   }
   return TFileMatch::Other;
 }

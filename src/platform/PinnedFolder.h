@@ -80,6 +80,9 @@ enum class TIdentityRule : std::uint8_t {
   // does not survive a rename or a remount (FUSE mounts that number inodes by path, FAT and
   // exFAT on Windows). A folder is told by being a folder (and its birth time where kept).
   SizeTime = 2,
+  // The size alone: neither the inode nor any time survives a rename (fusefat gives a renamed
+  // file the time of the rename). Files of one length cannot be told apart there.
+  Size = 3,
 };
 
 // What a name must hold for a step on it to go ahead: the file as the plan (or the run's
@@ -96,8 +99,9 @@ struct TExpectedFile {
   TIdentityRule Rule = TIdentityRule::InodeBirth;
   // Whether there is anything to check: a rule that looks at no inode needs a fact of its own.
   bool Known() const {
-    return Rule == TIdentityRule::SizeTime ? Size >= 0 || Written != 0 || IsFolder
-                                           : Identity.Known();
+    return Rule == TIdentityRule::SizeTime || Rule == TIdentityRule::Size
+               ? Size >= 0 || Written != 0 || IsFolder
+               : Identity.Known();
   }
 };
 
@@ -232,5 +236,12 @@ class TPinnedFolder {
   bool readOnlyMount_ = false;
   unsigned user_ = 0;  // POSIX: the effective user the facts are read for
 };
+
+#ifdef _WIN32
+// A test's stand-in for a FAT volume under Wine (whose file IDs are the inode numbers beneath):
+// while on, folders pinned are taken for FAT32's and a file's ID changes with the length of
+// the name it is reached by, as a rename to a longer name changes it on FAT.
+void SimulateFatFileIds(bool on);
+#endif
 
 }  // namespace sequora::platform

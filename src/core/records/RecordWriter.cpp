@@ -59,6 +59,7 @@ std::string_view RuleName(platform::TIdentityRule rule) {
     case platform::TIdentityRule::InodeBirth: return "inode-birth";
     case platform::TIdentityRule::InodeSizeTime: return "inode-size-time";
     case platform::TIdentityRule::SizeTime: return "size-time";
+    case platform::TIdentityRule::Size: return "size";
   }
   return "inode-birth";
 }
@@ -66,7 +67,7 @@ std::string_view RuleName(platform::TIdentityRule rule) {
 std::optional<platform::TIdentityRule> RuleOfName(std::string_view name) {
   for (const auto rule :
        {platform::TIdentityRule::InodeBirth, platform::TIdentityRule::InodeSizeTime,
-        platform::TIdentityRule::SizeTime}) {
+        platform::TIdentityRule::SizeTime, platform::TIdentityRule::Size}) {
     if (RuleName(rule) == name) return rule;
   }
   return std::nullopt;

@@ -8,7 +8,8 @@
 //    "birth","links","written","temp"]}                     the head
 //   {"folder":0,"path":"/home/me/photos","device":2049,"id":131,"birth":1734284792123456}
 //                                                           each folder once, with "rule":
-//                                                           "inode-size-time" or "size-time"
+//                                                           "inode-size-time", "size-time" or
+//                                                           "size"
 //                                                           where its file system needs more
 //                                                           than inode and birth time to tell
 //                                                           a file (platform::TIdentityRule)

@@ -310,7 +310,8 @@ void TUndo::Locate(std::size_t k, std::vector<std::size_t>& ambiguous) {
     // new name and renaming over it left the placeholder there: it goes, once the undo is
     // recorded.
     if (atNew == TFound::OtherFile && !run_.Ended &&
-        run_.Folders[row.Folder].Rule == platform::TIdentityRule::SizeTime) {
+        (run_.Folders[row.Folder].Rule == platform::TIdentityRule::SizeTime ||
+         run_.Folders[row.Folder].Rule == platform::TIdentityRule::Size)) {
       placeholders_.push_back(k);
     }
     return;

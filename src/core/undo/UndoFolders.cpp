@@ -37,6 +37,7 @@ bool SameFolderOnAnyDevice(const TRecordedFolder& recorded, const platform::TFil
     case platform::TIdentityRule::InodeBirth: return id.Index == found.Index && sameBirth;
     case platform::TIdentityRule::InodeSizeTime: return id.Index == found.Index;
     case platform::TIdentityRule::SizeTime: return sameBirth;
+    case platform::TIdentityRule::Size: return true;
   }
   return false;
 }

@@ -133,6 +133,8 @@ TFolderTraits TraitsOfMount(const TMountFacts& facts) {
       // (exfat-fuse names no subtype).
       const bool fat =
           subtype.find("fat") != std::string_view::npos || (kind == "fuseblk" && subtype.empty());
+      // fusefat gives a renamed file the time of the rename.
+      if (subtype == "fusefat") return {TIdentityRule::Size, true, true};
       if (fat) return kFatLike;
       // Every other FUSE file system may number its inodes by path, as sshfs does.
       return {TIdentityRule::SizeTime, false, false};
