@@ -422,12 +422,12 @@ std::optional<TNameIdentity> TPinnedFolder::Identify(std::string_view name) cons
   found.IsFolder = standard.Directory != FALSE;
   found.Size = found.IsFolder ? 0 : standard.EndOfFile.QuadPart;
   found.Names = standard.NumberOfLinks;
-  if (traits_.Rule != TIdentityRule::InodeBirth) {
-    TNameIdentity facts;
-    if (ReadNameFacts(look.Get(), facts)) {
-      found.Written = facts.Written;
-      found.Identity.Birth = facts.Identity.Birth;
-    }
+  // The last write and creation for whichever rule a record gives (a birth time recorded as 0,
+  // as NTFS's are, is not compared).
+  TNameIdentity facts;
+  if (ReadNameFacts(look.Get(), facts)) {
+    found.Written = facts.Written;
+    found.Identity.Birth = facts.Identity.Birth;
   }
   return found;
 }
