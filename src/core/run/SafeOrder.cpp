@@ -219,8 +219,13 @@ void SplitCaseChanges(TStepPlan& plan, const std::function<bool(std::uint32_t ro
     if (split.empty()) split.assign(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(k));
     std::string temporary;
     for (int attempt = 1;; ++attempt) {
-      temporary = ".sequora-" + std::to_string(step.Row) + "-case";
-      if (attempt > 1) temporary += "-" + std::to_string(attempt);
+      temporary = ".sequora-";
+      temporary += std::to_string(step.Row);
+      temporary += "-case";
+      if (attempt > 1) {
+        temporary += '-';
+        temporary += std::to_string(attempt);
+      }
       temporary += ".tmp";
       if (isFree(step.Row, temporary)) break;
     }
