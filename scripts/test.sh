@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The whole test suite: the native Linux build and tests, the same tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer, a short run of every fuzz target, then the Windows build with
+# and UndefinedBehaviorSanitizer, the run and its undo on real file systems (tests/fs/matrix.sh:
+# loop devices, FUSE, an overlay, sshfs; skipped with the reason where this machine has none),
+# a short run of every fuzz target, then the Windows build with
 # its tests under Wine (window tests on a private Xvfb display). A C++ file not laid out as
 # .clang-format says fails it first; with CI=true, compiler warnings fail the build.
 set -euo pipefail
@@ -17,6 +19,8 @@ for preset in linux linux-asan; do
   cmake --build --preset "$preset" -j"$jobs"
   ctest --preset "$preset" -j"$jobs"
 done
+
+tests/fs/matrix.sh build/linux
 
 # The fuzz targets (clang, libFuzzer), each for a fixed number of inputs from its corpus.
 cmake --preset fuzz -DSEQUORA_WARNINGS_AS_ERRORS=$werror >/dev/null

@@ -10,6 +10,9 @@
 #include "platform/FileFacts.h"
 #include "platform/FileOps.h"
 #include "platform/PinnedFolder.h"
+#ifndef _WIN32
+#include "platform/posix/FolderTraits.h"
+#endif
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -173,6 +176,107 @@ TEST_F(PinnedFolderTest, ListingGivesEveryNameOnceEachTime) {
   EXPECT_EQ(visited, 2u);
   EXPECT_FALSE(TPinnedFolder(dir_ / "missing").ListNames([](std::string_view) { return true; }));
 }
+
+// Which facts tell a file apart under each rule, and what each cannot see.
+TEST(FileMatchTest, EachRuleComparesWhatSurvivesARename) {
+  using Rule = TIdentityRule;
+  const TNameIdentity file{{1, 100, 7}, 10, 500, 1, false};
+  const auto with = [&](auto change) {
+    TNameIdentity changed = file;
+    change(changed);
+    return changed;
+  };
+  const TNameIdentity otherInode = with([](auto& f) { f.Identity.Index = 101; });
+  const TNameIdentity otherBirth = with([](auto& f) { f.Identity.Birth = 8; });
+  const TNameIdentity longer = with([](auto& f) { f.Size = 11; });
+  const TNameIdentity later = with([](auto& f) { f.Written = 501; });
+  const TNameIdentity folder = with([](auto& f) { f.IsFolder = true; });
+  const struct {
+    Rule rule;
+    const TNameIdentity& found;
+    TFileMatch match;
+  } cases[] = {
+      {Rule::InodeBirth, file, TFileMatch::Same},
+      {Rule::InodeBirth, otherInode, TFileMatch::Other},
+      {Rule::InodeBirth, otherBirth, TFileMatch::Other},
+      {Rule::InodeBirth, longer, TFileMatch::Edited},
+      {Rule::InodeBirth, later, TFileMatch::Same},
+      {Rule::InodeSizeTime, otherInode, TFileMatch::Other},
+      {Rule::InodeSizeTime, otherBirth, TFileMatch::Same},
+      {Rule::InodeSizeTime, longer, TFileMatch::Unsure},
+      {Rule::InodeSizeTime, later, TFileMatch::Unsure},
+      {Rule::InodeSizeTime, folder, TFileMatch::Other},
+      {Rule::SizeTime, otherInode, TFileMatch::Same},
+      {Rule::SizeTime, otherBirth, TFileMatch::Other},
+      {Rule::SizeTime, longer, TFileMatch::Other},
+      {Rule::SizeTime, later, TFileMatch::Other},
+      {Rule::SizeTime, folder, TFileMatch::Other},
+      {Rule::Size, later, TFileMatch::Same},
+      {Rule::Size, longer, TFileMatch::Other},
+  };
+  for (const auto& c : cases) {
+    TExpectedFile expected;
+    expected.Identity = file.Identity;
+    expected.Size = file.Size;
+    expected.Written = file.Written;
+    expected.Rule = c.rule;
+    EXPECT_EQ(MatchFile(expected, c.found), c.match)
+        << static_cast<int>(c.rule) << " " << &c - cases;
+  }
+  // A folder under a rule without inodes is told by being a folder.
+  TExpectedFile expectedFolder;
+  expectedFolder.IsFolder = true;
+  expectedFolder.Rule = Rule::SizeTime;
+  EXPECT_TRUE(expectedFolder.Known());
+  EXPECT_EQ(MatchFile(expectedFolder, folder), TFileMatch::Same);
+  EXPECT_EQ(MatchFile(expectedFolder, file), TFileMatch::Other);
+}
+
+#ifndef _WIN32
+// The traits of the file systems named, as measured on them: what a rename keeps, and which
+// ignore case and refuse FAT's names. A FUSE file system not known here gets the weakest rule
+// that can still tell files.
+TEST(FolderTraitsTest, EachFileSystemGetsTheRuleWhatItKeepsAllows) {
+  using Rule = TIdentityRule;
+  const struct {
+    const char* what;
+    TMountFacts facts;
+    TFolderTraits traits;
+  } cases[] = {
+      {"ext4", {0xEF53, "", "", true}, {Rule::InodeBirth, false, false}},
+      {"ext2 with small inodes", {0xEF53, "", "", false}, {Rule::InodeSizeTime, false, false}},
+      {"an ext4 folder that folds case",
+       {0xEF53, "", "", true, true},
+       {Rule::InodeBirth, true, false}},
+      {"tmpfs", {0x01021994, "", "", true}, {Rule::InodeBirth, false, false}},
+      {"overlayfs", {0x794C7630, "", "", true}, {Rule::InodeSizeTime, false, false}},
+      {"NFS", {0x6969, "", "", false}, {Rule::InodeSizeTime, false, false}},
+      {"SMB without server inodes",
+       {0xFE534D42, "cifs", "rw,noserverino,nocase", true},
+       {Rule::SizeTime, true, false}},
+      {"the kernel's vfat", {0x4D44, "", "", true}, {Rule::SizeTime, true, true}},
+      {"the kernel's exfat", {0x2011BAB0, "", "", false}, {Rule::SizeTime, true, true}},
+      {"exfat-fuse", {0x65735546, "fuseblk", "rw", false}, {Rule::SizeTime, true, true}},
+      {"fusefat", {0x65735546, "fuse.fusefat", "rw", false}, {Rule::Size, true, true}},
+      {"ntfs-3g",
+       {0x65735546, "fuseblk", "rw", false, false, true},
+       {Rule::InodeSizeTime, false, false}},
+      {"sshfs", {0x65735546, "fuse.sshfs", "rw", false}, {Rule::SizeTime, false, false}},
+      {"a FUSE file system not known here",
+       {0x65735546, "fuse.cloud", "rw", false},
+       {Rule::SizeTime, false, false}},
+      {"a file system not known here",
+       {0x12345678, "", "", true},
+       {Rule::InodeSizeTime, false, false}},
+  };
+  for (const auto& c : cases) {
+    const TFolderTraits traits = TraitsOfMount(c.facts);
+    EXPECT_EQ(traits.Rule, c.traits.Rule) << c.what;
+    EXPECT_EQ(traits.IgnoresCase, c.traits.IgnoresCase) << c.what;
+    EXPECT_EQ(traits.FatNames, c.traits.FatNames) << c.what;
+  }
+}
+#endif
 
 // The working folder is pinned as it is when the text "" is read.
 TEST_F(PinnedFolderTest, EmptyTextIsTheWorkingFolderOfTheMoment) {

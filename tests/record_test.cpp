@@ -228,6 +228,42 @@ TEST_F(RecordTest, DamageIsCountedNotReadAsRows) {
   }
 }
 
+// A folder's rule and a row's last write read back as written, a row's temporary name after
+// its last write too; a folder whose rule this program does not know is no folder to undo in (as
+// a damaged folder line is not).
+TEST_F(RecordTest, RulesAndLastWritesReadBack) {
+  const std::string path = [&] {
+    TRecordWriter writer(state_.Path().string(), "safe", 3, 2);
+    writer.AddFolder("/card", {7, 1, 0}, platform::TIdentityRule::SizeTime);
+    writer.AddFolder("/disk", {8, 2, 5});
+    writer.AddRow(0, 0, "a.jpg", "1.jpg", "", {7, 11, 0}, 10, 1, -1234567);
+    writer.AddRow(1, 0, "B.JPG", "b.jpg", ".sequora-1-case.tmp", {7, 12, 0}, 20, 1,
+                  1734284792123456);
+    writer.AddRow(2, 1, "c.jpg", "3.jpg", "", {8, 13, 9}, 30, 1);
+    writer.Start();
+    return writer.Path();
+  }();
+  const TRecordedRun run = ReadRecordedRun(path);
+  ASSERT_EQ(run.Folders.size(), 2u);
+  EXPECT_EQ(run.Folders[0].Rule, platform::TIdentityRule::SizeTime);
+  EXPECT_EQ(run.Folders[1].Rule, platform::TIdentityRule::InodeBirth);
+  ASSERT_EQ(run.Rows.size(), 3u);
+  EXPECT_EQ(run.DamagedRows, 0u);
+  EXPECT_EQ(run.Rows[0].Written, -1234567);
+  EXPECT_EQ(run.Rows[1].Written, 1734284792123456);
+  EXPECT_EQ(run.Temporary(run.Rows[1]), ".sequora-1-case.tmp");
+  EXPECT_EQ(run.Rows[2].Written, 0);
+  EXPECT_EQ(run.Rows[2].File.Birth, 9u);
+
+  std::string text = Text(path);
+  text.replace(text.find("size-time"), 9, "size-tide");
+  Replace(path, text);
+  const TRecordedRun unknown = ReadRecordedRun(path);
+  ASSERT_EQ(unknown.Folders.size(), 2u);
+  EXPECT_FALSE(unknown.Folders[0].Identity.Known());
+  EXPECT_TRUE(unknown.Folders[1].Identity.Known());
+}
+
 // A run killed while its head was written renamed nothing (renaming begins once the head is on
 // the disk): a cut head is no damage, and a head cut before its first line is a run of no rows.
 // Text that is no record is refused.

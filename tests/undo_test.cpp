@@ -444,6 +444,94 @@ TEST_F(UndoTest, IdentitySurvivesWhatUsersDoAndNothingElse) {
   }
 }
 
+// Each rule tells the file under its new name by what survives a rename on its file system:
+// the inode with its length and last write where no birth time tells a reused inode (ext2, an
+// overlay's copy-up changes the birth time), the length and last write where the inode is made
+// up per name (FUSE), the length alone where a rename stamps the time (fusefat).
+TEST_F(UndoTest, EachRuleTellsTheFileByWhatSurvivesARename) {
+  using Rule = platform::TIdentityRule;
+  struct Change {
+    bool Inode = false, Birth = false, Size = false, Time = false;
+  };
+  const struct {
+    const char* what;
+    Rule rule;
+    Change change;
+    TExpected outcome;
+  } cases[] = {
+      {"inode, size, time: the same file", Rule::InodeSizeTime, {}, {R::Renamed}},
+      {"inode, size, time: a new birth time (copied up)",
+       Rule::InodeSizeTime,
+       {.Birth = true},
+       {R::Renamed}},
+      {"inode, size, time: the inode reused by a newer file",
+       Rule::InodeSizeTime,
+       {.Time = true},
+       {R::Failed, K::ChangedOrReplaced}},
+      {"inode, size, time: another inode",
+       Rule::InodeSizeTime,
+       {.Inode = true},
+       {R::Failed, K::NewNameTaken}},
+      {"size, time: inodes numbered anew", Rule::SizeTime, {.Inode = true}, {R::Renamed}},
+      {"size, time: another last write",
+       Rule::SizeTime,
+       {.Inode = true, .Time = true},
+       {R::Failed, K::NewNameTaken}},
+      {"size, time: another length", Rule::SizeTime, {.Size = true}, {R::Failed, K::NewNameTaken}},
+      {"size: the time of the rename", Rule::Size, {.Inode = true, .Time = true}, {R::Renamed}},
+      {"size: another length", Rule::Size, {.Size = true}, {R::Failed, K::NewNameTaken}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    dir_.Write("1.jpg", "photo");
+    const auto found = platform::TPinnedFolder(dir_.Path().string()).Identify("1.jpg");
+    ASSERT_TRUE(found && found->Written != 0);
+    platform::TFileIdentity file = found->Identity;
+    platform::TFileIdentity folder = FolderIdentity();
+    if (c.change.Inode) {
+      file.Index += 1000;
+      // Where inodes are made up per name, the folder's is too; it is found by its path.
+      if (c.rule != Rule::InodeSizeTime) folder.Index += 1000;
+    }
+    if (c.change.Birth) file.Birth += 1;
+    {
+      TRecordWriter writer(state_.Path().string(), "list", 1, 1);
+      writer.AddFolder(dir_.FolderText(), folder, c.rule);
+      writer.AddRow(0, 0, "a.jpg", "1.jpg", "", file, found->Size + (c.change.Size ? 1 : 0), 1,
+                    found->Written + (c.change.Time ? 1 : 0));
+      writer.Start();
+    }
+    ExpectOutcomes(Undo(), {c.outcome});
+    EXPECT_EQ(Exists("a.jpg"), c.outcome.Result == R::Renamed);
+  }
+}
+
+#ifdef _WIN32
+// On FAT and exFAT a file's ID is the place of its entry, which a rename to a longer name moves:
+// the run tells files there by length, last write and creation time, and its undo puts them
+// back. (The seam makes Wine's IDs, which are the inode numbers beneath, change as FAT's do.)
+TEST_F(UndoTest, FilesOnFatAreTakenBackThoughTheirIdsChange) {
+  platform::SimulateFatFileIds(true);
+  struct TSeamOff {
+    ~TSeamOff() { platform::SimulateFatFileIds(false); }
+  } seamOff;
+  dir_.Write("IMG_1.JPG", "one");
+  dir_.Write("IMG_2.JPG", "two, longer");
+  const platform::TFileIdentity before = IdentityOf("IMG_1.JPG");
+  Run({{"IMG_1.JPG", "001 - Holiday on the coast.jpg"},
+       {"IMG_2.JPG", "002 - Holiday on the coast.jpg"}});
+  ASSERT_EQ(Content("001 - Holiday on the coast.jpg"), "one");
+  ASSERT_NE(IdentityOf("001 - Holiday on the coast.jpg").Index, before.Index)
+      << "the seam gives a renamed file another ID, as FAT does";
+  const std::string record = ReadAll(FsPath(RecordFiles(state_.Path().string())[0].Path));
+  EXPECT_NE(record.find("\"rule\":\"size-time\""), std::string::npos) << record;
+
+  ExpectOutcomes(Undo(), {{R::Renamed}, {R::Renamed}});
+  ExpectPresent({"IMG_1.JPG=one", "IMG_2.JPG=two, longer"});
+}
+#endif
+
 // Damaged rows are reported as such and left alone; the rest of the record still undoes.
 TEST_F(UndoTest, DamagedRowsAreReportedAndLeftAlone) {
   const std::string record = Run({{"a", "1"}, {"b", "2"}, {"c", "3"}});

@@ -15,7 +15,9 @@ TPlanProblems::TPlanProblems(const TFileList& list, const TNewNames& names, TRun
 std::string TPlanProblems::Text(std::size_t index, std::string_view newName) const {
   const std::string_view oldName = list_.OldName(index);
   if (newName != oldName) {
-    if (const auto blocker = RenameBlocker(oldName, newName)) return RowErrorText(*blocker);
+    if (const auto blocker = RenameBlocker(oldName, newName, list_.Folder(index).Traits())) {
+      return RowErrorText(*blocker);
+    }
   }
   if (!clashes_.empty() && clashes_[index] != TRowErrorKind::None) {
     std::string text = RowErrorText(KindError(clashes_[index]));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace sequora::platform {
@@ -36,5 +37,13 @@ bool SameFileName(std::string_view a, std::string_view b);
 
 // A hash that names of the same entry (SameFileName) share.
 std::size_t FileNameHash(std::string_view name);
+
+// A name as a folder that ignores case sees it (TFolderTraits::IgnoresCase): its letters in one
+// case, so that names of one entry there give one text ("IMG.JPG" and "img.jpg" alike). Bytes
+// that are no UTF-8 stay as they are.
+std::string FoldedFileName(std::string_view name);
+
+// Whether two names differ, but only in case ("photo.JPG", "photo.jpg").
+bool DifferOnlyInCase(std::string_view a, std::string_view b);
 
 }  // namespace sequora::platform

@@ -8,12 +8,23 @@
 
 namespace sequora::platform {
 
+// What a failure means where the system's own words tell the user little.
+enum class TSysCause : std::uint8_t {
+  Other,
+  LowerLayerFolder,  // an overlay cannot rename a folder of its lower layer in place
+  ReadOnly,          // the file system is mounted (or the volume is) read-only
+  NameTooLong,       // the name is longer than the file system takes
+};
+
 struct TSysError {
   int Code = 0;                   // 0 for success; errno or GetLastError otherwise
   std::int32_t IoResult = kIoOk;  // the same failure as an I/O result code
   std::string Message;            // the system's own message for Code; empty for success
   bool FolderChanged = false;     // a pinned folder's path no longer leads to it (Windows)
   bool FileChanged = false;       // the name holds another file than the one expected
+  TSysCause Cause = TSysCause::Other;
+  // Where the file is now when a rename through a temporary name could go neither on nor back.
+  std::string StrandedAt = {};
   explicit operator bool() const { return Code != 0; }
 };
 

@@ -1,6 +1,10 @@
 // sequora-cli's runs: the record every --apply keeps, --history, --undo and --order safe.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "CliTestKit.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
@@ -200,6 +204,21 @@ TEST_F(CliRunsTest, ADamagedRecordIsReportedNotHalfRead) {
 #ifndef _WIN32
 // The runs folder is the user's own: one that others may write to is refused, with a clear
 // message, before anything is renamed; and no undo is taken from it either.
+#ifndef _WIN32
+// A link given as an entry is renamed as the link (its target stays where it is) and taken back
+// as the link: its record holds the link's own length, not its target's.
+TEST_F(CliRunsTest, ALinkGivenAsAnEntryIsTakenBack) {
+  dir_.Write("target.txt", "a target longer than the link's own text");
+  ASSERT_EQ(::symlink("target.txt", (dir_.Path() / "link.txt").c_str()), 0);
+  ASSERT_EQ(RunCli({"--apply", "--base", "Linked", "--count", "0", dir_ / "link.txt"}).ExitCode, 0);
+  ASSERT_TRUE(fs::is_symlink(dir_.Path() / "1_-_Linked.txt"));
+  const TChildResult undo = RunCli({"--undo"});
+  EXPECT_EQ(undo.ExitCode, 0) << undo.Out << undo.Err;
+  EXPECT_TRUE(fs::is_symlink(dir_.Path() / "link.txt"));
+  EXPECT_EQ(Content("link.txt"), "a target longer than the link's own text");
+}
+#endif
+
 TEST_F(CliRunsTest, ARunsFolderOthersMayWriteIsRefused) {
   std::vector<std::string> args = {"--apply"};
   args.insert(args.end(), numbersOnly_.begin(), numbersOnly_.end());

@@ -24,6 +24,7 @@ enum TRowFlags : std::uint8_t {
   kNotOpen = 16,      // the access check when the row was read: kIoFileNotOpen
   kOtherDevice = 32,  // on another device than its folder (a mount point): see otherDevices_
   kFactsWait = 64,    // added with TFacts::InOrder: EndBatch reads its facts
+  kLink = 128,        // a link, shown by what it leads to: its own facts are in linkFacts_
 };
 
 constexpr std::uint32_t kNoKey = std::numeric_limits<std::uint32_t>::max();
@@ -113,6 +114,24 @@ TFileIdentity TFileList::Identity(std::size_t index) const {
   return {device, row.FileIndex, row.Birth};
 }
 
+TExpectedFile TFileList::Expected(std::size_t index) const {
+  const TRow& row = rows_[index];
+  TExpectedFile file;
+  file.Identity = Identity(index);
+  file.Rule = folders_[row.Folder].Traits().Rule;
+  if (row.Flags & kLink) {
+    const TOwnFacts& own = linkFacts_.at({row.Folder, row.FileIndex});
+    file.Size = own.Size;
+    file.Written = own.Stamp;
+    return file;
+  }
+  // Attributes that cannot be read look like a folder's but are nothing known.
+  file.IsFolder = row.Attributes >= 0 && (row.Attributes & platform::kAttrDirectory);
+  if (row.Flags & kSizeAndTime) file.Size = row.Size;
+  if (row.Flags & kHasTime) file.Written = row.Stamp;
+  return file;
+}
+
 std::uint32_t TFileList::Links(std::size_t index) const { return rows_[index].Links; }
 
 bool TFileList::HasProblem(std::size_t index) const {
@@ -192,6 +211,10 @@ void TFileList::SetFacts(TRow& row, const platform::TEntryFacts& facts) {
   if (facts.Identity.Device != folders_[row.Folder].Identity().Device) {
     row.Flags |= kOtherDevice;
     otherDevices_[{row.Folder, facts.Identity.Index}] = facts.Identity.Device;
+  }
+  if (facts.IsLink) {
+    row.Flags |= kLink;
+    linkFacts_[{row.Folder, facts.Identity.Index}] = {facts.OwnSize, facts.OwnStamp};
   }
   if (facts.Access == kIoFileNotFound) row.Flags |= kNotFound;
   if (facts.Access != kIoOk && facts.Access != kIoFileNotFound) row.Flags |= kNotOpen;
@@ -550,6 +573,11 @@ void TFileList::Compact() {
       if (newIndex[key.first] != kNoKey) otherDevices[{newIndex[key.first], key.second}] = device;
     }
     otherDevices_ = std::move(otherDevices);
+    std::map<std::pair<std::uint32_t, std::uint64_t>, TOwnFacts> linkFacts;
+    for (const auto& [key, own] : linkFacts_) {
+      if (newIndex[key.first] != kNoKey) linkFacts[{newIndex[key.first], key.second}] = own;
+    }
+    linkFacts_ = std::move(linkFacts);
     folderIndex_.clear();
     for (std::uint32_t f = 0; f < folders_.size(); ++f) folderIndex_.emplace(folders_[f].Text(), f);
     lastFolder_ = 0;

@@ -21,6 +21,7 @@
 namespace sequora {
 
 class TRunOutcomes;
+using platform::TExpectedFile;
 using platform::TFileIdentity;
 using platform::TPinnedFolder;
 
@@ -118,6 +119,9 @@ class TFileList {
   // What the access check said when the row was read (kIoOk, kIoFileNotFound, kIoFileNotOpen).
   std::int32_t AccessAtAdd(std::size_t index) const;
   TFileIdentity Identity(std::size_t index) const;
+  // What the row's name must hold for a step on it to go ahead, as its folder's file system
+  // tells files apart: the name's own facts (a link's, not its target's).
+  TExpectedFile Expected(std::size_t index) const;
   // How many names (hard links) the row's file had when it was read; 0 when not known.
   std::uint32_t Links(std::size_t index) const;
   bool HasProblem(std::size_t index) const;
@@ -181,6 +185,12 @@ class TFileList {
       folderIndex_;  // folder text -> folders_ index
   // The devices of the few rows not on their folder's device, by folder and file index.
   std::map<std::pair<std::uint32_t, std::uint64_t>, std::uint64_t> otherDevices_;
+  // The own length and last write of the few rows that are links, by folder and file index.
+  struct TOwnFacts {
+    std::int64_t Size = 0;
+    std::int64_t Stamp = 0;
+  };
+  std::map<std::pair<std::uint32_t, std::uint64_t>, TOwnFacts> linkFacts_;
   std::uint32_t lastFolder_ = 0;
   std::string names_;       // every old name, back to back
   std::string keys_;        // every collation key, back to back

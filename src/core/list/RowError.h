@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/FileOps.h"
+#include "platform/PinnedFolder.h"
 
 namespace sequora {
 
@@ -30,6 +31,14 @@ enum class TRowErrorKind : std::uint8_t {
   NameTakenOutsideSet,  // a file that is no row of the set holds the new name
   NameHeldBySet,        // another row holds the new name as its old one when this row's turn comes
   NameGivenTwice,       // an earlier row of the same folder gets the same new name
+  // What a file system cannot do, in words that say what to do instead:
+  LowerLayerFolder,  // an overlay cannot rename a folder of its lower layer in place
+  ReadOnlyVolume,    // the file system is mounted read-only
+  NameTooLongHere,   // the name is longer than the folder's file system takes
+  NameRefusedHere,   // the folder's file system (FAT, exFAT) does not take such a name
+  // An undo's reason: where no inode tells files apart, a file that is not as the run left it
+  // may be the file written to, or another one.
+  ChangedOrReplaced,
 };
 
 struct TRowError {
@@ -58,7 +67,13 @@ std::string RowErrorText(const TRowError& error);
 bool IsValidNewName(std::string_view name);
 
 // Why a row of this old name cannot be renamed to `newName`, known before trying: "Invalid
-// filename" for a new name that IsValidNewName refuses or a row without an old name.
-std::optional<TRowError> RenameBlocker(std::string_view oldName, std::string_view newName);
+// filename" for a new name that IsValidNewName refuses or a row without an old name, and
+// NameRefusedHere for a name the folder's file system does not take (`where`).
+std::optional<TRowError> RenameBlocker(std::string_view oldName, std::string_view newName,
+                                       const platform::TFolderTraits& where = {});
+
+// Whether a file system with FAT's names takes `name` as it stands: none of ? * : < > | " or a
+// backslash or a control character, no trailing dot or blank.
+bool FatKeepsName(std::string_view name);
 
 }  // namespace sequora

@@ -28,7 +28,9 @@ std::string AccessProblemText(std::int32_t code) {
 std::string PlanProblem(const TFileList& list, std::size_t index, std::string_view newName) {
   const std::string_view oldName = list.OldName(index);
   if (newName != oldName) {
-    if (auto blocker = RenameBlocker(oldName, newName)) return RowErrorText(*blocker);
+    if (auto blocker = RenameBlocker(oldName, newName, list.Folder(index).Traits())) {
+      return RowErrorText(*blocker);
+    }
   }
   return AccessProblemText(list.AccessAtAdd(index));
 }

@@ -184,7 +184,7 @@ class TRunReader {
     const std::string* journal = head.String("journal");
     if (!journal || *journal != "sequora-run") return false;
     run_.Version = static_cast<int>(head.Number("version").value_or(1));
-    if (run_.Version != 1 && run_.Version != 2) return false;
+    if (run_.Version < 1 || run_.Version > kRecordVersion) return false;
     if (const std::string* id = head.String("id")) run_.Id = *id;
     run_.Seq = head.Number("seq").value_or(0);
     if (const std::string* started = head.String("started")) run_.Started = *started;
@@ -204,7 +204,7 @@ class TRunReader {
   }
 
   void Finish() {
-    if (run_.Version == 2) {
+    if (run_.Version >= 2) {
       EndRowsSection();
       run_.Counts.Failed += failedSinceMark_;
     }
@@ -259,9 +259,21 @@ class TRunReader {
       run_.Folders.push_back({});  // rows of this folder cannot be placed
       return;
     }
+    platform::TIdentityRule rule = platform::TIdentityRule::InodeBirth;
+    if (const std::string* ruleName = record.String("rule")) {
+      const auto named = RuleOfName(*ruleName);
+      if (!named) {
+        // A rule this program does not know cannot tell its files: they are left alone.
+        damagedLine_ = true;
+        run_.Folders.push_back({});
+        return;
+      }
+      rule = *named;
+    }
     run_.Folders.push_back({*path,
                             {record.Number("device").value_or(0), record.Number("id").value_or(0),
-                             record.Number("birth").value_or(0)}});
+                             record.Number("birth").value_or(0)},
+                            rule});
   }
 
   void Row(const TLineReader::TLine& line) {
@@ -320,7 +332,17 @@ class TRunReader {
     if (!links || *links > 0xFFFFFFFFu) return false;
     row.Links = static_cast<std::uint32_t>(*links);
     temporary_.clear();
-    if (cursor.Take(',') && !ReadName(cursor, temporary_)) return false;
+    if (cursor.Take(',')) {
+      const char next = cursor.Peek();
+      bool more = true;
+      if (run_.Version >= 3 && (next == '-' || (next >= '0' && next <= '9'))) {
+        const auto written = cursor.Signed();
+        if (!written || *written == 0) return false;
+        row.Written = *written;
+        more = cursor.Take(',');
+      }
+      if (more && !ReadName(cursor, temporary_)) return false;
+    }
     if (!cursor.Take(']') || !cursor.AtEnd()) return false;
     return KeepNames(row, oldName_, newName_, temporary_);
   }
@@ -528,7 +550,7 @@ std::string IdOfPath(const std::string& path) {
 // would hold the old storage and the new at once. What the file cannot hold is not reserved
 // (no row line is shorter than kShortestRow bytes, nor has less than kRowFrame beside its names).
 void ReserveRows(TRecordedRun& run, std::int64_t fileSize) {
-  if (run.Version != 2 || fileSize <= 0) return;
+  if (run.Version < 2 || fileSize <= 0) return;
   constexpr std::size_t kShortestRow = 20, kRowFrame = 40;
   const auto size = static_cast<std::size_t>(fileSize);
   const std::size_t rows = std::min(run.DeclaredRows, size / kShortestRow);

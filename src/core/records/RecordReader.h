@@ -16,10 +16,12 @@
 
 namespace sequora {
 
-// A folder of the run: its path as the run used it (absolute) and its identity then.
+// A folder of the run: its path as the run used it (absolute), its identity then, and how its
+// file system told files apart (records before the rule was written: by inode and birth).
 struct TRecordedFolder {
   std::string Path;
   platform::TFileIdentity Identity;
+  platform::TIdentityRule Rule = platform::TIdentityRule::InodeBirth;
 };
 
 // One row of the run: the file `File` (of length `Size` where known) was to go from its old name
@@ -34,6 +36,8 @@ struct TRecordedRow {
   bool Damaged = false;
   std::uint32_t Links = 0;  // the names the file had before the run; 0 when not recorded
   std::int64_t Size = 0;
+  // The last write, a stamp; 0 where the folder's rule does not look at it (or a folder).
+  std::int64_t Written = 0;
   platform::TFileIdentity File;
 };
 

@@ -54,6 +54,25 @@ platform::TDurableFile CreateNumbered(const std::string& folder, std::uint64_t& 
 
 }  // namespace
 
+std::string_view RuleName(platform::TIdentityRule rule) {
+  switch (rule) {
+    case platform::TIdentityRule::InodeBirth: return "inode-birth";
+    case platform::TIdentityRule::InodeSizeTime: return "inode-size-time";
+    case platform::TIdentityRule::SizeTime: return "size-time";
+    case platform::TIdentityRule::Size: return "size";
+  }
+  return "inode-birth";
+}
+
+std::optional<platform::TIdentityRule> RuleOfName(std::string_view name) {
+  for (const auto rule :
+       {platform::TIdentityRule::InodeBirth, platform::TIdentityRule::InodeSizeTime,
+        platform::TIdentityRule::SizeTime, platform::TIdentityRule::Size}) {
+    if (RuleName(rule) == name) return rule;
+  }
+  return std::nullopt;
+}
+
 std::string UtcNowText() {
   using namespace std::chrono;
   const auto now = system_clock::now();
@@ -184,7 +203,7 @@ TRecordWriter::TRecordWriter(const std::string& folder, std::string_view order, 
   json.Member("order", order).Member("rows", rows).Member("folders", folders);
   json.Key("row").BeginArray();
   for (const char* field :
-       {"index", "folder", "old", "new", "file", "size", "birth", "links", "temp"}) {
+       {"index", "folder", "old", "new", "file", "size", "birth", "links", "written", "temp"}) {
     json.String(field);
   }
   json.EndArray().EndObject().EndLine();
@@ -195,13 +214,17 @@ TRecordWriter::~TRecordWriter() {
   if (!started_ && !file_.Path().empty()) platform::RemoveFile(file_.Path());
 }
 
-void TRecordWriter::AddFolder(std::string_view path, const platform::TFileIdentity& identity) {
+void TRecordWriter::AddFolder(std::string_view path, const platform::TFileIdentity& identity,
+                              platform::TIdentityRule rule) {
   TJsonWriter json(text_);
   std::string pathText;
   AppendRecordedName(pathText, path);
   json.BeginObject().Member("folder", folderIdentities_.size()).Key("path").Raw(pathText);
   json.Member("device", identity.Device).Member("id", identity.Index);
-  json.Member("birth", identity.Birth).EndObject().EndLine();
+  json.Member("birth", identity.Birth);
+  // The rule of records before it, and of most folders, goes without saying.
+  if (rule != platform::TIdentityRule::InodeBirth) json.Member("rule", RuleName(rule));
+  json.EndObject().EndLine();
   folderIdentities_.push_back(identity);
   WriteChunk();
 }
@@ -209,7 +232,7 @@ void TRecordWriter::AddFolder(std::string_view path, const platform::TFileIdenti
 void TRecordWriter::AddRow(std::size_t index, std::uint32_t folder, std::string_view oldName,
                            std::string_view newName, std::string_view temporary,
                            const platform::TFileIdentity& file, std::optional<std::int64_t> size,
-                           std::uint32_t links) {
+                           std::uint32_t links, std::optional<std::int64_t> written) {
   const std::size_t start = text_.size();
   std::string& out = text_;
   out += '[';
@@ -241,6 +264,10 @@ void TRecordWriter::AddRow(std::size_t index, std::uint32_t folder, std::string_
   AppendNumber(out, file.Birth);
   out += ',';
   AppendNumber(out, links);
+  if (written) {
+    out += ',';
+    AppendNumber(out, *written);
+  }
   if (!temporary.empty()) {
     out += ',';
     AppendRecordedName(out, temporary);

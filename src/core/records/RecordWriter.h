@@ -2,20 +2,28 @@
 // that the run can be taken back even after a crash in the middle of it. One JSON Lines file
 // per run in the user's runs folder; an undo appends its own part to it.
 //
-// The lines of a record (version 2), in the order they are written:
-//   {"journal":"sequora-run","version":2,"id":"42","seq":42,"started":"2026-12-15T17:46:32Z",
+// The lines of a record (version 3), in the order they are written:
+//   {"journal":"sequora-run","version":3,"id":"42","seq":42,"started":"2026-12-15T17:46:32Z",
 //    "order":"safe","rows":2,"folders":1,"row":["index","folder","old","new","file","size",
-//    "birth","links","temp"]}                               the head
+//    "birth","links","written","temp"]}                     the head
 //   {"folder":0,"path":"/home/me/photos","device":2049,"id":131,"birth":1734284792123456}
-//                                                           each folder once
+//                                                           each folder once, with "rule":
+//                                                           "inode-size-time", "size-time" or
+//                                                           "size"
+//                                                           where its file system needs more
+//                                                           than inode and birth time to tell
+//                                                           a file (platform::TIdentityRule)
 //   [4,0,"b.jpg","a.jpg",5678,1234,1734284792123456,1]      each row to be tried, in the order
 //   [7,0,"a.jpg","b.jpg",5679,99,0,1,".sequora-7.tmp"]      its last step is taken; the fields
-//                                                           as "row" names them ("file" is the
+//   [8,1,"c.jpg","d.jpg",3,12,0,1,1734284792123456]         as "row" names them ("file" is the
 //                                                           inode, or [device, inode] when the
 //                                                           file is on another device than its
 //                                                           folder; "size" null when unknown;
-//                                                           "birth" 0 when unknown; a name that
-//                                                           is no UTF-8 is {"hex":"..."})
+//                                                           "birth" 0 when unknown; "written",
+//                                                           the last write as a stamp, only in
+//                                                           the rows of a folder whose rule
+//                                                           looks at it; a name that is no
+//                                                           UTF-8 is {"hex":"..."})
 //   {"check":"9c0f...","rows":2}                            after every 256 rows and the last:
 //                                                           FNV-1a of those rows' lines
 //     --- on the disk (one write, one sync) before the first rename ---
@@ -45,7 +53,7 @@
 
 namespace sequora {
 
-inline constexpr int kRecordVersion = 2;
+inline constexpr int kRecordVersion = 3;
 // Old records go when a new run starts: beyond the newest 100, and beyond 512 MB in all (the
 // newest record always stays).
 inline constexpr std::size_t kRecordsKept = 100;
@@ -113,11 +121,12 @@ class TRecordWriter {
   TRecordWriter& operator=(const TRecordWriter&) = delete;
   ~TRecordWriter();
 
-  void AddFolder(std::string_view path, const platform::TFileIdentity& identity);
+  void AddFolder(std::string_view path, const platform::TFileIdentity& identity,
+                 platform::TIdentityRule rule = platform::TIdentityRule::InodeBirth);
   void AddRow(std::size_t index, std::uint32_t folder, std::string_view oldName,
               std::string_view newName, std::string_view temporary,
               const platform::TFileIdentity& file, std::optional<std::int64_t> size,
-              std::uint32_t links);
+              std::uint32_t links, std::optional<std::int64_t> written = std::nullopt);
   void Start();
   TOutcomeLines& Outcomes() { return outcomes_; }
 
@@ -162,6 +171,11 @@ class TUndoWriter {
 // Appends a name as a JSON string, or as {"hex":"..."} when it is not UTF-8 (a Linux name may
 // be any bytes), so that it reads back exactly.
 void AppendRecordedName(std::string& out, std::string_view name);
+
+// A folder's rule as a record names it ("inode-birth", "inode-size-time", "size-time"), and the
+// rule of a name; none for a name that is no rule.
+std::string_view RuleName(platform::TIdentityRule rule);
+std::optional<platform::TIdentityRule> RuleOfName(std::string_view name);
 
 // The time now as the records write it: UTC, ISO 8601, to the second.
 std::string UtcNowText();

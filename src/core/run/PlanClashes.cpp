@@ -6,11 +6,14 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "core/list/RowTable.h"
+#include "platform/FileNames.h"
 
 namespace sequora {
 namespace {
@@ -179,25 +182,41 @@ class TClashFinder {
   }
 
   // The rows of one folder (`rows`, n of them), whose names meet only each other's and the
-  // folder's.
+  // folder's. In a folder that ignores case the names meet by their folded texts: two new names
+  // that differ only in case are one name there, and a row whose new name differs from its old
+  // one only in case keeps its entry.
   void FindInFolder(const std::uint32_t* rows, std::size_t n) {
+    const bool fold = list_.Folder(rows[0]).Traits().IgnoresCase;
+    std::unordered_map<std::uint32_t, std::pair<std::string, std::string>> folded;
+    if (fold) {
+      for (std::size_t k = 0; k < n; ++k) {
+        folded.emplace(rows[k], std::pair(platform::FoldedFileName(list_.OldName(rows[k])),
+                                          platform::FoldedFileName(names_[rows[k]])));
+      }
+    }
+    const auto oldKey = [&](std::uint32_t row) -> std::string_view {
+      return fold ? std::string_view(folded.at(row).first) : list_.OldName(row);
+    };
+    const auto newKey = [&](std::uint32_t row) -> std::string_view {
+      return fold ? std::string_view(folded.at(row).second) : names_[row];
+    };
     // Two tables of this folder's rows: by old name and by new name.
     TRowTable oldNames(n), newNames(n);
-    const auto oldNameIs = [this](std::string_view name) {
-      return [this, name](std::uint32_t row) { return list_.OldName(row) == name; };
+    const auto oldNameIs = [&](std::string_view key) {
+      return [&, key](std::uint32_t row) { return oldKey(row) == key; };
     };
-    const auto newNameIs = [this](std::string_view name) {
-      return [this, name](std::uint32_t row) { return names_[row] == name; };
+    const auto newNameIs = [&](std::string_view key) {
+      return [&, key](std::uint32_t row) { return newKey(row) == key; };
     };
     for (std::size_t k = 0; k < n; ++k) {
-      const std::string_view name = list_.OldName(rows[k]);
-      oldNames.Add(NameHash(name), rows[k], oldNameIs(name));
+      const std::string_view key = oldKey(rows[k]);
+      oldNames.Add(NameHash(key), rows[k], oldNameIs(key));
     }
     // A name a row keeps is held from first to last; every other new name is taken by the
     // first row that gets it.
     for (std::size_t k = 0; k < n; ++k) {
-      const std::string_view name = names_[rows[k]];
-      if (name == list_.OldName(rows[k])) newNames.Add(NameHash(name), rows[k], newNameIs(name));
+      const std::string_view key = newKey(rows[k]);
+      if (key == oldKey(rows[k])) newNames.Add(NameHash(key), rows[k], newNameIs(key));
     }
     std::optional<TFoldedNames> listing;
     bool listed = false;
@@ -205,16 +224,17 @@ class TClashFinder {
     for (std::size_t k = 0; k < n; ++k) {
       const std::uint32_t i = rows[k];
       const std::string_view name = names_[i];
-      if (name == list_.OldName(i)) continue;
-      const std::uint64_t hash = NameHash(name);
-      const std::uint32_t given = newNames.Add(hash, i, newNameIs(name));
+      const std::string_view key = newKey(i);
+      if (key == oldKey(i)) continue;
+      const std::uint64_t hash = NameHash(key);
+      const std::uint32_t given = newNames.Add(hash, i, newNameIs(key));
       if (given != kNoRow) {
-        Mark(i, names_[given] == list_.OldName(given) ? TRowErrorKind::NameHeldBySet
-                                                      : TRowErrorKind::NameGivenTwice);
+        Mark(i, newKey(given) == oldKey(given) ? TRowErrorKind::NameHeldBySet
+                                               : TRowErrorKind::NameGivenTwice);
         marked = true;
         continue;
       }
-      const std::uint32_t holder = oldNames.Find(hash, oldNameIs(name));
+      const std::uint32_t holder = oldNames.Find(hash, oldNameIs(key));
       if (holder != kNoRow) {
         if (order_ == TRunOrder::List && holder > i) {
           Mark(i, TRowErrorKind::NameHeldBySet);
@@ -228,7 +248,7 @@ class TClashFinder {
       }
       if (listing && ListingDecides(name) && !listing->Holds(*FoldedHash(name))) continue;
       const auto held = list_.Folder(i).Identify(name);
-      if (held && !held->Identity.IsSameFileAs(list_.Identity(i))) {
+      if (held && !platform::IsTheFile(list_.Expected(i), *held)) {
         Mark(i, TRowErrorKind::NameTakenOutsideSet);
         marked = true;
       }
@@ -239,9 +259,9 @@ class TClashFinder {
       changed = false;
       for (std::size_t k = 0; k < n; ++k) {
         const std::uint32_t i = rows[k];
-        const std::string_view name = names_[i];
-        if (kinds_[i] != TRowErrorKind::None || name == list_.OldName(i)) continue;
-        const std::uint32_t holder = oldNames.Find(NameHash(name), oldNameIs(name));
+        const std::string_view key = newKey(i);
+        if (kinds_[i] != TRowErrorKind::None || key == oldKey(i)) continue;
+        const std::uint32_t holder = oldNames.Find(NameHash(key), oldNameIs(key));
         if (holder != kNoRow && kinds_[holder] != TRowErrorKind::None) {
           kinds_[i] = TRowErrorKind::NameHeldBySet;
           changed = true;

@@ -11,6 +11,7 @@
 #include "core/records/RunRecords.h"
 #include "core/run/SafeOrder.h"
 #include "core/run/StepRunner.h"
+#include "platform/FileNames.h"
 #include "platform/StateFiles.h"
 
 namespace sequora {
@@ -37,6 +38,7 @@ class TRun {
   // In list order every row is a step; in safe order the tried rows take the planner's steps,
   // after the rows that stay have been looked at (the steps never take their names).
   void PlanOrder();
+  void SplitCaseChanges();
   // The record of the run, on the disk before the first rename: its folders once, its tried
   // rows in the order their last step comes. Old records are removed once it stands.
   void WriteRecordHead();
@@ -48,7 +50,7 @@ class TRun {
 
   // What the step runner asks of the rows.
   const platform::TPinnedFolder& Folder(std::uint32_t row) const { return list_.Folder(row); }
-  TFileIdentity File(std::uint32_t row) const { return list_.Identity(row); }
+  TExpectedFile File(std::uint32_t row) const { return list_.Expected(row); }
   bool Lost(std::uint32_t row, std::string_view name) {
     return filled_->Contains(row, folderOfRow_[row], name);
   }
@@ -128,7 +130,7 @@ void TRun::SortRows() {
       outcome.Error = folderError;
     } else if (newName == list_.OldName(i)) {
       outcome.Result = TRenameResult::Unchanged;  // checked at its turn
-    } else if (auto blocker = RenameBlocker(list_.OldName(i), newName)) {
+    } else if (auto blocker = RenameBlocker(list_.OldName(i), newName, list_.Folder(i).Traits())) {
       outcome.Error = *blocker;
     } else {
       outcome.Result = TRenameResult::Renamed;  // until a step says otherwise
@@ -157,16 +159,19 @@ void TRun::PlanOrder() {
         steps.push_back({i, list_.OldName(i), {}, TRenameStep::TKind::Stay});
       }
     }
+    SplitCaseChanges();
     return;
   }
   std::vector<TWantedRename> wanted;
   wanted.reserve(tried_.size());
   for (const std::uint32_t i : tried_) {
-    wanted.push_back({i, sameAs_[list_.FolderIndex(i)], list_.OldName(i), names[i]});
+    wanted.push_back({i, sameAs_[list_.FolderIndex(i)], list_.OldName(i), names[i],
+                      list_.Folder(i).Traits().IgnoresCase});
   }
   plan_ = PlanSafeOrder(wanted, [&](std::uint32_t folder, std::string_view name) {
     return !list_.FolderAt(folder).NameExists(name);
   });
+  SplitCaseChanges();
   std::vector<TRenameStep> stays;
   for (std::uint32_t i = 0; i < n; ++i) {
     if (outcomes_.rows_[i].Result == TRenameResult::Unchanged) {
@@ -180,6 +185,16 @@ void TRun::PlanOrder() {
       ordinal_[step.Row] = next++;
     }
   }
+}
+
+// A change of case only, in a folder that ignores case, goes through a temporary name of the
+// row's own, in two recorded steps (SplitCaseChanges).
+void TRun::SplitCaseChanges() {
+  sequora::SplitCaseChanges(
+      plan_, [&](std::uint32_t row) { return list_.Folder(row).Traits().IgnoresCase; },
+      [&](std::uint32_t row, std::string_view name) {
+        return !list_.Folder(row).NameExists(name);
+      });
 }
 
 void TRun::WriteRecordHead() {
@@ -201,21 +216,25 @@ void TRun::WriteRecordHead() {
     for (const std::uint32_t f : listFolder) {
       // Absolute, so that an undo means the same from any working folder.
       record_->AddFolder(platform::AbsoluteFolder(list_.FolderAt(f).Text()),
-                         list_.FolderAt(f).Identity());
+                         list_.FolderAt(f).Identity(), list_.FolderAt(f).Traits().Rule);
     }
     // The rows in the order of their last steps, with the temporary names they pass through.
     std::vector<std::uint32_t> byOrdinal(tried_.size());
-    std::vector<std::string_view> temporary(options_.Order == TRunOrder::Safe ? list_.Count() : 0);
+    std::vector<std::string_view> temporary(plan_.Temporaries.empty() ? 0 : list_.Count());
     for (const std::uint32_t i : tried_) byOrdinal[ordinal_[i]] = i;
     for (const TRenameStep& step : plan_.Steps) {
       if (step.Kind == TRenameStep::TKind::ToTemporary) temporary[step.Row] = step.To;
     }
     for (const std::uint32_t i : byOrdinal) {
+      // What the undo needs to tell the file: its own length (a link's, not its target's) and,
+      // where the folder's rule looks at it, its last write.
+      const TExpectedFile file = list_.Expected(i);
+      const bool timed = file.Rule != platform::TIdentityRule::InodeBirth && file.Written != 0;
       record_->AddRow(
           i, recordFolder[sameAs_[list_.FolderIndex(i)]], list_.OldName(i), outcomes_.newNames_[i],
-          temporary.empty() ? std::string_view() : temporary[i], list_.Identity(i),
-          list_.ShowsSizeAndTime(i) ? std::optional<std::int64_t>(list_.Size(i)) : std::nullopt,
-          list_.Links(i));
+          temporary.empty() ? std::string_view() : temporary[i], file.Identity,
+          file.Size >= 0 ? std::optional<std::int64_t>(file.Size) : std::nullopt, list_.Links(i),
+          timed ? std::optional<std::int64_t>(file.Written) : std::nullopt);
     }
     record_->Start();
   } catch (const Exception& error) {

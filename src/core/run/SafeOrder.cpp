@@ -17,13 +17,18 @@ namespace {
 struct TPlace {
   std::uint32_t Folder;
   std::string_view Name;
+  bool IgnoresCase = false;
 };
 struct TPlaceHash {
-  std::size_t operator()(const TPlace& p) const { return PlaceHash(p.Folder, p.Name); }
+  std::size_t operator()(const TPlace& p) const {
+    return PlaceHash(p.Folder, p.Name, p.IgnoresCase);
+  }
 };
 struct TPlaceEqual {
   bool operator()(const TPlace& a, const TPlace& b) const {
-    return a.Folder == b.Folder && platform::SameFileName(a.Name, b.Name);
+    if (a.Folder != b.Folder) return false;
+    if (a.IgnoresCase) return platform::FoldedFileName(a.Name) == platform::FoldedFileName(b.Name);
+    return platform::SameFileName(a.Name, b.Name);
   }
 };
 
@@ -35,17 +40,24 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 bool AnyRenameMayWait(const std::vector<TWantedRename>& wanted) {
   std::vector<std::uint64_t> leaving;
   leaving.reserve(wanted.size());
-  for (const TWantedRename& w : wanted) leaving.push_back(PlaceHash(w.Folder, w.OldName));
+  for (const TWantedRename& w : wanted) {
+    leaving.push_back(PlaceHash(w.Folder, w.OldName, w.IgnoresCase));
+  }
   std::sort(leaving.begin(), leaving.end());
   return std::any_of(wanted.begin(), wanted.end(), [&](const TWantedRename& w) {
-    return std::binary_search(leaving.begin(), leaving.end(), PlaceHash(w.Folder, w.NewName));
+    // A change of case only, where case is ignored, leaves and takes the same name.
+    if (w.IgnoresCase && platform::DifferOnlyInCase(w.OldName, w.NewName)) return false;
+    return std::binary_search(leaving.begin(), leaving.end(),
+                              PlaceHash(w.Folder, w.NewName, w.IgnoresCase));
   });
 }
 
 }  // namespace
 
-std::uint64_t PlaceHash(std::uint32_t folder, std::string_view name) {
-  return folder * std::uint64_t{0x9E3779B97F4A7C15} + platform::FileNameHash(name);
+std::uint64_t PlaceHash(std::uint32_t folder, std::string_view name, bool ignoresCase) {
+  return folder * std::uint64_t{0x9E3779B97F4A7C15} +
+         (ignoresCase ? platform::FileNameHash(platform::FoldedFileName(name))
+                      : platform::FileNameHash(name));
 }
 
 // The planner's state: which row waits for which, which rows can go, and the steps so far.
@@ -72,12 +84,13 @@ class TSafeOrderPlanner {
     std::unordered_map<TPlace, std::size_t, TPlaceHash, TPlaceEqual> byOldName;
     byOldName.reserve(n_);
     for (std::size_t k = 0; k < n_; ++k) {
-      byOldName.emplace(TPlace{wanted_[k].Folder, wanted_[k].OldName}, k);
+      byOldName.emplace(TPlace{wanted_[k].Folder, wanted_[k].OldName, wanted_[k].IgnoresCase}, k);
     }
     blocker_.assign(n_, kNone);
     waiting_.resize(n_);
     for (std::size_t k = 0; k < n_; ++k) {
-      const auto it = byOldName.find(TPlace{wanted_[k].Folder, wanted_[k].NewName});
+      const auto it =
+          byOldName.find(TPlace{wanted_[k].Folder, wanted_[k].NewName, wanted_[k].IgnoresCase});
       if (it == byOldName.end() || it->second == k) continue;
       blocker_[k] = it->second;
       waiting_[it->second].push_back(k);
@@ -91,8 +104,8 @@ class TSafeOrderPlanner {
     }
     // Every name the plan may hold, so that a temporary name never meets one of them.
     for (const TWantedRename& w : wanted_) {
-      planned_.insert(TPlace{w.Folder, w.OldName});
-      planned_.insert(TPlace{w.Folder, w.NewName});
+      planned_.insert(TPlace{w.Folder, w.OldName, w.IgnoresCase});
+      planned_.insert(TPlace{w.Folder, w.NewName, w.IgnoresCase});
     }
   }
 
@@ -139,7 +152,7 @@ class TSafeOrderPlanner {
     }
     const TWantedRename& w = wanted_[x];
     const std::string& name = plan_.Temporaries.emplace_back(TemporaryName(w));
-    planned_.insert(TPlace{w.Folder, name});
+    planned_.insert(TPlace{w.Folder, name, w.IgnoresCase});
     temporary_[x] = &name;
     plan_.Steps.push_back({w.Row, w.OldName, name, TRenameStep::TKind::ToTemporary});
     state_[x] = TState::Parked;
@@ -156,7 +169,9 @@ class TSafeOrderPlanner {
         name += std::to_string(attempt);
       }
       name += ".tmp";
-      if (!planned_.contains(TPlace{w.Folder, name}) && isFree_(w.Folder, name)) return name;
+      if (!planned_.contains(TPlace{w.Folder, name, w.IgnoresCase}) && isFree_(w.Folder, name)) {
+        return name;
+      }
     }
   }
 
@@ -187,6 +202,38 @@ TStepPlan PlanSafeOrder(const std::vector<TWantedRename>& wanted, const TIsFree&
     return plan;
   }
   return TSafeOrderPlanner(wanted, isFree).Plan();
+}
+
+void SplitCaseChanges(TStepPlan& plan, const std::function<bool(std::uint32_t row)>& ignoresCase,
+                      const std::function<bool(std::uint32_t row, std::string_view name)>& isFree) {
+  std::vector<TRenameStep>& steps = plan.Steps;
+  std::vector<TRenameStep> split;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const TRenameStep& step = steps[k];
+    const bool caseOnly = step.Kind == TRenameStep::TKind::Final && ignoresCase(step.Row) &&
+                          platform::DifferOnlyInCase(step.From, step.To);
+    if (!caseOnly) {
+      if (!split.empty()) split.push_back(step);
+      continue;
+    }
+    if (split.empty()) split.assign(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(k));
+    std::string temporary;
+    for (int attempt = 1;; ++attempt) {
+      temporary = ".sequora-";
+      temporary += std::to_string(step.Row);
+      temporary += "-case";
+      if (attempt > 1) {
+        temporary += '-';
+        temporary += std::to_string(attempt);
+      }
+      temporary += ".tmp";
+      if (isFree(step.Row, temporary)) break;
+    }
+    const std::string& name = plan.Temporaries.emplace_back(std::move(temporary));
+    split.push_back({step.Row, step.From, name, TRenameStep::TKind::ToTemporary});
+    split.push_back({step.Row, name, step.To, TRenameStep::TKind::FromTemporary});
+  }
+  if (!split.empty()) steps = std::move(split);
 }
 
 }  // namespace sequora

@@ -30,7 +30,7 @@ inline constexpr std::size_t kReportEvery = 16;
 
 // What the steps need of the rows they move (`TRows` below):
 //   const platform::TPinnedFolder& Folder(std::uint32_t row);
-//   platform::TFileIdentity File(std::uint32_t row);   the file the row's names must hold
+//   platform::TExpectedFile File(std::uint32_t row);   the file the row's names must hold
 //   bool Lost(std::uint32_t row, std::string_view name);
 //       true when the row's file cannot be under `name` any more (this run filled that name)
 //   std::string_view Home(std::uint32_t row);          where a parked file goes back to
@@ -104,6 +104,8 @@ class TStepRunner {
     if (const platform::TSysError error =
             rows_.Folder(row).RenameNoReplace(from, to, rows_.File(row))) {
       rows_.Fail(row, &error, {});
+      // A change of case that went through a temporary name and could not come back from it.
+      if (!error.StrandedAt.empty()) rows_.Strand(row, error.StrandedAt);
       return false;
     }
     return true;

@@ -22,7 +22,9 @@ namespace {
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
 // What a look at one name found of a row's file.
-enum class TFound : std::uint8_t { Nothing, TheFile, ChangedFile, OtherFile };
+// ChangedFile is the file, written to since; UnsureFile may be that or another file where the
+// rule cannot tell (the same inode, another length or last write).
+enum class TFound : std::uint8_t { Nothing, TheFile, ChangedFile, UnsureFile, OtherFile };
 
 }  // namespace
 
@@ -86,7 +88,7 @@ class TUndo {
   const platform::TPinnedFolder& Folder(std::uint32_t k) {
     return *folders_.Folder(run_.Rows[k].Folder).Pin;
   }
-  platform::TFileIdentity File(std::uint32_t k) { return Expected(k); }
+  platform::TExpectedFile File(std::uint32_t k) { return Expected(k); }
   bool Lost(std::uint32_t, std::string_view) const { return false; }
   std::string_view Home(std::uint32_t k) const { return From(k); }
   bool Failed(std::uint32_t k) const { return outcomes().Result(k) == TRenameResult::Failed; }
@@ -124,9 +126,9 @@ class TUndo {
   void Leave(std::size_t k, TRowErrorKind kind) {
     outcomes().Set(k, TRenameResult::Failed, KindError(kind));
   }
-  platform::TFileIdentity Expected(std::size_t k) {
+  platform::TExpectedFile Expected(std::size_t k) {
     const TRecordedRow& row = run_.Rows[k];
-    return folders_.Expected(row.Folder, row.File);
+    return folders_.Expected(row.Folder, row);
   }
   std::string_view From(std::size_t k) const;
   void SetFrom(std::size_t k, TFrom from, std::string_view other = {});
@@ -142,6 +144,12 @@ class TUndo {
   }
   void Locate(std::size_t k, std::vector<std::size_t>& ambiguous);
   void ResolveAmbiguous(const std::vector<std::size_t>& ambiguous);
+  // Whether two names of row k's folder are one entry there (by case, where it ignores case).
+  bool SameEntry(std::size_t k, std::string_view name, std::string_view other) {
+    if (platform::SameFileName(name, other)) return true;
+    return Folder(static_cast<std::uint32_t>(k)).Traits().IgnoresCase &&
+           platform::DifferOnlyInCase(name, other);
+  }
   // Whether `name` is, by its letters alone, another entry than `other` on any file system
   // (no case folding, short-name alias or trimmed end could make them one).
   static bool SurelyAnotherEntry(std::string_view name, std::string_view other);
@@ -154,6 +162,8 @@ class TUndo {
   std::vector<TFrom> from_;  // by ordinal: the name a row goes back from
   std::unordered_map<std::size_t, std::string_view> fromOther_;  // an undo's temporary name
   std::vector<std::size_t> extraNames_;  // rows whose file got a name too many (a link)
+  // Rows whose new name may hold a placeholder a killed run left (removed only if it does).
+  std::vector<std::size_t> placeholders_;
   std::vector<bool> settled_;
   // The moves: rows in record order when none waits for another, else the planner's steps.
   std::vector<std::uint32_t> inOrder_;
@@ -207,14 +217,16 @@ void TUndo::CheckRecordedNames() {
 }
 
 TFound TUndo::Look(std::size_t k, std::string_view name, std::uint32_t* names) {
-  const TRecordedRow& row = run_.Rows[k];
   if (name.empty()) return TFound::Nothing;
   const auto found = Folder(static_cast<std::uint32_t>(k)).Identify(name);
   if (!found) return TFound::Nothing;
-  if (!found->Identity.IsSameFileAs(Expected(k))) return TFound::OtherFile;
+  const platform::TFileMatch match = platform::MatchFile(Expected(k), *found);
+  if (match == platform::TFileMatch::Other) return TFound::OtherFile;
   if (names) *names = found->Names;
-  // The same file, but not as the run left it: someone has written to it since.
-  if (row.HasSize && !found->IsFolder && found->Size != row.Size) return TFound::ChangedFile;
+  // The same file, but not as the run left it: someone has written to it since (or, where the
+  // rule cannot tell, another file took its inode).
+  if (match == platform::TFileMatch::Edited) return TFound::ChangedFile;
+  if (match == platform::TFileMatch::Unsure) return TFound::UnsureFile;
   return TFound::TheFile;
 }
 
@@ -261,8 +273,7 @@ void TUndo::Locate(std::size_t k, std::vector<std::size_t>& ambiguous) {
     return;
   }
   const TFound atOld = Look(k, oldName, &names);
-  if (atNew == TFound::TheFile && atOld == TFound::TheFile &&
-      !platform::SameFileName(oldName, newName)) {
+  if (atNew == TFound::TheFile && atOld == TFound::TheFile && !SameEntry(k, oldName, newName)) {
     ambiguous.push_back(k);  // one file under both names: settled once every move is known
     return;
   }
@@ -277,9 +288,11 @@ void TUndo::Locate(std::size_t k, std::vector<std::size_t>& ambiguous) {
     if (temporary.Ordinal == k) temporaries.emplace_back(TFrom::Other, temporary.Name);
   }
   bool changed = atNew == TFound::ChangedFile || atOld == TFound::ChangedFile;
+  bool unsure = atNew == TFound::UnsureFile || atOld == TFound::UnsureFile;
   for (const auto& [kind, temporary] : temporaries) {
     const TFound atTemporary = Look(k, temporary);
     changed = changed || atTemporary == TFound::ChangedFile;
+    unsure = unsure || atTemporary == TFound::UnsureFile;
     if (atTemporary != TFound::TheFile) continue;
     if (atOld != TFound::TheFile) {
       SetFrom(k, kind, temporary);
@@ -292,9 +305,21 @@ void TUndo::Locate(std::size_t k, std::vector<std::size_t>& ambiguous) {
     }
     return;
   }
-  if (atOld == TFound::TheFile) return;  // still (or again) under its old name
+  if (atOld == TFound::TheFile) {
+    // Still (or again) under its old name. A run killed between making a placeholder of its
+    // new name and renaming over it left the placeholder there: it goes, once the undo is
+    // recorded.
+    if (atNew == TFound::OtherFile && !run_.Ended &&
+        (run_.Folders[row.Folder].Rule == platform::TIdentityRule::SizeTime ||
+         run_.Folders[row.Folder].Rule == platform::TIdentityRule::Size)) {
+      placeholders_.push_back(k);
+    }
+    return;
+  }
   if (changed) {
     Leave(k, TRowErrorKind::ContentChanged);
+  } else if (unsure) {
+    Leave(k, TRowErrorKind::ChangedOrReplaced);
   } else if (atNew == TFound::OtherFile) {
     Leave(k, TRowErrorKind::NewNameTaken);
   } else {
@@ -354,10 +379,13 @@ void TUndo::PlanMoves() {
   }
   moves_ = inOrder_.size() + extraNames_.size();
   std::sort(leaving.begin(), leaving.end());
+  const auto ignoresCase = [&](std::uint32_t k) { return Folder(k).Traits().IgnoresCase; };
+  // A change of case where case is ignored goes through a recorded temporary name: planned.
   const bool waits = std::any_of(inOrder_.begin(), inOrder_.end(), [&](std::uint32_t k) {
     const TRecordedRow& row = run_.Rows[k];
     return std::binary_search(leaving.begin(), leaving.end(),
-                              PlaceHash(row.Folder, run_.OldName(row)));
+                              PlaceHash(row.Folder, run_.OldName(row))) ||
+           (ignoresCase(k) && platform::DifferOnlyInCase(From(k), run_.OldName(row)));
   });
   std::vector<std::uint64_t>().swap(leaving);
   auto deeperFirst = [&](std::uint32_t a, std::uint32_t b) {
@@ -372,11 +400,14 @@ void TUndo::PlanMoves() {
   std::vector<TWantedRename> wanted;
   wanted.reserve(inOrder_.size());
   for (const std::uint32_t k : inOrder_) {
-    wanted.push_back({k, run_.Rows[k].Folder, From(k), run_.OldName(run_.Rows[k])});
+    wanted.push_back({k, run_.Rows[k].Folder, From(k), run_.OldName(run_.Rows[k]), ignoresCase(k)});
   }
   std::vector<std::uint32_t>().swap(inOrder_);
   plan_ = PlanSafeOrder(wanted, [&](std::uint32_t folder, std::string_view name) {
     return !folders_.Folder(folder).Pin->NameExists(name);
+  });
+  SplitCaseChanges(plan_, ignoresCase, [&](std::uint32_t k, std::string_view name) {
+    return !Folder(k).NameExists(name);
   });
   planned_ = true;
   std::stable_sort(
@@ -397,12 +428,17 @@ void TUndo::CarryOutSteps() {
   for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
     if (!Moves(k)) Settled(static_cast<std::uint32_t>(k));
   }
+  for (const std::size_t k : placeholders_) {
+    const TRecordedRow& row = run_.Rows[k];
+    // Anything but an empty placeholder of ours stays (RemovePlaceholder looks again).
+    Folder(static_cast<std::uint32_t>(k)).RemovePlaceholder(run_.NewName(row));
+  }
   // A name a rename by link and unlink left behind goes, by a check that cannot race.
   for (const std::size_t k : extraNames_) {
     const TRecordedRow& row = run_.Rows[k];
     const auto row32 = static_cast<std::uint32_t>(k);
     if (const platform::TSysError error =
-            Folder(row32).RemoveExtraName(From(k), Expected(k), row.Links)) {
+            Folder(row32).RemoveExtraName(From(k), Expected(k).Identity, row.Links)) {
       Fail(row32, &error, {});
     } else {
       Arrived(row32);
@@ -472,7 +508,7 @@ void CountDiedRun(TRunSummary& summary) {
     const TUndoFolders::TFolder& folder = folders.Folder(row.Folder);
     if (!folder.Pin) continue;
     const auto found = folder.Pin->Identify(run.NewName(row));
-    if (found && found->Identity.IsSameFileAs(folders.Expected(row.Folder, row.File))) {
+    if (found && platform::IsTheFile(folders.Expected(row.Folder, row), *found)) {
       ++summary.Counts.Renamed;
     }
   }

@@ -30,10 +30,16 @@ bool IsAbsolute(std::string_view path) {
 
 }  // namespace
 
-bool SameFileOnAnyDevice(const platform::TFileIdentity& recorded,
-                         const platform::TFileIdentity& found) {
-  return recorded.Index == found.Index &&
-         (recorded.Birth == 0 || found.Birth == 0 || recorded.Birth == found.Birth);
+bool SameFolderOnAnyDevice(const TRecordedFolder& recorded, const platform::TFileIdentity& found) {
+  const platform::TFileIdentity& id = recorded.Identity;
+  const bool sameBirth = id.Birth == 0 || found.Birth == 0 || id.Birth == found.Birth;
+  switch (recorded.Rule) {
+    case platform::TIdentityRule::InodeBirth: return id.Index == found.Index && sameBirth;
+    case platform::TIdentityRule::InodeSizeTime: return id.Index == found.Index;
+    case platform::TIdentityRule::SizeTime: return sameBirth;
+    case platform::TIdentityRule::Size: return true;
+  }
+  return false;
 }
 
 TUndoFolders::TUndoFolders(const TRecordedRun& run)
@@ -44,11 +50,18 @@ const TUndoFolders::TFolder& TUndoFolders::Folder(std::uint32_t index) {
   return folders_[index];
 }
 
-platform::TFileIdentity TUndoFolders::Expected(std::uint32_t index,
-                                               const platform::TFileIdentity& file) {
+platform::TExpectedFile TUndoFolders::Expected(std::uint32_t index, const TRecordedRow& row) {
   const TFolder& folder = Folder(index);
-  platform::TFileIdentity expected = file;
-  if (file.Device == folder.RecordedDevice) expected.Device = folder.DeviceNow;
+  platform::TExpectedFile expected;
+  expected.Identity = row.File;
+  if (row.File.Device == folder.RecordedDevice) expected.Identity.Device = folder.DeviceNow;
+  expected.Rule =
+      index < run_.Folders.size() ? run_.Folders[index].Rule : platform::TIdentityRule::InodeBirth;
+  if (row.HasSize) expected.Size = row.Size;
+  expected.Written = row.Written;
+  // Under a rule that looks at the last write, only a folder's row has neither length nor time.
+  expected.IsFolder =
+      expected.Rule != platform::TIdentityRule::InodeBirth && !row.HasSize && row.Written == 0;
   return expected;
 }
 
@@ -68,7 +81,7 @@ bool TUndoFolders::ResolveByPath(std::uint32_t index) {
   const TRecordedFolder& recorded = run_.Folders[index];
   platform::TPinnedFolder pin(recorded.Path);
   // Found by the path it was recorded under, so the device may differ (mounted again).
-  if (!pin.IsOpen() || !SameFileOnAnyDevice(recorded.Identity, pin.Identity())) return false;
+  if (!pin.IsOpen() || !SameFolderOnAnyDevice(recorded, pin.Identity())) return false;
   folders_[index].DeviceNow = pin.Identity().Device;
   folders_[index].Pin.emplace(std::move(pin));
   return true;
@@ -107,7 +120,7 @@ bool TUndoFolders::ResolveThroughRenamedFolder(std::uint32_t index) {
       if (end > at) pin = platform::TPinnedFolder(pin, std::string_view(path).substr(at, end - at));
       at = end;
     }
-    if (!pin.IsOpen() || !SameFileOnAnyDevice(run_.Folders[index].Identity, pin.Identity())) {
+    if (!pin.IsOpen() || !SameFolderOnAnyDevice(run_.Folders[index], pin.Identity())) {
       return false;
     }
     folders_[index].DeviceNow = pin.Identity().Device;
@@ -122,11 +135,11 @@ std::optional<std::string> TUndoFolders::NameHolding(std::size_t ordinal) {
   const TRecordedRow& row = run_.Rows[ordinal];
   const TFolder& folder = Folder(row.Folder);
   if (!folder.Pin || row.Damaged) return std::nullopt;
-  const platform::TFileIdentity expected = Expected(row.Folder, row.File);
+  const platform::TExpectedFile expected = Expected(row.Folder, row);
   auto holds = [&](std::string_view name) {
     if (name.empty() || !IsValidNewName(name)) return false;
     const auto found = folder.Pin->Identify(name);
-    return found && found->Identity.IsSameFileAs(expected);
+    return found && platform::IsTheFile(expected, *found);
   };
   if (holds(run_.NewName(row))) return std::string(run_.NewName(row));
   if (holds(run_.Temporary(row))) return std::string(run_.Temporary(row));

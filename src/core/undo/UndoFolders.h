@@ -16,10 +16,12 @@
 
 namespace sequora {
 
-// Whether `found` is the file `recorded` says, its device aside (a file system mounted again
-// gets another device number): the same inode, and the same birth where both are known.
-bool SameFileOnAnyDevice(const platform::TFileIdentity& recorded,
-                         const platform::TFileIdentity& found);
+// Whether `found` is the folder `recorded` says, its device aside (a file system mounted again
+// gets another device number), by the folder's rule: the same inode, and the same birth where
+// both are known (InodeBirth); the same inode (InodeSizeTime: a birth time may change when an
+// overlay copies the folder up); the same birth where both are known (SizeTime, whose inode
+// numbers may be made up by name: such a folder is found by its path).
+bool SameFolderOnAnyDevice(const TRecordedFolder& recorded, const platform::TFileIdentity& found);
 
 class TUndoFolders {
  public:
@@ -39,8 +41,9 @@ class TUndoFolders {
   // The folder `index` of the record, found now (Pin empty when it cannot be).
   const TFolder& Folder(std::uint32_t index);
 
-  // The identity a row's file must have now, in folder `index`.
-  platform::TFileIdentity Expected(std::uint32_t index, const platform::TFileIdentity& file);
+  // What a row's name must hold now, in folder `index`: the file as the run saw it, with the
+  // device it has now, told apart by the folder's recorded rule.
+  platform::TExpectedFile Expected(std::uint32_t index, const TRecordedRow& row);
 
   // Where a row's file is now among the names the run (and earlier undos) gave it, if anywhere:
   // its new name, its temporary names, its old name (in that order).

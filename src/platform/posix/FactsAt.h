@@ -35,6 +35,25 @@ inline TFileIdentity IdentityOf(const struct statx& st) {
   return identity;
 }
 
+// A statx time as a stamp: microseconds since 1970.
+inline std::int64_t StampOf(const struct statx_timestamp& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000 + time.tv_nsec / 1000;
+}
+
+// What statx (asked for kIdentityMask, STATX_TYPE, STATX_SIZE and STATX_MTIME) gave of a name.
+inline TNameIdentity NameIdentityOf(const struct statx& st) {
+  TNameIdentity found;
+  found.Identity = IdentityOf(st);
+  found.IsFolder = S_ISDIR(st.stx_mode);
+  if (!found.IsFolder) {
+    found.Size = static_cast<std::int64_t>(st.stx_size);
+    found.Written = StampOf(st.stx_mtime);
+  }
+  found.Names = st.stx_nlink;
+  return found;
+}
+inline constexpr unsigned kNameMask = kIdentityMask | STATX_TYPE | STATX_SIZE | STATX_MTIME;
+
 // The facts of `name` (NUL-terminated, may be empty for the folder `dirfd` itself) relative to
 // `dirfd` (AT_FDCWD for the working folder). `hiddenText` decides the H letter: a path or name
 // whose last part starts with '.'.
@@ -47,7 +66,17 @@ std::int32_t CheckOpenAt(int dirfd, const char* name);
 // Whether anything (a dangling link too) has `name` relative to `dirfd`.
 bool NameExistsAt(int dirfd, const char* name);
 
-// RenameNoReplace of two names relative to `dirfd`.
-TSysError RenameNoReplaceAt(int dirfd, const char* from, const char* to);
+// RenameNoReplace of two names relative to `dirfd`; `ways` keeps what the folder's file system
+// was found to refuse, so that later renames there go the way that works at once.
+TSysError RenameNoReplaceAt(int dirfd, const char* from, const char* to,
+                            TRenameWays* ways = nullptr);
+
+// The last write a placeholder of ours is given (2000-01-01 00:00:00 UTC, which every file
+// system keeps exactly), so that one left by a run that was killed can be told from a file.
+inline constexpr std::int64_t kPlaceholderSeconds = 946684800;
+
+// Whether `name` holds a placeholder of ours: an empty file, or an empty folder, last written
+// at kPlaceholderSeconds.
+bool IsPlaceholderAt(int dirfd, const char* name);
 
 }  // namespace sequora::platform

@@ -70,13 +70,16 @@ bool MayReadRegular(int dirfd, const char* name, const struct statx& st,
 }  // namespace
 
 std::optional<TLocalTime> LocalTimeOfStamp(std::int64_t stamp) {
-  const std::time_t t = static_cast<std::time_t>(stamp);
+  const std::time_t t = static_cast<std::time_t>(UnixSecondsOfStamp(stamp));
   std::tm tm{};
   if (::localtime_r(&t, &tm) == nullptr) return std::nullopt;
   return TLocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-std::int64_t UnixSecondsOfStamp(std::int64_t stamp) { return stamp; }
+std::int64_t UnixSecondsOfStamp(std::int64_t stamp) {
+  // Microseconds, rounded down (before 1970 too).
+  return stamp / 1000000 - (stamp % 1000000 < 0 ? 1 : 0);
+}
 
 TEntryFacts EntryFactsAt(int dirfd, const char* name, std::string_view hiddenText,
                          const TFolderMount& mount) {
@@ -91,6 +94,11 @@ TEntryFacts EntryFactsAt(int dirfd, const char* name, std::string_view hiddenTex
   }
   facts.Identity = IdentityOf(own);
   facts.Names = own.stx_nlink;
+  if (S_ISLNK(own.stx_mode)) {
+    facts.IsLink = true;
+    facts.OwnSize = static_cast<std::int64_t>(own.stx_size);
+    facts.OwnStamp = StampOf(own.stx_mtime);
+  }
   // Follow links, as a file manager shows a link by its target. A dangling link still exists
   // as a name that can be renamed, so it is described by the link itself and marked unreadable.
   struct statx st = own;
@@ -108,7 +116,7 @@ TEntryFacts EntryFactsAt(int dirfd, const char* name, std::string_view hiddenTex
   facts.Attributes = attributes;
   if (isFolder) return facts;
 
-  facts.Stamp = st.stx_mtime.tv_sec;
+  facts.Stamp = StampOf(st.stx_mtime);
   facts.HasTime = true;
   if (dangling) {
     facts.ReadError = true;

@@ -4,17 +4,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <string>
 #include <string_view>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
-
+#include "platform/FileNames.h"
 #include "platform/posix/FactsAt.h"
 #include "platform/posix/IoResult.h"
 #include "platform/posix/LinkRename.h"
@@ -27,7 +27,7 @@
 namespace sequora::platform {
 namespace {
 
-TSysError ErrorOf(int code) { return TSysError{code, IoResultOfErrno(code), SystemMessage(code)}; }
+TSysError ErrorOf(int code) { return SysErrorOfErrno(code); }
 
 int RenameAt2NoReplace(int dirfd, const char* from, const char* to) {
 #ifdef SYS_renameat2
@@ -45,46 +45,65 @@ int RenameAt2NoReplace(int dirfd, const char* from, const char* to) {
   return result == 0 ? buffer : "";
 }
 
-bool DifferOnlyInCase(std::string_view a, std::string_view b) {
-  if (a == b) return false;
-  auto widen = [](std::string_view text) {
-    std::u16string wide(text.size(), u'\0');
-    int32_t length = 0;
-    UErrorCode error = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(wide.data()), static_cast<int32_t>(wide.size()),
-                         &length, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr,
-                         &error);
-    wide.resize(U_SUCCESS(error) ? static_cast<std::size_t>(length) : 0);
-    return wide;
-  };
-  const std::u16string wa = widen(a);
-  const std::u16string wb = widen(b);
-  UErrorCode status = U_ZERO_ERROR;
-  return u_strCaseCompare(reinterpret_cast<const UChar*>(wa.data()),
-                          static_cast<int32_t>(wa.size()),
-                          reinterpret_cast<const UChar*>(wb.data()),
-                          static_cast<int32_t>(wb.size()), U_FOLD_CASE_DEFAULT, &status) == 0 &&
-         U_SUCCESS(status);
+// Whether `name` is in the folder with exactly these bytes (a look-up may find it by another
+// case where the file system ignores case).
+bool ListsExactly(int dirfd, const char* name) {
+  const int fd = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  DIR* folder = ::fdopendir(fd);
+  if (!folder) {
+    ::close(fd);
+    return true;
+  }
+  bool found = false;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (std::strcmp(entry->d_name, name) == 0) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(folder);
+  return found;
 }
 
+// Whether `b` finds the very entry `a` is: the same inode, or (where inode numbers are made up
+// per name, as some FUSE file systems do) a file of the same kind, size and last write that
+// the folder does not list under `b` itself.
 bool SameFile(int dirfd, const char* a, const char* b) {
-  struct stat sa {};
-  struct stat sb {};
-  return ::fstatat(dirfd, a, &sa, AT_SYMLINK_NOFOLLOW) == 0 &&
-         ::fstatat(dirfd, b, &sb, AT_SYMLINK_NOFOLLOW) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  struct statx sa {};
+  struct statx sb {};
+  if (::statx(dirfd, a, AT_SYMLINK_NOFOLLOW, kNameMask, &sa) != 0 ||
+      ::statx(dirfd, b, AT_SYMLINK_NOFOLLOW, kNameMask, &sb) != 0) {
+    return false;
+  }
+  const TNameIdentity one = NameIdentityOf(sa);
+  const TNameIdentity other = NameIdentityOf(sb);
+  if (one.Identity.Device != other.Identity.Device) return false;
+  if (one.Identity.Index == other.Identity.Index) return true;
+  return one.IsFolder == other.IsFolder && one.Size == other.Size && one.Written == other.Written &&
+         !ListsExactly(dirfd, b);
+}
+
+// A name of ours for a file on its way, short enough for any file system whatever the names
+// around it.
+std::string PrivateName(std::string_view what) {
+  static unsigned serial = 0;
+  return ".sequora-" + std::string(what) + "-" + std::to_string(::getpid()) + "-" +
+         std::to_string(++serial) + ".tmp";
 }
 
 // On a case-insensitive file system (a FAT memory stick, a case-folding folder) the target of a
 // case-only rename ("photo.JPG" -> "photo.jpg") is the source itself, so the kernel refuses it
 // as existing. The name then goes through a temporary one; each step refuses to replace, and
-// the file gets its old name back if the last step fails.
-TSysError RenameThroughTemporaryName(int dirfd, const char* from, const char* to) {
-  const std::string temporary = std::string(to) + ".sequora-" + std::to_string(::getpid());
-  if (RenameAt2NoReplace(dirfd, from, temporary.c_str()) != 0) return ErrorOf(errno);
-  if (RenameAt2NoReplace(dirfd, temporary.c_str(), to) == 0) return {};
-  const TSysError error = ErrorOf(errno);
-  RenameAt2NoReplace(dirfd, temporary.c_str(), from);
+// the file gets its old name back if the last step fails (if it cannot, the error says where
+// it is).
+TSysError RenameThroughTemporaryName(int dirfd, const char* from, const char* to,
+                                     TRenameWays* ways) {
+  const std::string temporary = PrivateName("case");
+  if (TSysError error = RenameNoReplaceAt(dirfd, from, temporary.c_str(), ways)) return error;
+  TSysError error = RenameNoReplaceAt(dirfd, temporary.c_str(), to, ways);
+  if (!error) return {};
+  if (RenameNoReplaceAt(dirfd, temporary.c_str(), from, ways)) error.StrandedAt = temporary;
   return error;
 }
 
@@ -98,25 +117,132 @@ TSysError LinkRenameAt(int dirfd, const char* from, const char* to) {
   return {};
 }
 
+bool SameInode(const struct stat& a, const struct statx& b) {
+  return a.st_dev == makedev(b.stx_dev_major, b.stx_dev_minor) && a.st_ino == b.stx_ino;
+}
+
+// Where the file system can neither refuse to replace in the rename nor link (FAT and exFAT
+// through FUSE, and many other FUSE file systems): the new name is made first, exclusively, as
+// an empty placeholder of ours (a folder: an empty folder of ours), held open so that its inode
+// number stays its own, and the plain rename goes over it only while the name still holds it.
+// Someone who takes the name first makes the placeholder fail; someone who fills the folder
+// placeholder makes the rename fail. Only a file put in its place in the moment between the
+// last look and the rename could be replaced: nothing closer can be had there. A placeholder
+// the rename did not take is removed again.
+TSysError RenameOverPlaceholder(int dirfd, const char* from, const char* to, bool folder) {
+  const struct timespec marked[2] = {{kPlaceholderSeconds, 0}, {kPlaceholderSeconds, 0}};
+  int held = -1;
+  if (folder) {
+    if (::mkdirat(dirfd, to, 0700) != 0) return ErrorOf(errno);
+    held = ::openat(dirfd, to, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::utimensat(dirfd, to, marked, AT_SYMLINK_NOFOLLOW);
+  } else {
+    held = ::openat(dirfd, to, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (held < 0) return ErrorOf(errno);
+    ::futimens(held, marked);
+  }
+  struct stat ours {};
+  if (held < 0 || ::fstat(held, &ours) != 0) {
+    const int code = errno;
+    if (held >= 0) ::close(held);
+    return ErrorOf(code);
+  }
+  const auto stillOurs = [&] {
+    struct statx now {};
+    return ::statx(dirfd, to, AT_SYMLINK_NOFOLLOW, kNameMask, &now) == 0 && SameInode(ours, now) &&
+           (folder ? S_ISDIR(now.stx_mode) : S_ISREG(now.stx_mode) && now.stx_size == 0);
+  };
+  TSysError error;
+  if (!stillOurs()) {
+    error = ErrorOf(EEXIST);
+  } else if (::renameat(dirfd, from, dirfd, to) != 0) {
+    error = ErrorOf(errno);
+    if (stillOurs()) ::unlinkat(dirfd, to, folder ? AT_REMOVEDIR : 0);
+  }
+  ::close(held);
+  return error;
+}
+
+// Whether the rename's flag or the link was refused for what it is, not for the names given.
+bool Unsupported(int code) {
+  return code == EINVAL || code == ENOSYS || code == EOPNOTSUPP || code == ENOTSUP;
+}
+
 }  // namespace
 
 TSysError LinkRename(const std::string& from, const std::string& to) {
   return LinkRenameAt(AT_FDCWD, from.c_str(), to.c_str());
 }
 
-TSysError RenameNoReplaceAt(int dirfd, const char* from, const char* to) {
-  if (RenameAt2NoReplace(dirfd, from, to) == 0) return {};
-  const int code = errno;
-  if (code == EEXIST && DifferOnlyInCase(from, to) && SameFile(dirfd, from, to)) {
-    return RenameThroughTemporaryName(dirfd, from, to);
+TSysError RenameNoReplaceAt(int dirfd, const char* from, const char* to, TRenameWays* ways) {
+  TRenameWays learned;
+  TRenameWays& way = ways ? *ways : learned;
+  const auto caseOnly = [&](int code) {
+    return code == EEXIST && DifferOnlyInCase(from, to) && SameFile(dirfd, from, to);
+  };
+  if (way.NoReplaceFlag != TRenameWays::Refused) {
+    if (RenameAt2NoReplace(dirfd, from, to) == 0) {
+      way.NoReplaceFlag = TRenameWays::Works;
+      return {};
+    }
+    const int code = errno;
+    if (caseOnly(code)) return RenameThroughTemporaryName(dirfd, from, to, &way);
+    if (!Unsupported(code) || way.NoReplaceFlag == TRenameWays::Works) return ErrorOf(code);
+    way.NoReplaceFlag = TRenameWays::Refused;
   }
-  if (code != EINVAL && code != ENOSYS) return ErrorOf(code);
-  // The file system (or kernel) cannot rename without replacing. A plain rename would replace,
-  // so a file moves by link + unlink and a directory is refused with the original error.
+  // The file system (or kernel) cannot rename without replacing, and a plain rename would
+  // replace: a file moves by link and unlink where the file system links, else over a
+  // placeholder.
   struct stat st {};
   if (::fstatat(dirfd, from, &st, AT_SYMLINK_NOFOLLOW) != 0) return ErrorOf(errno);
-  if (S_ISDIR(st.st_mode)) return ErrorOf(code);
-  return LinkRenameAt(dirfd, from, to);
+  const bool folder = S_ISDIR(st.st_mode);
+  if (!folder && way.Links != TRenameWays::Refused) {
+    TSysError linked = LinkRenameAt(dirfd, from, to);
+    if (!linked) {
+      way.Links = TRenameWays::Works;
+      return {};
+    }
+    if (caseOnly(linked.Code)) return RenameThroughTemporaryName(dirfd, from, to, &way);
+    // FAT refuses a link as not permitted.
+    if (linked.Code != EPERM && !Unsupported(linked.Code) && linked.Code != EMLINK) return linked;
+    if (way.Links == TRenameWays::Works) return linked;
+    way.Links = TRenameWays::Refused;
+  }
+  TSysError placed = RenameOverPlaceholder(dirfd, from, to, folder);
+  if (placed && caseOnly(placed.Code)) return RenameThroughTemporaryName(dirfd, from, to, &way);
+  if (placed && folder && placed.Code == EPERM && !NameExistsAt(dirfd, to)) {
+    // fusefat renames no folder over another, not even over an empty one of ours: it refuses
+    // to replace a folder by itself, so the plain rename of a folder to a free name is as
+    // safe as it gets there.
+    if (::renameat(dirfd, from, dirfd, to) == 0) return {};
+    return ErrorOf(errno);
+  }
+  return placed;
+}
+
+bool IsPlaceholderAt(int dirfd, const char* name) {
+  struct statx st {};
+  if (::statx(dirfd, name, AT_SYMLINK_NOFOLLOW, kNameMask, &st) != 0) return false;
+  if (st.stx_mtime.tv_sec != kPlaceholderSeconds || st.stx_mtime.tv_nsec != 0) return false;
+  if (S_ISREG(st.stx_mode)) return st.stx_size == 0;
+  if (!S_ISDIR(st.stx_mode)) return false;
+  const int fd = ::openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* folder = ::fdopendir(fd);
+  if (!folder) {
+    ::close(fd);
+    return false;
+  }
+  bool empty = true;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string_view entryName(entry->d_name);
+    if (entryName != "." && entryName != "..") {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(folder);
+  return empty;
 }
 
 TSysError RenameNoReplace(const std::string& from, const std::string& to) {

@@ -32,3 +32,18 @@ std::int32_t IoResultOfErrno(int error) {
 }
 
 }  // namespace sequora::platform
+
+namespace sequora::platform {
+
+TSysError SysErrorOfErrno(int error) {
+  TSysError sys{error, IoResultOfErrno(error), SystemMessage(error)};
+  switch (error) {
+    case EXDEV: sys.Cause = TSysCause::LowerLayerFolder; break;
+    case EROFS: sys.Cause = TSysCause::ReadOnly; break;
+    case ENAMETOOLONG: sys.Cause = TSysCause::NameTooLong; break;
+    default: break;
+  }
+  return sys;
+}
+
+}  // namespace sequora::platform

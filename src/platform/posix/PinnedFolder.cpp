@@ -7,10 +7,12 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/posix/FactsAt.h"
+#include "platform/posix/FolderTraits.h"
 #include "platform/posix/IoResult.h"
 
 namespace sequora::platform {
@@ -59,9 +61,7 @@ std::int32_t AccessOfOpenError(int error) {
   return error == ENOENT || error == ENOTDIR ? kIoFileNotFound : kIoFileNotOpen;
 }
 
-TSysError ErrorOfOpen(int error) {
-  return TSysError{error, IoResultOfErrno(error), SystemMessage(error)};
-}
+TSysError ErrorOfOpen(int error) { return SysErrorOfErrno(error); }
 
 // A name that holds another file than the one asked for.
 TSysError Changed(int error) {
@@ -98,10 +98,16 @@ void TPinnedFolder::Describe() {
     return;
   }
   struct statx st {};
-  if (::statx(handle_.Get(), "", AT_EMPTY_PATH, kIdentityMask, &st) == 0)
-    identity_ = IdentityOf(st);
-  struct statvfs mount {};
-  readOnlyMount_ = ::fstatvfs(handle_.Get(), &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0;
+  const bool described =
+      ::statx(handle_.Get(), "", AT_EMPTY_PATH, kIdentityMask | STATX_MNT_ID, &st) == 0;
+  if (described) identity_ = IdentityOf(st);
+  struct statfs mount {};
+  if (::fstatfs(handle_.Get(), &mount) == 0) {
+    readOnlyMount_ = (mount.f_flags & ST_RDONLY) != 0;
+    traits_ = ReadFolderTraits(handle_.Get(), static_cast<std::uint64_t>(mount.f_type),
+                               described && (st.stx_mask & STATX_BTIME) != 0,
+                               described && (st.stx_mask & STATX_MNT_ID) ? st.stx_mnt_id : 0);
+  }
   user_ = ::geteuid();
 }
 
@@ -140,16 +146,10 @@ bool TPinnedFolder::NameExists(std::string_view name) const {
 std::optional<TNameIdentity> TPinnedFolder::Identify(std::string_view name) const {
   if (!handle_ || name.empty()) return std::nullopt;
   struct statx st {};
-  if (::statx(handle_.Get(), TCName(name).Get(), AT_SYMLINK_NOFOLLOW,
-              STATX_TYPE | STATX_SIZE | kIdentityMask, &st) != 0) {
+  if (::statx(handle_.Get(), TCName(name).Get(), AT_SYMLINK_NOFOLLOW, kNameMask, &st) != 0) {
     return std::nullopt;
   }
-  TNameIdentity found;
-  found.Identity = IdentityOf(st);
-  found.IsFolder = S_ISDIR(st.stx_mode);
-  found.Size = S_ISREG(st.stx_mode) ? static_cast<std::int64_t>(st.stx_size) : 0;
-  found.Names = st.stx_nlink;
-  return found;
+  return NameIdentityOf(st);
 }
 
 bool TPinnedFolder::ListNames(const std::function<bool(std::string_view)>& visit) const {
@@ -205,19 +205,54 @@ TSysError TPinnedFolder::RemoveExtraName(std::string_view name, const TFileIdent
 }
 
 TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view to,
-                                         const TFileIdentity& file) const {
+                                         const TExpectedFile& file) const {
   if (!handle_) return ErrorOfOpen(openError_);
   const TCName source(from);
   if (file.Known()) {
     // As close to the rename as the system lets a look come: no call renames a file by what it
-    // is rather than by its name.
+    // is rather than by its name. The inode and birth time alone need no more of the look.
+    const bool inodeAlone = file.Rule == TIdentityRule::InodeBirth;
     struct statx st {};
-    if (::statx(handle_.Get(), source.Get(), AT_SYMLINK_NOFOLLOW, kIdentityMask, &st) != 0) {
+    if (::statx(handle_.Get(), source.Get(), AT_SYMLINK_NOFOLLOW,
+                inodeAlone ? kIdentityMask : kNameMask, &st) != 0) {
       return ErrorOfOpen(errno);
     }
-    if (!IdentityOf(st).IsSameFileAs(file)) return Changed(ENOENT);
+    if (inodeAlone ? !IdentityOf(st).IsSameFileAs(file.Identity)
+                   : !IsTheFile(file, NameIdentityOf(st))) {
+      return Changed(ENOENT);
+    }
   }
-  return RenameNoReplaceAt(handle_.Get(), source.Get(), TCName(to).Get());
+  return RenameNoReplaceAt(handle_.Get(), source.Get(), TCName(to).Get(), &ways_);
+}
+
+TSysError TPinnedFolder::RemovePlaceholder(std::string_view name) const {
+  if (!handle_) return ErrorOfOpen(openError_);
+  const TCName cname(name);
+  if (!IsPlaceholderAt(handle_.Get(), cname.Get())) return Changed(ENOENT);
+  struct statx st {};
+  if (::statx(handle_.Get(), cname.Get(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0) {
+    return ErrorOfOpen(errno);
+  }
+  if (S_ISDIR(st.stx_mode)) {
+    // The system removes only an empty folder: one filled meanwhile stays.
+    if (::unlinkat(handle_.Get(), cname.Get(), AT_REMOVEDIR) != 0) return ErrorOfOpen(errno);
+    return {};
+  }
+  // Moved to a private name first (never replacing), checked there and only then removed, so
+  // that a file someone put under the name meanwhile is never the one removed.
+  static unsigned serial = 0;
+  const std::string aside =
+      ".sequora-remove-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp";
+  if (const TSysError moved =
+          RenameNoReplaceAt(handle_.Get(), cname.Get(), aside.c_str(), &ways_)) {
+    return moved;
+  }
+  if (!IsPlaceholderAt(handle_.Get(), aside.c_str())) {
+    const TSysError back = RenameNoReplaceAt(handle_.Get(), aside.c_str(), cname.Get(), &ways_);
+    return back ? back : Changed(ENOENT);
+  }
+  if (::unlinkat(handle_.Get(), aside.c_str(), 0) != 0) return ErrorOfOpen(errno);
+  return {};
 }
 
 }  // namespace sequora::platform

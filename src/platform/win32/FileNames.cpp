@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include <windows.h>
+
+#include "base/Utf16.h"
+
 namespace sequora::platform {
 namespace {
 
@@ -55,6 +59,21 @@ bool SameFileName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return Comparable(x) == Comparable(y);
          });
+}
+
+std::string FoldedFileName(std::string_view name) {
+  // As the volume's own table folds names: upper case, by the invariant rules.
+  std::wstring wide = Widen(name);
+  if (!wide.empty()) {
+    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(),
+                  static_cast<int>(wide.size()), wide.data(), static_cast<int>(wide.size()),
+                  nullptr, nullptr, 0);
+  }
+  return Narrow(wide);
+}
+
+bool DifferOnlyInCase(std::string_view a, std::string_view b) {
+  return a != b && FoldedFileName(a) == FoldedFileName(b);
 }
 
 std::size_t FileNameHash(std::string_view name) {

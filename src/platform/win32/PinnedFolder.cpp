@@ -31,10 +31,21 @@ constexpr ACCESS_MASK kFolderAccess =
 
 DWORD ErrorOfStatus(NTSTATUS status) { return RtlNtStatusToDosError(status); }
 
+// The test seam of SimulateFatFileIds: on, every folder is taken for a FAT volume's and a file's
+// ID changes with the length of the name it is reached by, as FAT's IDs (the place of the
+// file's entry in its folder) do when a rename needs more entries for a longer name.
+bool simulateFat = false;
+std::uint64_t SeamId(std::uint64_t id, std::size_t nameUnits) {
+  return simulateFat ? id ^ (static_cast<std::uint64_t>(nameUnits) << 40) : id;
+}
+
 TSysError ErrorOf(DWORD code) {
   // Windows numbers its errors as the I/O result codes are numbered.
-  return TSysError{static_cast<int>(code), static_cast<std::int32_t>(code),
-                   SystemMessage(static_cast<int>(code))};
+  TSysError error{static_cast<int>(code), static_cast<std::int32_t>(code),
+                  SystemMessage(static_cast<int>(code))};
+  if (code == ERROR_WRITE_PROTECT) error.Cause = TSysCause::ReadOnly;
+  if (code == ERROR_FILENAME_EXCED_RANGE) error.Cause = TSysCause::NameTooLong;
+  return error;
 }
 
 // A name that holds another file than the one asked for.
@@ -112,6 +123,54 @@ std::wstring NameOnDisk(HANDLE file) {
   return cut == std::wstring::npos ? full : full.substr(cut + 1);
 }
 
+// What a rule that looks at more than the file ID needs of an open file: its length, last
+// write, creation (as its birth) and whether it is a folder.
+bool ReadNameFacts(HANDLE file, TNameIdentity& found) {
+  FILE_NETWORK_OPEN_INFORMATION info{};
+  IO_STATUS_BLOCK io{};
+  if (!NT_SUCCESS(
+          NtQueryInformationFile(file, &io, &info, sizeof info, FileNetworkOpenInformation))) {
+    return false;
+  }
+  found.IsFolder = (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  found.Size = found.IsFolder ? 0 : info.EndOfFile.QuadPart;
+  found.Written = found.IsFolder ? 0 : info.LastWriteTime.QuadPart;
+  found.Identity.Birth = static_cast<std::uint64_t>(info.CreationTime.QuadPart);
+  return true;
+}
+
+// The traits of a volume by its file system's name: FAT and exFAT give a file a new ID when a
+// rename moves its entry (a longer name needs more entries), NTFS and ReFS keep it. Every
+// folder ignores case unless it is marked case-sensitive.
+TFolderTraits TraitsOf(HANDLE folder) {
+  TFolderTraits traits;
+  wchar_t name[MAX_PATH + 1] = {};
+  DWORD serial = 0, longest = 0, flags = 0;
+  std::wstring fileSystem;
+  if (GetVolumeInformationByHandleW(folder, nullptr, 0, &serial, &longest, &flags, name,
+                                    MAX_PATH + 1)) {
+    fileSystem = name;
+  }
+  if (simulateFat) fileSystem = L"FAT32";
+  if (fileSystem == L"FAT" || fileSystem == L"FAT32" || fileSystem == L"exFAT" ||
+      fileSystem == L"vfat") {
+    traits.Rule = TIdentityRule::SizeTime;
+    traits.FatNames = true;
+  } else if (fileSystem != L"NTFS" && fileSystem != L"ReFS" && !fileSystem.empty()) {
+    traits.Rule = TIdentityRule::InodeSizeTime;
+  }
+  // FILE_CASE_SENSITIVE_INFORMATION (class 71): a folder marked case-sensitive.
+  struct {
+    ULONG Flags;
+  } caseInfo{};
+  IO_STATUS_BLOCK io{};
+  constexpr auto kCaseSensitiveInformation = static_cast<FILE_INFORMATION_CLASS>(71);
+  traits.IgnoresCase = !(NT_SUCCESS(NtQueryInformationFile(folder, &io, &caseInfo, sizeof caseInfo,
+                                                           kCaseSensitiveInformation)) &&
+                         (caseInfo.Flags & 1) != 0);
+  return traits;
+}
+
 TFileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber,
           (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
@@ -176,7 +235,10 @@ void TPinnedFolder::Describe() {
     return;
   }
   identity_ = IdentityOf(info);
+  traits_ = TraitsOf(handle_.Get());
 }
+
+void SimulateFatFileIds(bool on) { simulateFat = on; }
 
 bool TPinnedFolder::StillAtItsPath() const {
   if (!handle_) return false;
@@ -232,13 +294,24 @@ TEntryFacts TPinnedFolder::ReadFacts(std::string_view name) const {
   }
   if (NT_SUCCESS(NtQueryInformationFile(subject, &io, &internal, sizeof internal,
                                         FileInternalInformation))) {
-    facts.Identity = {identity_.Device, static_cast<std::uint64_t>(internal.IndexNumber.QuadPart)};
+    facts.Identity = {
+        identity_.Device,
+        SeamId(static_cast<std::uint64_t>(internal.IndexNumber.QuadPart), wide.size())};
+    // Where the file ID does not survive a rename, the creation time helps tell a file.
+    if (traits_.Rule != TIdentityRule::InodeBirth) {
+      facts.Identity.Birth = static_cast<std::uint64_t>(info.CreationTime.QuadPart);
+    }
   }
   facts.Attributes = static_cast<std::int32_t>(info.FileAttributes);
   if (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) return facts;
   facts.Stamp = info.LastWriteTime.QuadPart;
   facts.HasTime = true;
   std::int64_t size = info.EndOfFile.QuadPart;
+  if (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    facts.IsLink = true;
+    facts.OwnSize = size;
+    facts.OwnStamp = facts.Stamp;
+  }
   if (readable && (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     // A link: readable and sized as what it leads to.
     TKernelHandle reading;
@@ -343,10 +416,19 @@ std::optional<TNameIdentity> TPinnedFolder::Identify(std::string_view name) cons
     return std::nullopt;
   }
   TNameIdentity found;
-  found.Identity = {identity_.Device, static_cast<std::uint64_t>(internal.IndexNumber.QuadPart)};
+  const std::wstring wide = Widen(name);
+  found.Identity = {identity_.Device,
+                    SeamId(static_cast<std::uint64_t>(internal.IndexNumber.QuadPart), wide.size())};
   found.IsFolder = standard.Directory != FALSE;
   found.Size = found.IsFolder ? 0 : standard.EndOfFile.QuadPart;
   found.Names = standard.NumberOfLinks;
+  // The last write and creation for whichever rule a record gives (a birth time recorded as 0,
+  // as NTFS's are, is not compared).
+  TNameIdentity facts;
+  if (ReadNameFacts(look.Get(), facts)) {
+    found.Written = facts.Written;
+    found.Identity.Birth = facts.Identity.Birth;
+  }
   return found;
 }
 
@@ -375,8 +457,13 @@ TSysError TPinnedFolder::RemoveExtraName(std::string_view name, const TFileIdent
   return {};
 }
 
+TSysError TPinnedFolder::RemovePlaceholder(std::string_view) const {
+  // Windows renames without replacing on every volume: it never makes a placeholder.
+  return Changed();
+}
+
 TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view to,
-                                         const TFileIdentity& expected) const {
+                                         const TExpectedFile& expected) const {
   if (!handle_) return ErrorOf(static_cast<DWORD>(openError_));
   if (!StillAtItsPath()) {
     TSysError error = ErrorOf(ERROR_PATH_NOT_FOUND);
@@ -389,7 +476,15 @@ TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view
   NTSTATUS status =
       OpenAt(handle_.Get(), source, DELETE | FILE_READ_ATTRIBUTES, kShareAll, kLookOptions, file);
   if (!NT_SUCCESS(status)) return ErrorOf(ErrorOfStatus(status));
-  if (expected.Known() && IdOf(file.Get()) != expected.Index) return Changed();
+  if (expected.Known()) {
+    if (expected.Rule == TIdentityRule::InodeBirth) {
+      if (SeamId(IdOf(file.Get()), source.size()) != expected.Identity.Index) return Changed();
+    } else {
+      TNameIdentity found;
+      found.Identity = {expected.Identity.Device, SeamId(IdOf(file.Get()), source.size())};
+      if (!ReadNameFacts(file.Get(), found) || !IsTheFile(expected, found)) return Changed();
+    }
+  }
   status = RenameAt(file.Get(), handle_.Get(), target);
   if (!NT_SUCCESS(status)) return ErrorOf(ErrorOfStatus(status));
   if (!DifferOnlyInCase(source, target)) return {};
