@@ -11,6 +11,7 @@
 #include "base/UniqueHandle.h"
 #include "platform/FileFacts.h"
 #include "platform/FileOps.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace sequora::platform {
 
@@ -61,6 +62,9 @@ struct TNameIdentity {
 std::optional<TLocalTime> LocalTimeOfStamp(std::int64_t stamp);
 // The moment of a stamp as seconds since 1970 (UTC), rounded down.
 std::int64_t UnixSecondsOfStamp(std::int64_t stamp);
+// The local time of a moment given as seconds since 1970 (UTC); none when the system cannot
+// express it.
+std::optional<TLocalTime> LocalTimeOfUnixSeconds(std::int64_t seconds);
 
 // The handle of a pinned folder: a descriptor opened with O_PATH on POSIX, a directory handle
 // on Windows. Closed by the backend.
@@ -133,6 +137,9 @@ class TPinnedFolder {
   // through that handle; on POSIX the name is looked at right before it is renamed.
   TSysError RenameNoReplace(std::string_view from, std::string_view to,
                             const TFileIdentity& file = {}) const;
+  // Opens `name` inside the folder to read its bytes, when it is a regular file (through a
+  // link); a file that is not open when it cannot be, or is anything else.
+  TReadOnlyFile OpenToRead(std::string_view name) const;
 
  private:
   // Reads the identity and mount of the folder just opened (or keeps why it could not be).

@@ -78,6 +78,10 @@ std::optional<TLocalTime> LocalTimeOfStamp(std::int64_t stamp) {
 
 std::int64_t UnixSecondsOfStamp(std::int64_t stamp) { return stamp; }
 
+std::optional<TLocalTime> LocalTimeOfUnixSeconds(std::int64_t seconds) {
+  return LocalTimeOfStamp(seconds);
+}
+
 TEntryFacts EntryFactsAt(int dirfd, const char* name, std::string_view hiddenText,
                          const TFolderMount& mount) {
   TEntryFacts facts;
