@@ -117,7 +117,7 @@ TEST(CliSortRenumber, NaturalOrderKeepsThePhotosInSequence) {
 TEST(CliSortUsage, UnknownKeyNamesTheKeys) {
   const TChildResult result = RunCli({"--sort", "date", "x"});
   EXPECT_EQ(result.ExitCode, 2);
-  EXPECT_NE(result.Err.find("--sort takes name, natural, given, time or size, not 'date'"),
+  EXPECT_NE(result.Err.find("--sort takes name, natural, given, time, size or taken, not 'date'"),
             std::string::npos)
       << result.Err;
 }
