@@ -26,7 +26,8 @@ struct TReadFileTraits {
 class TReadOnlyFile {
  public:
   TReadOnlyFile() = default;
-  explicit TReadOnlyFile(TReadFileTraits::Type handle) : handle_(handle) {}
+  // `size`: the file's length when it was opened; no read is made past it.
+  TReadOnlyFile(TReadFileTraits::Type handle, std::uint64_t size) : handle_(handle), size_(size) {}
 
   bool IsOpen() const { return static_cast<bool>(handle_); }
   // Copies up to `size` bytes from `offset` into `out`; how many it copied (fewer at the end of
@@ -35,6 +36,7 @@ class TReadOnlyFile {
 
  private:
   TUniqueHandle<TReadFileTraits> handle_;
+  std::uint64_t size_ = 0;
 };
 
 }  // namespace sequora::platform

@@ -14,7 +14,11 @@ namespace sequora::platform {
 
 void TReadFileTraits::Close(int fd) { ::close(fd); }
 
+// A read that would start at the end would only say so: none is made (most photos are read in
+// one call).
 std::size_t TReadOnlyFile::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) const {
+  if (offset >= size_) return 0;
+  if (size > size_ - offset) size = static_cast<std::size_t>(size_ - offset);
   std::size_t done = 0;
   while (done < size) {
     const std::uint64_t at = offset + done;
@@ -42,7 +46,7 @@ TReadOnlyFile TPinnedFolder::OpenToRead(std::string_view name) const {
       opened.st_dev != looked.st_dev || opened.st_ino != looked.st_ino) {
     return {};
   }
-  return TReadOnlyFile(fd.Release());
+  return TReadOnlyFile(fd.Release(), static_cast<std::uint64_t>(opened.st_size));
 }
 
 }  // namespace sequora::platform

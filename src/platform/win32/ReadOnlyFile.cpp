@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/Utf16.h"
+#include "base/WinHandles.h"
 #include "platform/PinnedFolder.h"
 
 namespace sequora::platform {
@@ -19,7 +20,11 @@ TReadFileTraits::Type TReadFileTraits::Adopt(Type handle) {
 
 void TReadFileTraits::Close(Type handle) { CloseHandle(handle); }
 
+// A read that would start at the end would only say so: none is made (most photos are read in
+// one call).
 std::size_t TReadOnlyFile::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) const {
+  if (offset >= size_) return 0;
+  if (size > size_ - offset) size = static_cast<std::size_t>(size_ - offset);
   std::size_t done = 0;
   while (done < size) {
     const std::uint64_t at = offset + done;
@@ -56,9 +61,11 @@ TReadOnlyFile TPinnedFolder::OpenToRead(std::string_view name) const {
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT);
   if (!NT_SUCCESS(status)) return {};
-  TReadOnlyFile file(handle);
-  if (GetFileType(handle) != FILE_TYPE_DISK) return {};
-  return file;
+  TKernelHandle opened(handle);
+  LARGE_INTEGER size{};
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) || size.QuadPart < 0)
+    return {};
+  return TReadOnlyFile(opened.Release(), static_cast<std::uint64_t>(size.QuadPart));
 }
 
 }  // namespace sequora::platform
