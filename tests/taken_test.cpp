@@ -216,7 +216,7 @@ TEST_P(TakenTimeFar, ReadsNoMoreThanItsBound) {
   const std::optional<TTakenTime> taken = ReadTakenTime(file);
   EXPECT_EQ(taken ? FormatTakenTime(*taken) : "none", GetParam().Taken);
   EXPECT_LE(file.Reads(), GetParam().MostReads);
-  EXPECT_LE(file.BytesRead(), kTakenWindows * kTakenWindow);
+  EXPECT_LE(file.BytesRead(), kTakenMostBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, TakenTimeFar, ::testing::ValuesIn(kFarCases),

@@ -18,10 +18,12 @@ const std::uint8_t* TBoundedBytes::At(std::uint64_t offset, std::size_t size) {
   if (offset >= at_ && offset - at_ <= filled_ && size <= filled_ - (offset - at_))
     return window_.data() + (offset - at_);
   if (windows_ == kTakenWindows) return nullptr;
+  const std::size_t want =
+      windows_ == 0 && size <= kTakenFirstWindow ? kTakenFirstWindow : window_.size();
   ++windows_;
   at_ = offset;
-  filled_ = source_.ReadAt(offset, window_.data(), window_.size());
-  if (filled_ > window_.size()) filled_ = 0;
+  filled_ = source_.ReadAt(offset, window_.data(), want);
+  if (filled_ > want) filled_ = 0;
   return size <= filled_ ? window_.data() : nullptr;
 }
 

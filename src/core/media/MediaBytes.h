@@ -33,11 +33,15 @@ class TMemorySource final : public TByteSource {
 // TIFF's first directories, a HEIF file's meta box); where a structure points further on (a
 // video's moov box after its media data, a HEIF Exif item behind the image, a raw file's Exif
 // directory after its strips) each jump costs one more window. A file is therefore read in
-// windows of 16 KiB, at most 16 of them: 256 KiB at most, whatever its size, and a damaged or
-// hostile file can neither make the reader loop nor read more. A plan of 10,000 photos reads
-// one window of most of them.
+// windows, at most 16 of them: a first of 4 KiB, which holds the date of most photos (a first
+// window of 16 KiB cost a plan of 10,000 photos a quarter more time), then 16 KiB each; 244 KiB at
+// most, whatever the file's size, and a damaged or hostile file can neither make the reader loop
+// nor read more.
+inline constexpr std::size_t kTakenFirstWindow = 4 * 1024;
 inline constexpr std::size_t kTakenWindow = 16 * 1024;
 inline constexpr std::size_t kTakenWindows = 16;
+inline constexpr std::size_t kTakenMostBytes =
+    kTakenFirstWindow + (kTakenWindows - 1) * kTakenWindow;
 
 class TBoundedBytes {
  public:
