@@ -126,10 +126,9 @@ std::string SortSentence(const TFileList& list) {
       break;
     case TSortKey::Taken:
       sentence += reverse ? "by date taken, newest first" : "by date taken, oldest first";
-      sentence += " (files without one after, by time)";
       break;
   }
-  if (list.PerFolder()) sentence += ", each folder from the start";
+  if (list.PerFolder()) sentence += "; each folder from the start";
   sentence += " (--sort ";
   sentence += SortWord(list.Sort());
   if (reverse) sentence += " --reverse";
