@@ -463,13 +463,14 @@ TFileList::TSortItem TFileList::SortItemOf(std::size_t row) const {
   const auto index = static_cast<std::uint32_t>(row);
   if (sort_ == TSortKey::Given) return {reverse_ ? ~std::uint64_t{index} : 0, 0, index};
   if (sort_ == TSortKey::Time || sort_ == TSortKey::Size || sort_ == TSortKey::Taken) {
-    // The class in the top two bits, then the value's bits with the sign flipped (they compare
-    // as the values do), less their lowest two: rows whose prefixes tie are settled by Before.
-    constexpr std::uint64_t kValueBits = ~std::uint64_t{0} >> 2;
+    // The value's bits with the sign flipped compare as the values do (turned round, all of
+    // them flipped); the class goes in the prefix's top two bits, the value's top 62 bits after
+    // it and its lowest two in More, so that the pair compares as class and value do.
     const TSortValue value = SortValue(row);
-    std::uint64_t bits = (static_cast<std::uint64_t>(value.Value) ^ (std::uint64_t{1} << 63)) >> 2;
-    if (reverse_) bits = ~bits & kValueBits;
-    return {std::uint64_t{value.Class} << 62 | bits, 0, index};
+    std::uint64_t bits = static_cast<std::uint64_t>(value.Value) ^ (std::uint64_t{1} << 63);
+    if (reverse_) bits = ~bits;
+    return {std::uint64_t{value.Class} << 62 | bits >> 2, static_cast<std::uint32_t>(bits & 3),
+            index};
   }
   return Turned(ItemOfKey(KeyOf(rows_[row]), row));
 }
