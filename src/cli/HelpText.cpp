@@ -27,7 +27,7 @@ std::string UsageText() {
          "                      width of the last number (default 0) [Zero pad]\n"
          "  --of TEXT           the text between number and count (default \" of \")\n"
          "                      [Of Text]\n"
-         "  --sep TEXT          the text before the base name (default \" - \")\n"
+         "  --sep TEXT          the text between number and base name (default \" - \")\n"
          "                      [Seperator Text]\n"
          "  --base TEXT         the base name (default \"Unknown\"; \"\" keeps each old name,\n"
          "                      blanks alone give the number only) [Base name]\n"
