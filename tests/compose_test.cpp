@@ -141,6 +141,82 @@ TEST(ComposeNewName, OnlyBlankCharacterIsTreated) {
   EXPECT_EQ(ComposeNewName(options, 1, 0, "x y.t t"), "1\ta_b.t_t");
 }
 
+TEST(ComposeNewName, NumberAtTheEndStandsBeforeTheExtension) {
+  const char* oldNames[] = {"Beach Photo.JPG", "cat.txt", "notes"};
+  const ThreeRowCase cases[] = {
+      {Options("1", "0", "3", " of ", " ", "Holiday", true, kKeep),
+       {"Holiday 001.jpg", "Holiday 002.txt", "Holiday 003"}},
+      {Options("1", "3", "0", " of ", " - ", "", true, kUnderscore),
+       {"Beach_Photo_-_1_of_3.jpg", "cat_-_2_of_3.txt", "notes_-_3_of_3"}},
+      {Options("9", "0", "0", "", "-", "   ", false, kKeep), {"09.JPG", "10.txt", "11"}},
+  };
+  for (ThreeRowCase c : cases) {
+    c.options.NumberAt = TNumberPlace::End;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(ComposeNewName(c.options, 3, i, oldNames[i]), c.expected[i]);
+  }
+}
+
+// Whatever the options, a name composed with them and composed again with --renumber stays as
+// it is: numbering a numbered set again stacks no numbers. (Without a separator, a number and
+// the digits of the name it is put on run together; see the next test.)
+TEST(ComposeRenumber, ComposedNamesComposeToThemselves) {
+  const TNamingOptions optionSets[] = {
+      Options("1", "0", "0", " of ", " - ", "", true, kUnderscore),
+      Options("1", "12", "0", " of ", " - ", "", true, kUnderscore),
+      Options("7", "0", "4", " of ", "-", "", false, kKeep),
+      Options("1", "3", "2", "~", "_", "", true, kKeep),
+      Options("0", "3", "0", " of ", " = ", "", true, kRemove),
+  };
+  const char* oldNames[] = {"a b.JPG", "2019 trip.jpg", "12", ".profile", "x-1"};
+  for (TNamingOptions options : optionSets) {
+    for (const TNumberPlace at : {TNumberPlace::Front, TNumberPlace::End}) {
+      options.NumberAt = at;
+      for (int i = 0; i < 5; ++i) {
+        options.Renumber = false;
+        const std::string once = ComposeNewName(options, 5, i, oldNames[i]);
+        options.Renumber = true;
+        EXPECT_EQ(ComposeNewName(options, 5, i, once), once)
+            << oldNames[i] << " -> " << once << (at == TNumberPlace::End ? " (at the end)" : "");
+      }
+    }
+  }
+}
+
+TEST(ComposeRenumber, OnlyWhatACompositionPutThereComesOff) {
+  constexpr auto kFront = TNumberPlace::Front;
+  constexpr auto kEnd = TNumberPlace::End;
+  struct Case {
+    TNumberPlace at;
+    const char* sep;
+    const char* ofText;
+    TSpacesState spaces;
+    const char* body;
+    const char* without;
+  } cases[] = {
+      {kFront, " - ", " of ", kUnderscore, "12_of_40_-_beach", "beach"},
+      {kFront, " - ", " of ", kUnderscore, "12_-_beach", "beach"},
+      // The blanks as a composition with these options would not have left them.
+      {kFront, " - ", " of ", kUnderscore, "12 - beach", "12 - beach"},
+      {kFront, " - ", " of ", kKeep, "12 of - beach", "12 of - beach"},
+      {kFront, " - ", " of ", kKeep, "beach 7 - x", "beach 7 - x"},
+      {kFront, " - ", "", kKeep, "7 - ", ""},
+      // Without a separator every leading digit is the number's.
+      {kFront, "", "", kKeep, "0042beach", "beach"},
+      {kFront, "", "", kKeep, "12019 trip", " trip"},
+      {kEnd, " ", " of ", kKeep, "Holiday 3 of 12", "Holiday"},
+      {kEnd, " ", " of ", kKeep, "Holiday 003", "Holiday"},
+      {kEnd, " ", " of ", kKeep, "Holiday", "Holiday"},
+      {kEnd, " ", "", kKeep, "2019", "2019"},  // no separator before the number
+      {kEnd, "_", "", kKeep, "_5", ""},
+  };
+  for (const Case& c : cases) {
+    TNamingOptions options = Options("1", "0", "0", c.ofText, c.sep, "", true, c.spaces);
+    options.NumberAt = c.at;
+    EXPECT_EQ(TComposer(options, 1).WithoutNumber(c.body), c.without) << c.body;
+  }
+}
+
 #ifndef _WIN32
 TEST(ComposeNewName, BackslashAndColonArePartOfAPosixName) {
   const auto options = Options("1", "0", "0", "", "-", "", false, kKeep);

@@ -20,22 +20,24 @@ struct TOptionSpec {
 };
 
 constexpr TOptionSpec kOptions[] = {
-    {"--start", TKind::Value},    {"--count", TKind::Value},
-    {"--pad", TKind::Value},      {"--of", TKind::Value},
-    {"--sep", TKind::Value},      {"--base", TKind::Value},
-    {"--spaces", TKind::Value},   {"--files-from", TKind::Value},
-    {"--lower-ext", TKind::Flag}, {"--keep-ext", TKind::Flag},
-    {"--json", TKind::Flag},      {"--null", TKind::Flag},
-    {"--apply", TKind::Flag},     {"--help", TKind::Flag},
-    {"--version", TKind::Flag},   {"--settings", TKind::Flag},
-    {"--order", TKind::Value},    {"--no-journal", TKind::Flag},
-    {"--undo", TKind::Flag},      {"--history", TKind::Flag},
-    {"--sort", TKind::Value},     {"--all-or-nothing", TKind::Flag},
-    {"--check", TKind::Flag},
+    {"--start", TKind::Value},     {"--count", TKind::Value},
+    {"--pad", TKind::Value},       {"--of", TKind::Value},
+    {"--sep", TKind::Value},       {"--base", TKind::Value},
+    {"--spaces", TKind::Value},    {"--files-from", TKind::Value},
+    {"--lower-ext", TKind::Flag},  {"--keep-ext", TKind::Flag},
+    {"--json", TKind::Flag},       {"--null", TKind::Flag},
+    {"--apply", TKind::Flag},      {"--help", TKind::Flag},
+    {"--version", TKind::Flag},    {"--settings", TKind::Flag},
+    {"--order", TKind::Value},     {"--no-journal", TKind::Flag},
+    {"--undo", TKind::Flag},       {"--history", TKind::Flag},
+    {"--sort", TKind::Value},      {"--all-or-nothing", TKind::Flag},
+    {"--check", TKind::Flag},      {"--reverse", TKind::Flag},
+    {"--per-folder", TKind::Flag}, {"--renumber", TKind::Flag},
+    {"--number-at", TKind::Value},
 };
 
 constexpr TSortKey kSortKeys[] = {TSortKey::Name, TSortKey::Natural, TSortKey::Given,
-                                  TSortKey::Time, TSortKey::Size};
+                                  TSortKey::Time, TSortKey::Size,    TSortKey::Taken};
 
 // The widest zero padding the composer makes; a wider one gives no longer names.
 constexpr std::int64_t kMaxPad = 255;
@@ -129,8 +131,19 @@ void ApplyOption(TCliOptions& o, std::string_view name, const std::string& value
     const auto* key = std::find_if(std::begin(kSortKeys), std::end(kSortKeys),
                                    [&](TSortKey k) { return value == SortWord(k); });
     if (key == std::end(kSortKeys))
-      throw TUsageError("--sort takes name, natural, given, time or size, not '" + value + "'");
+      throw TUsageError("--sort takes name, natural, given, time, size or taken, not '" + value +
+                        "'");
     o.Sort = *key;
+  } else if (name == "--reverse") {
+    o.Reverse = true;
+  } else if (name == "--per-folder") {
+    o.PerFolder = true;
+  } else if (name == "--renumber") {
+    o.Naming.Renumber = true;
+  } else if (name == "--number-at") {
+    if (value == "front") o.Naming.NumberAt = TNumberPlace::Front;
+    else if (value == "end") o.Naming.NumberAt = TNumberPlace::End;
+    else throw TUsageError("--number-at takes front or end, not '" + value + "'");
   } else if (name == "--order") {
     if (value == "safe") o.SafeOrder = true;
     else if (value == "list") o.SafeOrder = false;
@@ -151,9 +164,10 @@ const char* SortWord(TSortKey key) {
     case TSortKey::Natural: return "natural";
     case TSortKey::Given: return "given";
     case TSortKey::Time: return "time";
-    case TSortKey::Size: break;
+    case TSortKey::Size: return "size";
+    case TSortKey::Taken: break;
   }
-  return "size";
+  return "taken";
 }
 
 std::string NearestOption(std::string_view unknown) {

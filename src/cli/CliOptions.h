@@ -18,6 +18,8 @@ struct TCliOptions {
   std::vector<std::string> FilesFrom;    // --files-from arguments, in order ("-" = standard input)
   bool NullSeparated = false;            // --null
   TSortKey Sort = TSortKey::Name;        // --sort
+  bool Reverse = false;                  // --reverse: the key's order turned round
+  bool PerFolder = false;                // --per-folder: each folder numbered on its own
   bool Json = false;
   bool Apply = false;
   bool AllOrNothing =
@@ -39,7 +41,7 @@ struct TCliOptions {
 // option and what it accepts (and, for an unknown option close to a known one, that one).
 TCliOptions ParseCliArgs(const std::vector<std::string>& args, const TNamingOptions& naming = {});
 
-// The word --sort takes for a key ("name", "natural", "given", "time", "size").
+// The word --sort takes for a key ("name", "natural", "given", "time", "size", "taken").
 const char* SortWord(TSortKey key);
 
 // The known option nearest to `unknown` (a typing slip or a shortened name), or empty.

@@ -2,18 +2,24 @@
 // object on standard output.
 #include "cli/JsonReport.h"
 
+#include "cli/CliOptions.h"
 #include "core/list/Status.h"
+#include "core/media/TakenClock.h"
 
 namespace sequora {
 
-void TPlanJson::Open(std::string_view sort) {
-  json_.BeginObject().Member("sort", sort).Key("rows").BeginArray();
+void TPlanJson::Open(const TFileList& list) {
+  json_.BeginObject().Member("sort", SortWord(list.Sort()));
+  json_.Key("reverse").Bool(list.Reverse());
+  json_.Key("per_folder").Bool(list.PerFolder());
+  json_.Key("rows").BeginArray();
 }
 
 void TPlanJson::Rows(const TFileList& list, const TPlanNames* names, const TPlanProblems& problems,
                      const TRunOutcomes* outcomes) {
   TTimeTexts times;
   const bool forRun = outcomes != nullptr;
+  const bool byTaken = list.Sort() == TSortKey::Taken;
   for (std::size_t i = 0; i < list.Count(); ++i) {
     const std::string_view newName = forRun ? outcomes->NewName(i) : (*names)[i];
     const bool shows = list.ShowsSizeAndTime(i);
@@ -29,8 +35,14 @@ void TPlanJson::Rows(const TFileList& list, const TPlanNames* names, const TPlan
       json_.Null();
     }
     json_.Key("time").StringOrNull(shows ? times.Iso(list, i) : std::string_view());
+    if (byTaken) {
+      // null: the file tells no date taken, and sorts by its time after those that do.
+      const std::optional<TTakenTime> taken = list.Taken(i);
+      json_.Key("taken").StringOrNull(taken ? FormatTakenTime(*taken) : std::string());
+    }
     json_.Member("attributes", AttributeLetters(list.Attributes(i)));
     json_.Key("problem").StringOrNull(problems.Text(i, newName));
+    json_.Key("unchanged").Bool(newName == list.OldName(i));
     if (forRun) {
       json_.Member("result", ResultWord(outcomes->Result(i))).Key("error");
       if (outcomes->Result(i) == TRenameResult::Failed) {

@@ -15,14 +15,16 @@
 
 namespace sequora {
 
-// The plan's object {"sort":KEY,"rows":[...]}, with "run" after a recorded run. Its opening is
-// written apart from the rows, so that a run can find its output unwritable before it renames
-// anything.
+// The plan's object {"sort":KEY,"reverse":B,"per_folder":B,"rows":[...]}, with "run" after a
+// recorded run. Each row says whether its name stays as it is ("unchanged"), and in a list
+// sorted by date taken when it was taken ("taken", after "time"; null when the file does not
+// tell). Its opening is written apart from the rows, so that a run can find its output
+// unwritable before it renames anything.
 class TPlanJson {
  public:
   explicit TPlanJson(TOutputStream& out) : out_(out), json_(out.Buffer()) {}
-  // Opens the object; `sort` names the order of the rows (--sort).
-  void Open(std::string_view sort);
+  // Opens the object, naming the order of the list's rows (--sort, --reverse, --per-folder).
+  void Open(const TFileList& list);
   // The rows; `outcomes` is null for the plan alone, whose names come from `names`; after a run
   // the names are the run's. Each row's problem as `problems` tells it.
   void Rows(const TFileList& list, const TPlanNames* names, const TPlanProblems& problems,

@@ -50,12 +50,13 @@ void ReadEntries(const TCliOptions& options, bool showProgress, TFileList& list)
 }
 
 // The numbers the names will carry must fit their field: the last row's number, and the
-// "of N" part's N, are Start at + rows - 1 and Start at + Count - 1.
+// "of N" part's N, are Start at + rows - 1 and Start at + Count - 1 (rows numbered together:
+// with --per-folder, the largest folder's).
 void CheckNumbersFit(const TCliOptions& options, const TFileList& list) {
   constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
   if (!options.StartGiven && !options.CountText) return;
   const std::int64_t first = FieldToInt(list.Options.StartAt);
-  const std::int64_t rows = static_cast<std::int64_t>(list.Count());
+  const std::int64_t rows = static_cast<std::int64_t>(list.NumberedRows());
   const std::int64_t of = FieldToInt(list.Options.Count);
   const std::int64_t last = first + std::max(rows, of) - 1;
   if (last > kMost) {
@@ -125,11 +126,20 @@ int RunApply(const TCliOptions& options, const TFileList& list, TPlanNames& name
 }  // namespace
 
 int RunPlan(const TCliOptions& options) {
+  // Checked here, where the naming values are final (--settings may bring the base name).
+  if (options.Naming.Renumber && !options.Naming.BaseName.empty()) {
+    throw TUsageError(
+        "--renumber takes the old numbers off the old names, which only --base \"\" keeps in "
+        "the new names");
+  }
   const bool forPeople = !options.Json && StandardOutputIsTerminal();
   const bool showProgress = !options.Json && StandardErrorIsTerminal();
   TFileList list;
   list.Options = options.Naming;
   list.SetSort(options.Sort);
+  list.SetReverse(options.Reverse);
+  // The "of N" of each folder is its own row count unless --count says otherwise.
+  list.SetPerFolder(options.PerFolder, !options.CountText);
   ReadEntries(options, showProgress, list);
   list.ReleaseSortKeys();  // every row is in and in order
   if (options.CountText) list.Options.Count = *options.CountText;
@@ -146,7 +156,7 @@ int RunPlan(const TCliOptions& options) {
   TPlanJson json(out);
   if (!options.Apply || problemCount > 0) {
     if (options.Json) {
-      json.Open(SortWord(options.Sort));
+      json.Open(list);
       json.Rows(list, &names, problems, nullptr);
       json.Close({});
     } else if (forPeople) {
@@ -169,7 +179,7 @@ int RunPlan(const TCliOptions& options) {
   // cannot be written (a full disk, a closed pipe) then stops everything before any rename; once
   // renaming has begun the run goes to its end, since a half-done run is worse than a lost report.
   if (options.Json) {
-    json.Open(SortWord(options.Sort));
+    json.Open(list);
   } else if (forPeople) {
     WritePlanForPeople(out, list, names, problems);
   } else {

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 
+#include "cli/CliOptions.h"
 #include "cli/TableText.h"
 #include "cli/TerminalTable.h"
 #include "core/json/JsonWriter.h"
 #include "core/list/Status.h"
+#include "core/media/TakenClock.h"
 
 namespace sequora {
 namespace {
@@ -29,7 +31,11 @@ std::string FolderList(const TRunSummary& run) {
 
 void WritePlanTable(TOutputStream& out, const TFileList& list, const TPlanNames& names,
                     const TPlanProblems& problems) {
-  out << "index\told\tnew\tfolder\tsize\ttime\tattributes\tproblem\n";
+  // Columns that later options brought come last, so that a script that reads the first ones
+  // by their places reads them still.
+  const bool byTaken = list.Sort() == TSortKey::Taken;
+  out << "index\told\tnew\tfolder\tsize\ttime\tattributes\tproblem\tunchanged"
+      << (byTaken ? "\ttaken\n" : "\n");
   std::string& buffer = out.Buffer();
   TTimeTexts times;
   // Rows listed together mostly share their folder and their attributes: each cell is made once
@@ -66,6 +72,11 @@ void WritePlanTable(TOutputStream& out, const TFileList& list, const TPlanNames&
     buffer += attributeLetters;
     buffer += '\t';
     AppendTableCell(buffer, problems.Text(i, newName));
+    buffer += newName == list.OldName(i) ? "\tyes" : "\tno";
+    if (byTaken) {
+      buffer += '\t';
+      if (const std::optional<TTakenTime> taken = list.Taken(i)) buffer += FormatTakenTime(*taken);
+    }
     buffer += '\n';
     out.MaybeFlush();
   }
@@ -81,27 +92,58 @@ using TColumn = TTerminalTable::TColumn;
 using TAlign = TTerminalTable::TAlign;
 
 // The columns of a table of names: "#", the name before, the arrow, the name after, the folder
-// when the rows come from more than one, and the last column's heading.
+// when the rows come from more than one, the date taken when the rows are sorted by it, and the
+// last column's heading.
 std::vector<TColumn> NameColumns(std::string before, std::string after, bool folders,
-                                 std::string last) {
+                                 std::string last, bool taken = false) {
   std::vector<TColumn> columns{{"#", TAlign::Right, false, 1},
                                {std::move(before), TAlign::Left, false, 8},
                                {std::move(after), TAlign::Left, true, 8}};
   if (folders) columns.push_back({"Folder", TAlign::Left, false, 8});
+  if (taken) columns.push_back({"Taken", TAlign::Left, false, 10});
   columns.push_back({std::move(last), TAlign::Left, false, 10});
   return columns;
 }
 
-// The line over a plan that says in which order its rows are numbered.
-const char* SortSentence(TSortKey key) {
-  switch (key) {
-    case TSortKey::Name: return "Numbered by name (--sort name)";
-    case TSortKey::Natural: return "Numbered by name, numbers by value (--sort natural)";
-    case TSortKey::Given: return "Numbered in the order given (--sort given)";
-    case TSortKey::Time: return "Numbered by time, oldest first (--sort time)";
-    case TSortKey::Size: break;
+// The line over a plan that says in which order its rows are numbered, and the options that
+// chose it.
+std::string SortSentence(const TFileList& list) {
+  const bool reverse = list.Reverse();
+  std::string sentence = "Numbered ";
+  switch (list.Sort()) {
+    case TSortKey::Name: sentence += reverse ? "by name, in reverse" : "by name"; break;
+    case TSortKey::Natural:
+      sentence += reverse ? "by name, numbers by value, in reverse" : "by name, numbers by value";
+      break;
+    case TSortKey::Given:
+      sentence += reverse ? "in the reverse of the order given" : "in the order given";
+      break;
+    case TSortKey::Time:
+      sentence += reverse ? "by time, newest first" : "by time, oldest first";
+      break;
+    case TSortKey::Size:
+      sentence += reverse ? "by size, largest first" : "by size, smallest first";
+      break;
+    case TSortKey::Taken:
+      sentence += reverse ? "by date taken, newest first" : "by date taken, oldest first";
+      break;
   }
-  return "Numbered by size, smallest first (--sort size)";
+  if (list.PerFolder()) sentence += "; each folder from the start";
+  sentence += " (--sort ";
+  sentence += SortWord(list.Sort());
+  if (reverse) sentence += " --reverse";
+  if (list.PerFolder()) sentence += " --per-folder";
+  return sentence + ")";
+}
+
+// The Taken cell: the date and time to the second (the tab-separated table and JSON give all
+// of it), or "none" for a file that tells no date.
+std::string TakenCell(const TFileList& list, std::size_t index) {
+  const std::optional<TTakenTime> taken = list.Taken(index);
+  if (!taken) return "none";
+  std::string text = FormatTakenTime(*taken).substr(0, 19);
+  text[10] = ' ';
+  return text;
 }
 
 // The folders' texts shown in a Folder column, by the list's folder index.
@@ -116,12 +158,20 @@ std::vector<std::string_view> FolderCells(const TFileList& list) {
 void WritePlanForPeople(TOutputStream& out, const TFileList& list, const TPlanNames& names,
                         const TPlanProblems& problems) {
   const bool folders = list.FolderCount() > 1;
+  const bool byTaken = list.Sort() == TSortKey::Taken;
   const std::vector<std::string_view> folderCells = FolderCells(list);
   const TTerminalStyle style = TerminalStyle();
-  TTerminalTable table(NameColumns("Old name", "New name", folders, "Problem"), style);
+  TTerminalTable table(NameColumns("Old name", "New name", folders, "Problem", byTaken), style);
+  std::string taken;
   const auto cells = [&](std::size_t i, const std::string& number, const std::string& problem) {
-    std::vector<std::string_view> row{number, list.OldName(i), names[i]};
+    // A name that stays as it is says so, rather than showing itself twice.
+    const std::string_view newName = names[i] == list.OldName(i) ? "(unchanged)" : names[i];
+    std::vector<std::string_view> row{number, list.OldName(i), newName};
     if (folders) row.push_back(folderCells[list.FolderIndex(i)]);
+    if (byTaken) {
+      taken = TakenCell(list, i);
+      row.push_back(taken);
+    }
     row.push_back(problem);
     return row;
   };
@@ -129,7 +179,7 @@ void WritePlanForPeople(TOutputStream& out, const TFileList& list, const TPlanNa
     table.Measure(cells(i, std::to_string(list.Count() - 1), problems.Text(i, names[i])));
   table.Fit();
   std::string& buffer = out.Buffer();
-  buffer += FitMiddle(SortSentence(list.Sort()), style.Width > 1 ? style.Width - 1 : 1,
+  buffer += FitMiddle(SortSentence(list), style.Width > 1 ? style.Width - 1 : 1,
                       style.Unicode ? "\xE2\x80\xA6" : "...");
   buffer += '\n';
   table.AppendHeading(buffer);

@@ -11,6 +11,7 @@
 #include "base/UniqueHandle.h"
 #include "platform/FileFacts.h"
 #include "platform/FileOps.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace sequora::platform {
 
@@ -133,6 +134,9 @@ struct TFolderTraits {
 std::optional<TLocalTime> LocalTimeOfStamp(std::int64_t stamp);
 // The moment of a stamp as seconds since 1970 (UTC), rounded down.
 std::int64_t UnixSecondsOfStamp(std::int64_t stamp);
+// The local time of a moment given as seconds since 1970 (UTC); none when the system cannot
+// express it.
+std::optional<TLocalTime> LocalTimeOfUnixSeconds(std::int64_t seconds);
 
 // How a folder's file system renames without replacing, learned at its first rename there (on
 // POSIX: by the rename itself, by link and unlink, or over a placeholder of ours).
@@ -222,6 +226,9 @@ class TPinnedFolder {
   // run that was killed before its rename (TSysError FileChanged when it holds anything else),
   // and if so removes it.
   TSysError RemovePlaceholder(std::string_view name) const;
+  // Opens `name` inside the folder to read its bytes, when it is a regular file (through a
+  // link); a file that is not open when it cannot be, or is anything else.
+  TReadOnlyFile OpenToRead(std::string_view name) const;
 
  private:
   // Reads the identity and mount of the folder just opened (or keeps why it could not be).

@@ -69,20 +69,26 @@ std::vector<TJson> JsonRows(const std::string& out, bool withOutcome) {
     ADD_FAILURE() << "not one JSON value: " << out;
     return {};
   }
-  // The order of the rows comes first; a run that was recorded says which run it was, after
-  // the rows.
+  // The order of the rows comes first (its key, whether it is turned round, whether each folder
+  // is numbered on its own); a run that was recorded says which run it was, after the rows.
+  const std::vector<std::string> order{"sort", "reverse", "per_folder", "rows"};
+  std::vector<std::string> recordedKeys = order;
+  recordedKeys.push_back("run");
   const std::vector<std::string> topKeys = document->Keys();
-  const bool recorded = topKeys == std::vector<std::string>{"sort", "rows", "run"};
-  if (document->Kind != TJson::TKind::Object ||
-      (topKeys != std::vector<std::string>{"sort", "rows"} && !recorded) ||
+  const bool recorded = topKeys == recordedKeys;
+  if (document->Kind != TJson::TKind::Object || (topKeys != order && !recorded) ||
       (*document)["sort"].Kind != TJson::TKind::String ||
+      (*document)["reverse"].Kind != TJson::TKind::Bool ||
+      (*document)["per_folder"].Kind != TJson::TKind::Bool ||
       (*document)["rows"].Kind != TJson::TKind::Array ||
       (recorded && (*document)["run"].Kind != TJson::TKind::String)) {
-    ADD_FAILURE() << "not {\"sort\":KEY,\"rows\":[...]}: " << out;
+    ADD_FAILURE() << "not {\"sort\":KEY,\"reverse\":B,\"per_folder\":B,\"rows\":[...]}: " << out;
     return {};
   }
-  std::vector<std::string> keys{"index", "old",  "new",        "folder",
-                                "size",  "time", "attributes", "problem"};
+  // A plan sorted by date taken says when each row was taken, after its time.
+  std::vector<std::string> keys{"index", "old", "new", "folder", "size", "time"};
+  if ((*document)["sort"].Text == "taken") keys.push_back("taken");
+  for (const char* key : {"attributes", "problem", "unchanged"}) keys.push_back(key);
   if (withOutcome) {
     keys.push_back("result");
     keys.push_back("error");

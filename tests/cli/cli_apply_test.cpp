@@ -130,7 +130,7 @@ TEST(CliApplyTable, PlanThenOutcomesThenCounts) {
   // Standard output holds the tables only; the counts go to standard error.
   const std::vector<std::string> lines = Lines(result.Out);
   ASSERT_EQ(lines.size(), 7u) << result.Out;
-  EXPECT_EQ(lines[0], "index\told\tnew\tfolder\tsize\ttime\tattributes\tproblem");
+  EXPECT_EQ(lines[0], "index\told\tnew\tfolder\tsize\ttime\tattributes\tproblem\tunchanged");
   EXPECT_EQ(Fields(lines[1])[2], "2.txt");
   EXPECT_EQ(Fields(lines[2])[2], "3.txt");
   EXPECT_EQ(lines[3], "");

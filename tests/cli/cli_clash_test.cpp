@@ -92,7 +92,7 @@ TEST_P(CliClash, TableAndJsonNameTheProblem) {
   const std::vector<std::string> lines = Lines(table.Out);
   ASSERT_EQ(lines.size(), c.Problems.size() + 1) << table.Out;
   for (std::size_t i = 0; i < c.Problems.size(); ++i)
-    EXPECT_EQ(Fields(lines[i + 1]).back(), c.Problems[i]) << "row " << i;
+    EXPECT_EQ(Fields(lines[i + 1])[7], c.Problems[i]) << "row " << i;
 
   const TChildResult json = Run({"--json"});
   ASSERT_EQ(json.ExitCode, 0) << json.Err;

@@ -93,17 +93,18 @@ TEST(CliTable, HeaderThenOneTabSeparatedLinePerRow) {
   ASSERT_EQ(result.ExitCode, 0) << result.Err;
   const std::vector<std::string> lines = Lines(result.Out);
   ASSERT_EQ(lines.size(), 3u) << result.Out;
-  EXPECT_EQ(lines[0], "index\told\tnew\tfolder\tsize\ttime\tattributes\tproblem");
+  EXPECT_EQ(lines[0], "index\told\tnew\tfolder\tsize\ttime\tattributes\tproblem\tunchanged");
   const std::vector<std::string> first = Fields(lines[1]);
   const std::vector<std::string> second = Fields(lines[2]);
-  ASSERT_EQ(first.size(), 8u);
-  ASSERT_EQ(second.size(), 8u);
+  ASSERT_EQ(first.size(), 9u);
+  ASSERT_EQ(second.size(), 9u);
   EXPECT_EQ((std::vector<std::string>{first[0], first[1], first[2], first[3], first[4]}),
             (std::vector<std::string>{"0", "a.txt", "1/2_-_Unknown.txt", dir.FolderText(), "1"}));
   EXPECT_EQ((std::vector<std::string>{second[0], second[1], second[2], second[4]}),
             (std::vector<std::string>{"1", "b.txt", "2/2_-_Unknown.txt", "2"}));
   EXPECT_FALSE(first[5].empty());
   EXPECT_EQ(first[7], "Invalid filename");
+  EXPECT_EQ(first[8], "no");
 }
 
 // ---- output that cannot be written -----------------------------------------------------------
@@ -182,7 +183,8 @@ TEST(CliReportRefused, EveryFileIsRenamedAndTheExitIsOne) {
     run.Args = args;
     run.Output = TChildOutput::ToFile;
     run.OutputFile = dir / "plan.out";
-    std::uint64_t before = std::string("{\"sort\":\"name\",\"rows\":[").size();
+    std::uint64_t before =
+        std::string("{\"sort\":\"name\",\"reverse\":false,\"per_folder\":false,\"rows\":[").size();
     if (!json) {
       ASSERT_EQ(RunCliWith(run).ExitCode, 0);
       before = ReadAll(FsPath(run.OutputFile)).size();
@@ -229,7 +231,7 @@ TEST_P(CliTableCells, SteeringCharactersAreEscaped) {
   const std::vector<std::string> lines = Lines(table.Out);
   ASSERT_EQ(lines.size(), 2u) << table.Out;
   const std::vector<std::string> fields = Fields(lines[1]);
-  ASSERT_EQ(fields.size(), 8u) << lines[1];
+  ASSERT_EQ(fields.size(), 9u) << lines[1];
   EXPECT_EQ(fields[1], c.Cell);
   EXPECT_EQ(fields[2], "1 - " + c.Cell);
   EXPECT_TRUE(IsValidUtf8(table.Out));
@@ -312,7 +314,7 @@ TEST_P(CliOddNames, GetARowAndValidJson) {
   ASSERT_EQ(table.ExitCode, 0) << table.Err;
   const std::vector<std::string> lines = Lines(table.Out);
   ASSERT_EQ(lines.size(), 2u) << table.Out;
-  EXPECT_EQ(Fields(lines[1]).size(), 8u) << lines[1];
+  EXPECT_EQ(Fields(lines[1]).size(), 9u) << lines[1];
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,8 +1,11 @@
 // cli_sort_test: --sort chooses the order the rows are numbered and renamed in: by name (the
-// window's), natural (numbers by value), as given, by time or by size; ties go by name, and
-// equal names in two folders keep the order they were given in.
+// window's), natural (numbers by value), as given, by time, by size or by date taken (files
+// that tell none by time); ties go by name, and equal names in two folders keep the order they
+// were given in. --reverse turns each key round, ties still by name and rows without the key's
+// value still last.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <ostream>
@@ -69,7 +72,10 @@ TEST_P(CliSort, RowsAreNumberedInTheChosenOrder) {
     EXPECT_EQ(rows[i]["new"].Text, std::to_string(i + 1) + "_-_" + name);
   }
   EXPECT_EQ(order, c.Expected) << result.Out;
-  EXPECT_EQ((*ReadJsonDocument(result.Out))["sort"].Text, c.Sort);
+  const TJson document = *ReadJsonDocument(result.Out);
+  EXPECT_EQ(document["sort"].Text, c.Sort);
+  EXPECT_EQ(document["reverse"].Flag,
+            std::find(c.Args.begin(), c.Args.end(), "--reverse") != c.Args.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,7 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TSortCase{"Size",
                                 {"--sort", "size"},
                                 {"A/2.jpg", "A/10.jpg", "B/2.jpg", "A/1.jpg", "A/b.jpg", "A/0dir"},
-                                "size"}),
+                                "size"},
+                      // None of these files tells when it was taken: by time, as files
+                      // without that date go.
+                      TSortCase{"Taken",
+                                {"--sort", "taken"},
+                                {"A/1.jpg", "A/b.jpg", "B/2.jpg", "A/2.jpg", "A/10.jpg", "A/0dir"},
+                                "taken"}),
     TByLabel());
 
 // The README's recipe: renumbering 1.jpg ... 12.jpg in place with --sort natural keeps every
@@ -114,10 +126,45 @@ TEST(CliSortRenumber, NaturalOrderKeepsThePhotosInSequence) {
               "photo " + std::to_string(i));
 }
 
+// Each key turned round. Ties still go by name, ascending (1.jpg before b.jpg at size 5), equal
+// names still keep the order given (B/2.jpg before A/2.jpg), and the folder, which has no time
+// and no size, is still last.
+INSTANTIATE_TEST_SUITE_P(
+    Reversed, CliSort,
+    ::testing::Values(TSortCase{"Name",
+                                {"--sort", "name", "--reverse"},
+                                {"A/b.jpg", "B/2.jpg", "A/2.jpg", "A/10.jpg", "A/1.jpg", "A/0dir"},
+                                "name"},
+                      TSortCase{"DefaultKey",
+                                {"--reverse"},
+                                {"A/b.jpg", "B/2.jpg", "A/2.jpg", "A/10.jpg", "A/1.jpg", "A/0dir"},
+                                "name"},
+                      TSortCase{"Natural",
+                                {"--reverse", "--sort=natural"},
+                                {"A/b.jpg", "A/10.jpg", "B/2.jpg", "A/2.jpg", "A/1.jpg", "A/0dir"},
+                                "natural"},
+                      TSortCase{"Given",
+                                {"--sort", "given", "--reverse"},
+                                {"A/1.jpg", "A/2.jpg", "A/10.jpg", "A/b.jpg", "B/2.jpg", "A/0dir"},
+                                "given"},
+                      TSortCase{"Time",
+                                {"--sort", "time", "--reverse"},
+                                {"A/10.jpg", "B/2.jpg", "A/2.jpg", "A/b.jpg", "A/1.jpg", "A/0dir"},
+                                "time"},
+                      TSortCase{"Size",
+                                {"--sort", "size", "--reverse"},
+                                {"A/1.jpg", "A/b.jpg", "A/10.jpg", "B/2.jpg", "A/2.jpg", "A/0dir"},
+                                "size"},
+                      TSortCase{"Taken",
+                                {"--sort", "taken", "--reverse"},
+                                {"A/10.jpg", "B/2.jpg", "A/2.jpg", "A/b.jpg", "A/1.jpg", "A/0dir"},
+                                "taken"}),
+    TByLabel());
+
 TEST(CliSortUsage, UnknownKeyNamesTheKeys) {
   const TChildResult result = RunCli({"--sort", "date", "x"});
   EXPECT_EQ(result.ExitCode, 2);
-  EXPECT_NE(result.Err.find("--sort takes name, natural, given, time or size, not 'date'"),
+  EXPECT_NE(result.Err.find("--sort takes name, natural, given, time, size or taken, not 'date'"),
             std::string::npos)
       << result.Err;
 }

@@ -4,16 +4,18 @@ _sequora_cli() {
   cur="${COMP_WORDS[COMP_CWORD]}"
   prev="${COMP_WORDS[COMP_CWORD-1]}"
   case "$prev" in
-    --sort) COMPREPLY=($(compgen -W "name natural given time size" -- "$cur")); return ;;
+    --sort) COMPREPLY=($(compgen -W "name natural given time size taken" -- "$cur")); return ;;
+    --number-at) COMPREPLY=($(compgen -W "front end" -- "$cur")); return ;;
     --order) COMPREPLY=($(compgen -W "list safe" -- "$cur")); return ;;
     --spaces) COMPREPLY=($(compgen -W "keep remove underscore" -- "$cur")); return ;;
     --files-from) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     --start|--count|--pad|--of|--sep|--base|--undo) return ;;
   esac
   if [[ "$cur" == -* ]]; then
-    COMPREPLY=($(compgen -W "--start --count --pad --of --sep --base --lower-ext --keep-ext
-      --spaces --settings --sort --order --files-from --null --json --apply --all-or-nothing
-      --check --no-journal --undo --history -h --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "--start --count --pad --of --sep --base --number-at --renumber
+      --lower-ext --keep-ext --spaces --settings --sort --reverse --per-folder --order
+      --files-from --null --json --apply --all-or-nothing --check --no-journal --undo --history
+      -h --help --version" -- "$cur"))
     return
   fi
   COMPREPLY=($(compgen -f -- "$cur"))

@@ -26,7 +26,7 @@ BELOW = {
     "app": {"settings", "wincomponents", "ui", "core", "platform", "components", "base"},
 }
 # The parts of src/core, lowest first.
-CORE_PARTS = ["json", "names", "list", "records", "run", "undo"]
+CORE_PARTS = ["json", "names", "media", "list", "records", "run", "undo"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

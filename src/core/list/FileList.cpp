@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/media/TakenTime.h"
 #include "core/names/Compose.h"
 #include "core/list/RunOutcomes.h"
 #include "platform/Collation.h"
@@ -16,7 +17,7 @@ namespace sequora {
 
 namespace {
 
-enum TRowFlags : std::uint8_t {
+enum TRowFlags : std::uint16_t {
   kFolderIcon = 1,   // the folder icon: a folder, or a path whose attributes cannot be read
   kSizeAndTime = 2,  // a readable file: the Size and Time columns show
   kHasTime = 4,
@@ -25,9 +26,37 @@ enum TRowFlags : std::uint8_t {
   kOtherDevice = 32,  // on another device than its folder (a mount point): see otherDevices_
   kFactsWait = 64,    // added with TFacts::InOrder: EndBatch reads its facts
   kLink = 128,        // a link, shown by what it leads to: its own facts are in linkFacts_
+  kHasTaken = 256,    // taken_ holds when its photo or video was taken
 };
 
 constexpr std::uint32_t kNoKey = std::numeric_limits<std::uint32_t>::max();
+
+// A file's bytes as the date-taken reader reads them.
+class TFileBytes final : public TByteSource {
+ public:
+  explicit TFileBytes(const platform::TReadOnlyFile& file) : file_(file) {}
+  std::size_t ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) override {
+    return file_.ReadAt(offset, out, size);
+  }
+
+ private:
+  const platform::TReadOnlyFile& file_;
+};
+
+// A video's time is kept in UTC; it is told in the local time, as photos tell theirs, so that
+// the two sort together.
+void MakeLocal(TTakenTime& taken) {
+  constexpr std::int64_t kMicrosPerSecond = 1000000;
+  const std::int64_t seconds =
+      taken.ClockMicros / kMicrosPerSecond - (taken.ClockMicros % kMicrosPerSecond < 0 ? 1 : 0);
+  const auto local = platform::LocalTimeOfUnixSeconds(seconds);
+  if (!local) return;
+  const std::int64_t localMicros = ClockMicrosOf(*local);
+  taken.ClockMicros = localMicros + (taken.ClockMicros - seconds * kMicrosPerSecond);
+  taken.OffsetMinutes = static_cast<std::int16_t>((localMicros / kMicrosPerSecond - seconds) / 60);
+  taken.HasOffset = true;
+  taken.Utc = false;
+}
 
 std::uint32_t Checked32(std::size_t value) {
   if (value > std::numeric_limits<std::uint32_t>::max() - 1)
@@ -45,7 +74,7 @@ struct TFileList::TRow {
   std::uint32_t KeyAt = kNoKey;
   std::uint32_t Folder = 0;
   std::int32_t Attributes = -1;
-  std::uint8_t Flags = 0;
+  std::uint16_t Flags = 0;
   std::uint16_t Links = 0;  // the names (hard links) the file has, up to 65535; 0 when unknown
   std::int64_t Size = 0;
   std::int64_t Stamp = 0;
@@ -99,7 +128,7 @@ std::optional<TLocalTime> TFileList::Time(std::size_t index) const {
 std::int32_t TFileList::Attributes(std::size_t index) const { return rows_[index].Attributes; }
 
 std::int32_t TFileList::AccessAtAdd(std::size_t index) const {
-  const std::uint8_t flags = rows_[index].Flags;
+  const std::uint16_t flags = rows_[index].Flags;
   return (flags & kNotFound) ? kIoFileNotFound : (flags & kNotOpen) ? kIoFileNotOpen : kIoOk;
 }
 
@@ -141,6 +170,11 @@ bool TFileList::HasProblem(std::size_t index) const {
 const TRowError& TFileList::Problem(std::size_t index) const {
   static const TRowError kNone;
   return problems_.empty() ? kNone : problems_[index];
+}
+
+std::optional<TTakenTime> TFileList::Taken(std::size_t index) const {
+  if (!(rows_[index].Flags & kHasTaken)) return std::nullopt;
+  return taken_[index];
 }
 
 void TFileList::Prefetch(std::size_t index, std::size_t ahead) const {
@@ -188,6 +222,7 @@ void TFileList::AddToBatch(std::string_view path, TFacts facts) {
     ++waitingFacts_;
   } else {
     SetFacts(row, folders_[folder].ReadFacts(parts.Name));
+    if (sort_ == TSortKey::Taken) ReadTaken(rows_.size() - 1);
   }
 }
 
@@ -243,9 +278,61 @@ void TFileList::ReadWaitingFacts(const TFactsProgress& progress) {
     if (!(row.Flags & kFactsWait)) continue;
     const std::string_view name = std::string_view(names_).substr(row.NameAt, row.NameSize);
     SetFacts(row, folders_[row.Folder].ReadFacts(name));
+    if (sort_ == TSortKey::Taken) ReadTaken(i);
     --waitingFacts_;
     if ((++done & 1023) == 0 && progress) progress(done, total);
   }
+}
+
+// Only a file that could be read when its facts were is opened again for its date.
+void TFileList::ReadTaken(std::size_t index) {
+  if (taken_.size() < rows_.size()) taken_.resize(rows_.size());
+  TRow& row = rows_[index];
+  row.Flags &= static_cast<std::uint16_t>(~kHasTaken);
+  if ((row.Flags & kFolderIcon) || !(row.Flags & kSizeAndTime)) return;
+  const std::string_view name = std::string_view(names_).substr(row.NameAt, row.NameSize);
+  const platform::TReadOnlyFile file = folders_[row.Folder].OpenToRead(name);
+  if (!file.IsOpen()) return;
+  TFileBytes bytes(file);
+  std::optional<TTakenTime> taken = ReadTakenTime(bytes);
+  if (!taken) return;
+  if (taken->Utc) MakeLocal(*taken);
+  taken_[index] = *taken;
+  row.Flags |= kHasTaken;
+}
+
+// The folders' places: each identity's first folder stands for every path to it, and those
+// are ordered by the locale's word sort of their paths, equal keys by their bytes.
+void TFileList::RankFolders() {
+  const std::size_t count = folders_.size();
+  std::vector<std::uint32_t> standsFor(count);
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byIndex;
+  std::vector<std::uint32_t> firsts;
+  for (std::uint32_t f = 0; f < count; ++f) {
+    standsFor[f] = f;
+    const TPinnedFolder& folder = folders_[f];
+    if (folder.IsOpen()) {
+      for (const std::uint32_t other : byIndex[folder.Identity().Index]) {
+        if (folders_[other].Identity() == folder.Identity()) {
+          standsFor[f] = other;
+          break;
+        }
+      }
+      if (standsFor[f] == f) byIndex[folder.Identity().Index].push_back(f);
+    }
+    if (standsFor[f] == f) firsts.push_back(f);
+  }
+  platform::TCollationKeys collation;
+  std::vector<std::string> keys(count);
+  for (const std::uint32_t f : firsts) collation.Append(folders_[f].Text(), keys[f]);
+  std::stable_sort(firsts.begin(), firsts.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (keys[a] != keys[b]) return keys[a] < keys[b];
+    return folders_[a].Text() < folders_[b].Text();
+  });
+  std::vector<std::uint32_t> rankOfFirst(count);
+  for (std::uint32_t r = 0; r < firsts.size(); ++r) rankOfFirst[firsts[r]] = r;
+  folderRank_.resize(count);
+  for (std::uint32_t f = 0; f < count; ++f) folderRank_[f] = rankOfFirst[standsFor[f]];
 }
 
 const char* TFileList::KeyOf(const TRow& row) const { return keys_.data() + row.KeyAt; }
@@ -313,28 +400,54 @@ void TFileList::MakeKeys(std::size_t from, std::size_t to) {
   }
 }
 
-std::pair<bool, std::int64_t> TFileList::SortValue(const TRow& row) const {
-  if (sort_ == TSortKey::Time)
-    return (row.Flags & kHasTime) ? std::pair(false, row.Stamp) : std::pair(true, std::int64_t{0});
-  return (row.Flags & kSizeAndTime) ? std::pair(false, row.Size) : std::pair(true, std::int64_t{0});
+TFileList::TSortValue TFileList::SortValue(std::size_t index) const {
+  const TRow& row = rows_[index];
+  switch (sort_) {
+    case TSortKey::Taken:
+      if (row.Flags & kHasTaken) return {0, taken_[index].ClockMicros};
+      if (row.Flags & kHasTime) return {1, row.Stamp};
+      return {2, 0};
+    case TSortKey::Time:
+      return (row.Flags & kHasTime) ? TSortValue{0, row.Stamp} : TSortValue{1, 0};
+    case TSortKey::Size:
+    case TSortKey::Name:
+    case TSortKey::Natural:
+    case TSortKey::Given: break;
+  }
+  return (row.Flags & kSizeAndTime) ? TSortValue{0, row.Size} : TSortValue{1, 0};
 }
 
-// The sort key decides: the given order keeps every row where it was added; time and size
-// order by their value first; then the collation keys, and names of equal weight are told apart
-// by their bytes.
-bool TFileList::Before(const TRow& a, const TRow& b) const {
+// Folders first, when each is numbered on its own; then the sort key decides: the given order
+// keeps every row where it was added (or turns them round); time, size and the date taken
+// order by their value first; then the collation keys. Names of equal weight are told apart by
+// their bytes, ascending in either direction.
+bool TFileList::Before(std::size_t a, std::size_t b) const {
+  const TRow& rowA = rows_[a];
+  const TRow& rowB = rows_[b];
+  if (perFolder_) {
+    const std::uint32_t rankA = folderRank_[rowA.Folder], rankB = folderRank_[rowB.Folder];
+    if (rankA != rankB) return rankA < rankB;
+  }
   switch (sort_) {
-    case TSortKey::Given: return false;
+    case TSortKey::Given: return reverse_ && a > b;
     case TSortKey::Time:
-    case TSortKey::Size: {
-      const auto valueA = SortValue(a), valueB = SortValue(b);
-      if (valueA != valueB) return valueA < valueB;
+    case TSortKey::Size:
+    case TSortKey::Taken: {
+      const TSortValue valueA = SortValue(a), valueB = SortValue(b);
+      if (valueA.Class != valueB.Class) return valueA.Class < valueB.Class;
+      if (valueA.Value != valueB.Value)
+        return reverse_ ? valueA.Value > valueB.Value : valueA.Value < valueB.Value;
       break;
     }
     case TSortKey::Name:
-    case TSortKey::Natural: break;
+    case TSortKey::Natural: {
+      if (!reverse_) break;
+      const int byKey = std::strcmp(KeyOf(rowA), KeyOf(rowB));
+      if (byKey != 0) return byKey > 0;
+      break;
+    }
   }
-  return ByName(a, b);
+  return ByName(rowA, rowB);
 }
 
 bool TFileList::ByName(const TRow& a, const TRow& b) const {
@@ -367,18 +480,30 @@ TFileList::TSortItem TFileList::ItemOfKey(const char* key, std::size_t row) {
   return {prefix, more, static_cast<std::uint32_t>(row)};
 }
 
-// The given order needs no key at all; time and size sort by their value, ties by name.
+// The given order needs no key at all (turned round, the row's number is its prefix); time,
+// size and the date taken sort by their value, ties by name.
 TFileList::TSortItem TFileList::SortItemOf(std::size_t row) const {
-  if (sort_ == TSortKey::Given) return {0, 0, static_cast<std::uint32_t>(row)};
-  if (sort_ == TSortKey::Time || sort_ == TSortKey::Size) {
-    // The value's bits with the sign flipped compare as the values do; a missing one last (a
-    // tie with the largest value is settled by Before).
-    const auto [missing, value] = SortValue(rows_[row]);
-    const std::uint64_t ordered =
-        missing ? ~std::uint64_t{0} : static_cast<std::uint64_t>(value) ^ (std::uint64_t{1} << 63);
-    return {ordered, 0, static_cast<std::uint32_t>(row)};
+  const auto index = static_cast<std::uint32_t>(row);
+  if (sort_ == TSortKey::Given) return {reverse_ ? ~std::uint64_t{index} : 0, 0, index};
+  if (sort_ == TSortKey::Time || sort_ == TSortKey::Size || sort_ == TSortKey::Taken) {
+    // The value's bits with the sign flipped compare as the values do (turned round, all of
+    // them flipped); the class goes in the prefix's top two bits, the value's top 62 bits after
+    // it and its lowest two in More, so that the pair compares as class and value do.
+    const TSortValue value = SortValue(row);
+    std::uint64_t bits = static_cast<std::uint64_t>(value.Value) ^ (std::uint64_t{1} << 63);
+    if (reverse_) bits = ~bits;
+    return {std::uint64_t{value.Class} << 62 | bits >> 2, static_cast<std::uint32_t>(bits & 3),
+            index};
   }
-  return ItemOfKey(KeyOf(rows_[row]), row);
+  return Turned(ItemOfKey(KeyOf(rows_[row]), row));
+}
+
+TFileList::TSortItem TFileList::Turned(TSortItem item) const {
+  if (reverse_) {
+    item.Prefix = ~item.Prefix;
+    item.More = ~item.More;
+  }
+  return item;
 }
 
 // One sort for the whole batch, then one merge with the rows already there. Rows with equal
@@ -387,9 +512,12 @@ TFileList::TSortItem TFileList::SortItemOf(std::size_t row) const {
 void TFileList::EndBatch(const TFactsProgress& progress) {
   const std::size_t total = rows_.size();
   if (total == sorted_) return;
-  // An order by time or size needs the facts before it; any other order is made first.
-  const bool orderNeedsFacts = sort_ == TSortKey::Time || sort_ == TSortKey::Size;
+  // An order by time, size or date taken needs the facts (and the dates) before it; any other
+  // order is made first.
+  const bool orderNeedsFacts =
+      sort_ == TSortKey::Time || sort_ == TSortKey::Size || sort_ == TSortKey::Taken;
   if (orderNeedsFacts) ReadWaitingFacts(progress);
+  if (perFolder_) RankFolders();
   if (total >= 2) SortBatchIn(total);
   if (!orderNeedsFacts) ReadWaitingFacts(progress);
   if (!problems_.empty()) problems_.resize(total);
@@ -416,7 +544,7 @@ void TFileList::SortBatchIn(std::size_t total) {
     for (std::size_t i = 0; i < total && keysAfter; ++i) {
       keyA.clear();
       keysAfter = collation.AppendAscii(nameOf(i), keyA);
-      if (keysAfter) batch.push_back(ItemOfKey(keyA.c_str(), i));
+      if (keysAfter) batch.push_back(Turned(ItemOfKey(keyA.c_str(), i)));
     }
   }
   if (!keysAfter) {
@@ -429,13 +557,15 @@ void TFileList::SortBatchIn(std::size_t total) {
   }
   // The order of two rows whose prefixes tie, by their keys as Before compares them.
   auto before = [&](std::uint32_t a, std::uint32_t b) {
-    if (!keysAfter) return Before(rows_[a], rows_[b]);
+    if (!keysAfter) return Before(a, b);
+    if (perFolder_ && folderRank_[rows_[a].Folder] != folderRank_[rows_[b].Folder])
+      return folderRank_[rows_[a].Folder] < folderRank_[rows_[b].Folder];
     keyA.clear();
     keyB.clear();
     collation.AppendAscii(nameOf(a), keyA);
     collation.AppendAscii(nameOf(b), keyB);
     const int byKey = std::strcmp(keyA.c_str(), keyB.c_str());
-    if (byKey != 0) return byKey < 0;
+    if (byKey != 0) return reverse_ ? byKey > 0 : byKey < 0;
     return nameOf(a) < nameOf(b);
   };
   // A merge sort: paths mostly come in an order close to the list's (a sorted listing, a name or
@@ -443,6 +573,11 @@ void TFileList::SortBatchIn(std::size_t total) {
   // names with one at the end took four times as long as the same names in order). Being
   // stable, it keeps rows of equal names in the order they were added.
   std::stable_sort(batch.begin(), batch.end(), [&](const TSortItem& a, const TSortItem& b) {
+    if (perFolder_) {
+      const std::uint32_t rankA = folderRank_[rows_[a.Row].Folder];
+      const std::uint32_t rankB = folderRank_[rows_[b.Row].Folder];
+      if (rankA != rankB) return rankA < rankB;
+    }
     if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
     if (a.More != b.More) return a.More < b.More;
     return before(a.Row, b.Row);
@@ -457,8 +592,7 @@ void TFileList::MergeBatch(std::vector<TSortItem>& batch, std::size_t total) {
   order.reserve(total);
   std::uint32_t existing = 0;
   for (const TSortItem& item : batch) {
-    while (existing < sorted_ && !Before(rows_[item.Row], rows_[existing]))
-      order.push_back(existing++);
+    while (existing < sorted_ && !Before(item.Row, existing)) order.push_back(existing++);
     order.push_back(item.Row);
   }
   while (existing < sorted_) order.push_back(existing++);
@@ -473,6 +607,12 @@ void TFileList::ApplyOrder(std::vector<std::uint32_t>& order) {
     std::vector<TRowError> moved(order.size());
     for (std::size_t k = 0; k < order.size(); ++k) moved[k] = problems_[order[k]];
     problems_ = std::move(moved);
+  }
+  if (!taken_.empty()) {
+    taken_.resize(order.size());
+    std::vector<TTakenTime> moved(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) moved[k] = taken_[order[k]];
+    taken_ = std::move(moved);
   }
   for (std::uint32_t start = 0; start < order.size(); ++start) {
     if (order[start] == start) continue;
@@ -491,20 +631,59 @@ void TFileList::ApplyOrder(std::vector<std::uint32_t>& order) {
 
 void TFileList::WriteCount() { Options.Count = std::to_string(sorted_); }
 
+template <typename TEach>
+void TFileList::ForEachNumbered(TEach&& each) const {
+  if (!perFolder_) {
+    each(std::size_t{0}, sorted_);
+    return;
+  }
+  for (std::size_t first = 0; first < sorted_;) {
+    const std::uint32_t rank = folderRank_[rows_[first].Folder];
+    std::size_t end = first + 1;
+    while (end < sorted_ && folderRank_[rows_[end].Folder] == rank) ++end;
+    each(first, end - first);
+    first = end;
+  }
+}
+
+// A composer for a run of `rows` rows numbered together: a folder numbered on its own counts
+// its own rows in the "of N" part, unless a Count was given for all.
+TComposer TFileList::ComposerFor(std::size_t rows) const {
+  const auto count = static_cast<std::int32_t>(rows);
+  if (perFolder_ && folderCounts_) return TComposer(Options, count, count);
+  return TComposer(Options, count);
+}
+
 std::string TFileList::ComposeNewName(std::size_t index) const {
-  return TComposer(Options, static_cast<std::int32_t>(sorted_))
-      .Compose(static_cast<std::int32_t>(index), OldName(index));
+  std::size_t first = 0, rows = sorted_;
+  if (perFolder_) {
+    const std::uint32_t rank = folderRank_[rows_[index].Folder];
+    first = index;
+    while (first > 0 && folderRank_[rows_[first - 1].Folder] == rank) --first;
+    std::size_t end = index + 1;
+    while (end < sorted_ && folderRank_[rows_[end].Folder] == rank) ++end;
+    rows = end - first;
+  }
+  return ComposerFor(rows).Compose(static_cast<std::int32_t>(index - first), OldName(index));
 }
 
 TNewNames TFileList::ComposeNames() const {
-  const TComposer composer(Options, static_cast<std::int32_t>(sorted_));
   TNewNames names;
   names.Reserve(sorted_, names_.size() + sorted_ * 8);
-  for (std::size_t i = 0; i < sorted_; ++i) {
-    composer.AppendTo(names.Text(), static_cast<std::int32_t>(i), OldName(i));
-    names.EndName();
-  }
+  ForEachNumbered([&](std::size_t first, std::size_t rows) {
+    const TComposer composer = ComposerFor(rows);
+    for (std::size_t i = first; i < first + rows; ++i) {
+      composer.AppendTo(names.Text(), static_cast<std::int32_t>(i - first), OldName(i));
+      names.EndName();
+    }
+  });
   return names;
+}
+
+std::size_t TFileList::NumberedRows() const {
+  std::size_t most = 0;
+  ForEachNumbered([&](std::size_t, std::size_t rows) { most = std::max(most, rows); });
+  return most;
 }
 
 void TFileList::Delete(const std::vector<std::size_t>& indexes) {
@@ -535,10 +714,12 @@ void TFileList::Retain(const std::vector<bool>& keep) {
     if (HasProblem(i)) ++problemCount_;
     rows_[out] = rows_[i];
     if (!problems_.empty()) problems_[out] = problems_[i];
+    if (!taken_.empty()) taken_[out] = taken_[i];
     ++out;
   }
   rows_.resize(out);
   if (!problems_.empty()) problems_.resize(out);
+  if (!taken_.empty()) taken_.resize(out);
   if (problemCount_ == 0) problems_.clear();
   sorted_ = out;
   if (out == 0) keysMade_ = false;
@@ -568,6 +749,13 @@ void TFileList::Compact() {
     }
     folders_ = std::move(kept);
     for (TRow& row : rows_) row.Folder = newIndex[row.Folder];
+    if (!folderRank_.empty()) {
+      std::vector<std::uint32_t> ranks(next);
+      for (std::size_t f = 0; f < newIndex.size(); ++f) {
+        if (newIndex[f] != kNoKey) ranks[newIndex[f]] = folderRank_[f];
+      }
+      folderRank_ = std::move(ranks);
+    }
     std::map<std::pair<std::uint32_t, std::uint64_t>, std::uint64_t> otherDevices;
     for (const auto& [key, device] : otherDevices_) {
       if (newIndex[key.first] != kNoKey) otherDevices[{newIndex[key.first], key.second}] = device;

@@ -13,6 +13,8 @@
 
 #include "core/list/FileItem.h"
 #include "core/list/GrowingArray.h"
+#include "core/media/TakenClock.h"
+#include "core/names/Compose.h"
 #include "core/names/NamingOptions.h"
 #include "core/names/NewNames.h"
 #include "core/list/RowError.h"
@@ -33,6 +35,8 @@ enum class TSortKey : std::uint8_t {
   Given,    // the order in which the paths were added
   Time,     // last-write time, oldest first; rows without one (folders) after the rest
   Size,     // size, smallest first; rows without one (folders, unreadable files) after the rest
+  Taken,    // when the photo or video was taken (TakenTime.h), read from the file when it is
+            // added; rows without that date after the rest, by last-write time
 };
 
 // One row as the window and the tests see it, made when asked for (TFileList::Row). Caption,
@@ -74,6 +78,21 @@ class TFileList {
   // The order of the rows; chosen before the first add (rows already there keep their places).
   void SetSort(TSortKey key) { sort_ = key; }
   TSortKey Sort() const { return sort_; }
+  // The key's order turned round: the largest (latest, last by name, last given) first. Rows
+  // the key finds equal still go by name, ascending, and rows without the key's value still
+  // come last. Chosen before the first add, as the key is.
+  void SetReverse(bool reverse) { reverse_ = reverse; }
+  bool Reverse() const { return reverse_; }
+  // Each folder numbered as a list of its own (the command line's --per-folder): the rows are
+  // grouped by folder, folders in the order of their paths (the locale's word sort; two paths
+  // of one folder are one folder), each folder's rows in the key's order, and numbering starts
+  // again in each. `folderCounts`: the "of N" of each folder is its row count (else Options'
+  // Count is every folder's). Chosen before the first add.
+  void SetPerFolder(bool perFolder, bool folderCounts) {
+    perFolder_ = perFolder;
+    folderCounts_ = folderCounts;
+  }
+  bool PerFolder() const { return perFolder_; }
 
   // Every add ends by writing the row count's decimal text into Options.Count; a window shows it
   // in its Count field from there.
@@ -125,6 +144,10 @@ class TFileList {
   // How many names (hard links) the row's file had when it was read; 0 when not known.
   std::uint32_t Links(std::size_t index) const;
   bool HasProblem(std::size_t index) const;
+  // When the row's photo or video was taken (its clock local, the offset where known), read when
+  // the row was added to a list sorted by TSortKey::Taken; none for other lists and for files
+  // that tell no such date.
+  std::optional<TTakenTime> Taken(std::size_t index) const;
   // Asks the processor to fetch what OldName, Folder and Identity read of the row `ahead` rows on
   // from `index`, and the row record `2 * ahead` on: a pass that makes a system call per row
   // (a run) would otherwise wait for memory at every row.
@@ -135,6 +158,8 @@ class TFileList {
   std::string ComposeNewName(std::size_t index) const;
   // Every row's new name, in list order, composed once into one buffer.
   TNewNames ComposeNames() const;
+  // The most rows numbered together: the row count, or with SetPerFolder the largest folder's.
+  std::size_t NumberedRows() const;
 
   // Removes the rows at the given indexes (any order, duplicates allowed); never re-sorts.
   void Delete(const std::vector<std::size_t>& indexes);
@@ -153,14 +178,30 @@ class TFileList {
   void AppendRow(std::string_view name, std::uint32_t folder);
   void SetFacts(TRow& row, const platform::TEntryFacts& facts);
   void ReadWaitingFacts(const TFactsProgress& progress);
+  void ReadTaken(std::size_t index);
+  void RankFolders();
+  // Calls `each` with the first row and the row count of each run of rows numbered together.
+  template <typename TEach>
+  void ForEachNumbered(TEach&& each) const;
+  TComposer ComposerFor(std::size_t rows) const;
   void MakeKeys(std::size_t from, std::size_t to);
   const char* KeyOf(const TRow& row) const;
-  bool Before(const TRow& a, const TRow& b) const;
+  // The order of the rows at `a` and `b`: their indexes, which in a batch are the order they
+  // were added in.
+  bool Before(std::size_t a, std::size_t b) const;
   bool ByName(const TRow& a, const TRow& b) const;
-  // What Time and Size order by: a row without the value after every row with one.
-  std::pair<bool, std::int64_t> SortValue(const TRow& row) const;
+  // What Time, Size and Taken order by: a class first (0 for rows with the key's value, then
+  // rows without it: for Taken, rows with a last-write time before rows with none), then the
+  // value within the class.
+  struct TSortValue {
+    std::uint8_t Class;
+    std::int64_t Value;
+  };
+  TSortValue SortValue(std::size_t index) const;
   struct TSortItem;
   static TSortItem ItemOfKey(const char* key, std::size_t row);
+  // The item as a reversed order compares it.
+  TSortItem Turned(TSortItem item) const;
   TSortItem SortItemOf(std::size_t row) const;
   void SortBatchIn(std::size_t total);
   void MergeBatch(std::vector<TSortItem>& batch, std::size_t total);
@@ -172,7 +213,9 @@ class TFileList {
 
   TGrowingArray<TRow> rows_;  // [0, sorted_) the list; after it a batch being read
   std::size_t sorted_ = 0;
-  std::vector<TRowError> problems_;  // empty, or one per row after a run kept failed rows
+  std::vector<TRowError> problems_;        // empty, or one per row after a run kept failed rows
+  std::vector<TTakenTime> taken_;          // empty, or one per row for TSortKey::Taken (kHasTaken)
+  std::vector<std::uint32_t> folderRank_;  // by folder, with perFolder_: its place in the order
   std::vector<TPinnedFolder> folders_;
   // Folder texts looked up by a view of the path, without a string made for each.
   struct TTextHash {
@@ -199,6 +242,9 @@ class TFileList {
   std::size_t problemCount_ = 0;
   std::size_t waitingFacts_ = 0;  // rows of the batch whose facts EndBatch reads
   TSortKey sort_ = TSortKey::Name;
+  bool reverse_ = false;
+  bool perFolder_ = false;
+  bool folderCounts_ = true;
 };
 
 // The text whose collation orders names with their digit runs as numbers: each run loses its

@@ -35,6 +35,38 @@ std::string Padded(std::int32_t value, std::int32_t width) {
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The blanks rule on the name from `from` on.
+void ApplySpaces(std::string& name, std::size_t from, TSpacesState spaces) {
+  const auto first = name.begin() + static_cast<std::ptrdiff_t>(from);
+  switch (spaces) {
+    case TSpacesState::Unchecked:
+      name.erase(std::remove(first, name.end(), ' '), name.end());
+      break;
+    case TSpacesState::Grayed: std::replace(first, name.end(), ' ', '_'); break;
+    case TSpacesState::Checked: break;
+  }
+}
+
+std::string Shown(std::string text, TSpacesState spaces) {
+  ApplySpaces(text, 0, spaces);
+  return text;
+}
+
+// How many digits end at `end` (a run going back from it).
+std::size_t DigitsBefore(std::string_view text, std::size_t end) {
+  std::size_t start = end;
+  while (start > 0 && IsDigit(text[start - 1])) --start;
+  return end - start;
+}
+
+std::size_t DigitsFrom(std::string_view text, std::size_t start) {
+  std::size_t end = start;
+  while (end < text.size() && IsDigit(text[end])) ++end;
+  return end - start;
+}
+
 }  // namespace
 
 int DigitCount(std::int32_t value) { return static_cast<int>(std::to_string(value).size()); }
@@ -48,10 +80,16 @@ std::string_view ExtensionOf(std::string_view oldName) {
   return {};
 }
 
-TComposer::TComposer(const TNamingOptions& options, std::int32_t rowCount) : options_(options) {
+TComposer::TComposer(const TNamingOptions& options, std::int32_t rowCount)
+    : TComposer(options, rowCount, FieldToInt(options.Count)) {}
+
+TComposer::TComposer(const TNamingOptions& options, std::int32_t rowCount, std::int32_t count)
+    : options_(options),
+      shownOf_(Shown(options.OfText, options.Spaces)),
+      shownSeparator_(Shown(options.Separator, options.Spaces)) {
   const std::int32_t zeroPad = FieldToInt(options.ZeroPad);
   start_ = FieldToInt(options.StartAt);
-  count_ = FieldToInt(options.Count);
+  count_ = count;
   width_ = zeroPad != 0 ? zeroPad : DigitCount(WrappingAdd(start_, WrappingAdd(rowCount, -1)));
   width_ = std::min(width_, kMaxPadWidth);
   if (count_ != 0) total_ = Padded(WrappingAdd(start_, WrappingAdd(count_, -1)), width_);
@@ -78,21 +116,31 @@ std::string TComposer::Compose(std::int32_t index, std::string_view oldName) con
 void TComposer::AppendTo(std::string& out, std::int32_t index, std::string_view oldName) const {
   const std::size_t nameStart = out.size();
   std::string& name = out;
-  AppendPadded(name, WrappingAdd(start_, index), width_);
-  if (count_ != 0) {
-    name += options_.OfText;
-    name += total_;
-  }
+  std::string_view body;
+  bool separated = true;
   switch (body_) {
     case BodyKind::OldNameBody:
-      name += options_.Separator;
-      name += NameOnlyOf(oldName);
+      body = NameOnlyOf(oldName);
+      if (options_.Renumber) body = WithoutNumber(body);
       break;
-    case BodyKind::NumberOnly: break;
-    case BodyKind::BaseBody:
-      name += options_.Separator;
-      name += trimmedBase_;
-      break;
+    case BodyKind::NumberOnly: separated = false; break;
+    case BodyKind::BaseBody: body = trimmedBase_; break;
+  }
+  const auto appendNumber = [&] {
+    AppendPadded(name, WrappingAdd(start_, index), width_);
+    if (count_ != 0) {
+      name += options_.OfText;
+      name += total_;
+    }
+  };
+  if (options_.NumberAt == TNumberPlace::End) {
+    name += body;
+    if (separated) name += options_.Separator;
+    appendNumber();
+  } else {
+    appendNumber();
+    if (separated) name += options_.Separator;
+    name += body;
   }
   const std::size_t extStart = name.size();
   name += ExtensionOf(oldName);
@@ -101,14 +149,44 @@ void TComposer::AppendTo(std::string& out, std::int32_t index, std::string_view 
       if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] - 'A' + 'a');
     }
   }
-  const auto first = name.begin() + static_cast<std::ptrdiff_t>(nameStart);
-  switch (options_.Spaces) {
-    case TSpacesState::Unchecked:
-      name.erase(std::remove(first, name.end(), ' '), name.end());
-      break;
-    case TSpacesState::Grayed: std::replace(first, name.end(), ' ', '_'); break;
-    case TSpacesState::Checked: break;
+  ApplySpaces(name, nameStart, options_.Spaces);
+}
+
+std::string_view TComposer::WithoutNumber(std::string_view body) const {
+  const std::string_view separator = shownSeparator_;
+  const std::string_view ofText = shownOf_;
+  // With the "of" part first, then without it: the first that the separator follows (or, at
+  // the end, that the separator precedes) is what a composition put there.
+  for (const bool withOf : {true, false}) {
+    if (withOf && ofText.empty()) continue;
+    if (options_.NumberAt == TNumberPlace::End) {
+      std::size_t start = body.size() - DigitsBefore(body, body.size());
+      if (start == body.size()) return body;
+      if (withOf) {
+        if (start < ofText.size() || body.substr(start - ofText.size(), ofText.size()) != ofText)
+          continue;
+        const std::size_t digits = DigitsBefore(body, start - ofText.size());
+        if (digits == 0) continue;
+        start -= ofText.size() + digits;
+      }
+      if (start < separator.size() ||
+          body.substr(start - separator.size(), separator.size()) != separator) {
+        continue;
+      }
+      return body.substr(0, start - separator.size());
+    }
+    std::size_t end = DigitsFrom(body, 0);
+    if (end == 0) return body;
+    if (withOf) {
+      if (body.substr(end, ofText.size()) != ofText) continue;
+      const std::size_t digits = DigitsFrom(body, end + ofText.size());
+      if (digits == 0) continue;
+      end += ofText.size() + digits;
+    }
+    if (body.substr(end, separator.size()) != separator) continue;
+    return body.substr(end + separator.size());
   }
+  return body;
 }
 
 std::string ComposeNewName(const TNamingOptions& options, std::int32_t rowCount, std::int32_t index,

@@ -21,9 +21,17 @@ std::string_view ExtensionOf(std::string_view oldName);
 class TComposer {
  public:
   TComposer(const TNamingOptions& options, std::int32_t rowCount);
+  // The same with the "of N" count given (a folder numbered on its own counts its own rows).
+  TComposer(const TNamingOptions& options, std::int32_t rowCount, std::int32_t count);
   std::string Compose(std::int32_t index, std::string_view oldName) const;
   // Appends the same name to `out`, leaving what is there before it.
   void AppendTo(std::string& out, std::int32_t index, std::string_view oldName) const;
+  // The old name's body (its name without the extension) without the number a composition with
+  // these options put at its front, or its end (TNumberPlace::End): a run of digits, the "of"
+  // text and digits when they follow, and the separator, the texts as the blanks rule left
+  // them. Any run of digits is a number, so that a set numbered with another width or count
+  // loses its numbers too; a body without them is returned whole.
+  std::string_view WithoutNumber(std::string_view body) const;
 
  private:
   const TNamingOptions& options_;
@@ -32,6 +40,8 @@ class TComposer {
   std::int32_t width_;
   std::string total_;  // the padded total, when Count is not 0
   std::string trimmedBase_;
+  std::string shownOf_;  // the Of Text and the separator as the blanks rule leaves them
+  std::string shownSeparator_;
   enum class BodyKind { OldNameBody, NumberOnly, BaseBody } body_;
 };
 

@@ -81,6 +81,10 @@ std::int64_t UnixSecondsOfStamp(std::int64_t stamp) {
   return stamp / 1000000 - (stamp % 1000000 < 0 ? 1 : 0);
 }
 
+std::optional<TLocalTime> LocalTimeOfUnixSeconds(std::int64_t seconds) {
+  return LocalTimeOfStamp(seconds);
+}
+
 TEntryFacts EntryFactsAt(int dirfd, const char* name, std::string_view hiddenText,
                          const TFolderMount& mount) {
   TEntryFacts facts;

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <limits>
+
 #include "base/WinHandles.h"
 #include "platform/win32/WinPath.h"
 
@@ -36,6 +38,16 @@ std::int64_t UnixSecondsOfStamp(std::int64_t stamp) {
   constexpr std::int64_t kPerSecond = 10000000;
   const std::int64_t since = stamp - kUnixEpoch;
   return since / kPerSecond - (since % kPerSecond < 0 ? 1 : 0);
+}
+
+std::optional<TLocalTime> LocalTimeOfUnixSeconds(std::int64_t seconds) {
+  // FILETIME counts 100 ns since 1601 (UTC), in 63 bits.
+  constexpr std::int64_t kUnixEpochSeconds = 11644473600;
+  constexpr std::int64_t kPerSecond = 10000000;
+  if (seconds < -kUnixEpochSeconds ||
+      seconds > std::numeric_limits<std::int64_t>::max() / kPerSecond - kUnixEpochSeconds)
+    return std::nullopt;
+  return LocalTimeOfStamp((seconds + kUnixEpochSeconds) * kPerSecond);
 }
 
 TFileFacts ReadFileFacts(const std::string& path) {
