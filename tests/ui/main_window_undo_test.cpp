@@ -118,8 +118,17 @@ TEST_F(MainWindowUndoTest, TheEntryFollowsAboutAndIsGrayedWithNothingToUndo) {
   });
   PressKeyWith(form.ListView(), {VK_CONTROL}, 'Z');
   EXPECT_EQ(told, "There is nothing to undo: no run has been recorded yet.");
+  // Looking for something to undo (Ctrl+Z, and each window menu as it opens) makes no runs
+  // folder: the first run recorded makes it.
+  for (HWND window : {form.Handle(), app}) {
+    SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetSystemMenu(window, FALSE)),
+                 MAKELPARAM(0, TRUE));
+  }
+  EXPECT_TRUE(EntryGrayed(form.Handle()));
+  EXPECT_FALSE(std::filesystem::exists(state_->Path() / "Sequora"));
 
   RunRenames();
+  EXPECT_TRUE(std::filesystem::is_directory(state_->Path() / "Sequora" / "runs"));
   EXPECT_FALSE(EntryGrayed(form.Handle()));
   EXPECT_FALSE(EntryGrayed(app));
   EXPECT_TRUE(errorBoxes_.empty()) << errorBoxes_[0];
