@@ -425,7 +425,8 @@ void TMainForm::UpdateStatus() {
 }
 
 // A stored value that is missing or bad leaves its field at the first-run value (the place,
-// size and column widths at their design values) and never stops the start. Every field set
+// size and column widths at their design values) and never stops the start. Column widths kept
+// at another dpi come back as wide to the eye as they were left. Every field set
 // here runs its change handler, so the core composes from what the fields show.
 void TMainForm::LoadSettings() {
   const TStoredSettings stored = [this] {
@@ -443,7 +444,8 @@ void TMainForm::LoadSettings() {
   }
   for (std::size_t n = 0; n < stored.ColumnWidths.size(); ++n) {
     if (!stored.ColumnWidths[n]) continue;
-    listView_.SetColumnWidth(static_cast<int>(n), *stored.ColumnWidths[n]);
+    listView_.SetColumnWidth(static_cast<int>(n),
+                             ColumnWidthAt(*stored.ColumnWidths[n], stored.ColumnDpi, scale_.Dpi));
   }
   const TNamingOptions& naming = stored.Naming;
   editStart_.SetText(naming.StartAt);
@@ -472,7 +474,7 @@ void TMainForm::SaveSettings() {
   naming.Spaces = SpacesOf(cbSpaces_.State());
 
   const TOpenSettingsKey key(kcReg_);
-  WriteStoredSettings(kcReg_, BoundsToKeep(Handle()), widths, naming);
+  WriteStoredSettings(kcReg_, BoundsToKeep(Handle()), widths, scale_.Dpi, naming);
 }
 
 }  // namespace sequora
