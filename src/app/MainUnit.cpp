@@ -14,6 +14,7 @@
 #include "base/ScopeExit.h"
 #include "core/run/RenameRun.h"
 #include "core/list/Status.h"
+#include "platform/NumberText.h"
 #include "settings/StoredSettings.h"
 #include "ui/Application.h"
 #include "ui/OpenDialog.h"
@@ -398,8 +399,8 @@ TMainForm::TWork::~TWork() { form_.working_ = false; }
 
 void TMainForm::TWork::Show(const char* what, std::size_t done, std::size_t total) {
   if (busy_.TimeToShow()) {
-    form_.statusBar_.SetPanelText(
-        1, std::string(what) + " " + std::to_string(done) + " of " + std::to_string(total) + "...");
+    form_.statusBar_.SetPanelText(1, std::string(what) + " " + platform::GroupedNumber(done) +
+                                         " of " + platform::GroupedNumber(total) + "...");
   }
   // A window still being made (the program's arguments) has nothing to paint yet.
   if (IsWindowVisible(form_.Handle())) busy_.Pump();

@@ -43,12 +43,12 @@ int RunUndo(const TCliOptions& options) {
   } else {
     const bool forPeople = StandardOutputIsTerminal();
     WriteUndoTable(out, report, forPeople);
-    if (forPeople) WriteUndoCounts(out, report);
+    if (forPeople) WriteUndoCounts(out, report, true);
   }
   const bool reported = out.Flush();
   if (!options.Json && !StandardOutputIsTerminal()) {
     TOutputStream err(TOutputStream::TTarget::StdErr);
-    WriteUndoCounts(err, report);
+    WriteUndoCounts(err, report, false);
   }
   if (!report.RecordEndError.empty()) {
     return Fail(kExitRenameFailed, "the undo could not be recorded: " + report.RecordEndError);
