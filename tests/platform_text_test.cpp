@@ -2,10 +2,13 @@
 // numbers with the user's digit grouping, and the UTF-16 conversion at the Windows boundary.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/DateTimeText.h"
 #include "platform/NumberText.h"
@@ -100,11 +103,31 @@ TEST(NumberTextTest, DigitsAreGroupedByTheLocalesSizes) {
   for (const auto& c : cases) EXPECT_EQ(GroupedNumber(c.Value, c.Grouping), c.Text) << c.Value;
 }
 
-// The user's own grouping: on Windows the system's own number format of the user's locale (up
-// to its decimal separator); a POSIX program without a locale of the user's groups as English.
+// The sizes as Windows and the C library state them come to the same rule.
+TEST(NumberTextTest, LocalesStateTheirSizesInTwoForms) {
+  using Sizes = std::vector<int>;
+  const std::pair<const char*, Sizes> windows[] = {
+      {"3;0", {3}}, {"3;2;0", {3, 2}}, {"3", {3, 0}}, {"0;0", {0}}, {"", {}},
+  };
+  for (const auto& [text, sizes] : windows) EXPECT_EQ(GroupSizesOfWindowsForm(text), sizes) << text;
+  const std::string noMore{'\3', static_cast<char>(CHAR_MAX)};
+  const std::pair<std::string_view, Sizes> c[] = {
+      {"\3", {3}},
+      {"\3\2", {3, 2}},
+      {noMore, {3, 0}},
+      {"\3\xff", {3, 0}},  // negative where char has a sign, CHAR_MAX where it has none
+      {std::string_view("\3\0\2", 3), {3}},
+      {"", {}},
+  };
+  for (const auto& [text, sizes] : c) EXPECT_EQ(GroupSizesOfCForm(text), sizes);
+}
+
+// The user's own grouping. On Windows the system's own number format of the user's locale (up to
+// its decimal separator), for numbers of one group: Wine 8's own format (the locale's "3;0") does
+// not repeat the group. A POSIX program without a locale of the user's groups as English.
 TEST(NumberTextTest, UsersGroupingIsTheLocales) {
 #ifdef _WIN32
-  for (const wchar_t* digits : {L"7", L"5000", L"1234567", L"18446744073709551615"}) {
+  for (const wchar_t* digits : {L"7", L"5000", L"123456"}) {
     wchar_t text[64] = {};
     ASSERT_GT(GetNumberFormatEx(LOCALE_NAME_USER_DEFAULT, 0, digits, nullptr, text, 64), 0);
     wchar_t decimal[8] = {};

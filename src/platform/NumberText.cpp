@@ -2,6 +2,7 @@
 #include "platform/NumberText.h"
 
 #include <algorithm>
+#include <climits>
 #include <string_view>
 
 namespace sequora::platform {
@@ -31,5 +32,31 @@ std::string GroupedNumber(std::uint64_t value, const TDigitGrouping& grouping) {
 }
 
 std::string GroupedNumber(std::uint64_t value) { return GroupedNumber(value, UserDigitGrouping()); }
+
+std::vector<int> GroupSizesOfWindowsForm(std::string_view text) {
+  std::vector<int> sizes;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') sizes.push_back(c - '0');
+  }
+  if (sizes.size() > 1 && sizes.back() == 0) {
+    sizes.pop_back();
+  } else if (!sizes.empty()) {
+    sizes.push_back(0);
+  }
+  return sizes;
+}
+
+std::vector<int> GroupSizesOfCForm(std::string_view sizes) {
+  std::vector<int> result;
+  for (const char size : sizes) {
+    if (size == 0) break;  // the C library's own end of the list
+    if (size == CHAR_MAX || size < 0) {
+      result.push_back(0);
+      break;
+    }
+    result.push_back(size);
+  }
+  return result;
+}
 
 }  // namespace sequora::platform

@@ -17,21 +17,9 @@ std::wstring LocaleText(LCTYPE what) {
 
 }  // namespace
 
-// LOCALE_SGROUPING lists the sizes from the right ("3;0", "3;2;0"): a trailing 0 makes the size
-// before it repeat, and without one the last group takes all the digits left ("3": 123456,789).
 TDigitGrouping UserDigitGrouping() {
-  TDigitGrouping grouping;
-  grouping.Separator = Narrow(LocaleText(LOCALE_STHOUSAND));
-  const std::wstring sizes = LocaleText(LOCALE_SGROUPING);
-  for (wchar_t c : sizes) {
-    if (c >= L'0' && c <= L'9') grouping.Sizes.push_back(c - L'0');
-  }
-  if (!grouping.Sizes.empty() && grouping.Sizes.back() == 0 && grouping.Sizes.size() > 1) {
-    grouping.Sizes.pop_back();
-  } else if (!grouping.Sizes.empty()) {
-    grouping.Sizes.push_back(0);
-  }
-  return grouping;
+  return TDigitGrouping{Narrow(LocaleText(LOCALE_STHOUSAND)),
+                        GroupSizesOfWindowsForm(Narrow(LocaleText(LOCALE_SGROUPING)))};
 }
 
 }  // namespace sequora::platform
