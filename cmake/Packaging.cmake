@@ -1,6 +1,6 @@
 # Packaging: what cpack (or the `package` target) makes from a build. From the Windows build a
-# ZIP of Sequora.exe, sequora-cli.exe, the README and the license, and an installer of the same
-# files; from a Linux build a .deb and a .tar.gz of sequora-cli with its man page. They land in
+# ZIP of Sequora.exe, sequora-cli.exe, the README and the license (as README.txt and
+# LICENSE.txt), and an installer of the same files; from a Linux build a .deb and a .tar.gz of sequora-cli with its man page. They land in
 # <build>/packages.
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Sequora developers")
@@ -22,8 +22,23 @@ if(WIN32)
   # Sequora-1.0-win64-setup.exe: the installer named for what it is, beside the ZIP.
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/nsis/CPackOptions.cmake)
   install(TARGETS Sequora sequora-cli RUNTIME DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
-  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  # The README and the license as texts a Windows machine opens with a double click (a .md has
+  # no program there): README.txt and LICENSE.txt, made by the build (cmake/WindowsText.cmake).
+  set(texts ${CMAKE_BINARY_DIR}/windows-texts)
+  set(SEQUORA_WINDOWS_TEXTS ${texts}/README.txt ${texts}/LICENSE.txt)
+  foreach(pair "README.md=README.txt" "LICENSE=LICENSE.txt")
+    string(REPLACE "=" ";" pair ${pair})
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    add_custom_command(OUTPUT ${texts}/${to}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${texts}
+      COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${from} -DOUT=${texts}/${to}
+              -P ${PROJECT_SOURCE_DIR}/cmake/WindowsText.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/${from} ${PROJECT_SOURCE_DIR}/cmake/WindowsText.cmake
+      COMMENT "Making ${to}")
+  endforeach()
+  add_custom_target(windows_texts ALL DEPENDS ${SEQUORA_WINDOWS_TEXTS})
+  install(FILES ${SEQUORA_WINDOWS_TEXTS} DESTINATION .)
 else()
   set(CPACK_PACKAGE_NAME sequora-cli)
   set(CPACK_GENERATOR DEB TGZ)

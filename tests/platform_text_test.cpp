@@ -1,12 +1,17 @@
-// platform_text_test: a local time as the user's date and time text and as ISO text, and the
-// UTF-16 conversion at the Windows boundary.
+// platform_text_test: a local time as the user's date and time text and as ISO text, whole
+// numbers with the user's digit grouping, and the UTF-16 conversion at the Windows boundary.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/DateTimeText.h"
+#include "platform/NumberText.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -62,6 +67,83 @@ TEST(DateTimeTextTest, IsoTextKeepsFourDigitsAndTheSign) {
       {{10000, 1, 1, 0, 0, 0}, "10000-01-01T00:00:00"},
   };
   for (const auto& [time, text] : cases) EXPECT_EQ(FormatIsoDateTime(time), text);
+}
+
+// Digits are grouped from the right by the locale's sizes, the last size repeating, and a size
+// of 0 leaving the digits to its left together.
+TEST(NumberTextTest, DigitsAreGroupedByTheLocalesSizes) {
+  const TDigitGrouping english{",", {3}};
+  const TDigitGrouping indian{",", {3, 2}};
+  const TDigitGrouping once{".", {3, 0}};
+  const TDigitGrouping none{",", {}};
+  const TDigitGrouping zero{",", {0}};
+  const TDigitGrouping narrowSpace{"\xE2\x80\xAF", {3}};
+  const struct {
+    std::uint64_t Value;
+    const TDigitGrouping& Grouping;
+    const char* Text;
+  } cases[] = {
+      {0, english, "0"},
+      {999, english, "999"},
+      {1000, english, "1,000"},
+      {5000, english, "5,000"},
+      {1234567, english, "1,234,567"},
+      {UINT64_MAX, english, "18,446,744,073,709,551,615"},
+      {123, indian, "123"},
+      {12345, indian, "12,345"},
+      {1234567, indian, "12,34,567"},
+      {123456789, indian, "12,34,56,789"},
+      {123456789, once, "123456.789"},
+      {1234567, none, "1234567"},
+      {1234567, zero, "1234567"},
+      {5000, narrowSpace,
+       "5\xE2\x80\xAF"
+       "000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(GroupedNumber(c.Value, c.Grouping), c.Text) << c.Value;
+}
+
+// The sizes as Windows and the C library state them come to the same rule.
+TEST(NumberTextTest, LocalesStateTheirSizesInTwoForms) {
+  using Sizes = std::vector<int>;
+  const std::pair<const char*, Sizes> windows[] = {
+      {"3;0", {3}}, {"3;2;0", {3, 2}}, {"3", {3, 0}}, {"0;0", {0}}, {"", {}},
+  };
+  for (const auto& [text, sizes] : windows) EXPECT_EQ(GroupSizesOfWindowsForm(text), sizes) << text;
+  const std::string noMore{'\3', static_cast<char>(CHAR_MAX)};
+  const std::pair<std::string_view, Sizes> c[] = {
+      {"\3", {3}},
+      {"\3\2", {3, 2}},
+      {noMore, {3, 0}},
+      {"\3\xff", {3, 0}},  // negative where char has a sign, CHAR_MAX where it has none
+      {std::string_view("\3\0\2", 3), {3}},
+      {"", {}},
+  };
+  for (const auto& [text, sizes] : c) EXPECT_EQ(GroupSizesOfCForm(text), sizes);
+}
+
+// The user's own grouping. On Windows the system's own number format of the user's locale (up to
+// its decimal separator), for numbers of one group: Wine 8's own format (the locale's "3;0") does
+// not repeat the group. A POSIX program without a locale of the user's groups as English.
+TEST(NumberTextTest, UsersGroupingIsTheLocales) {
+#ifdef _WIN32
+  for (const wchar_t* digits : {L"7", L"5000", L"123456"}) {
+    wchar_t text[64] = {};
+    ASSERT_GT(GetNumberFormatEx(LOCALE_NAME_USER_DEFAULT, 0, digits, nullptr, text, 64), 0);
+    wchar_t decimal[8] = {};
+    GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, decimal, 8);
+    std::wstring whole = text;
+    whole = whole.substr(0, whole.find(decimal));
+    EXPECT_EQ(GroupedNumber(std::stoull(digits)), Narrow(whole));
+  }
+#else
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  for (const char* locale : {"C", "C.UTF-8", "POSIX"}) {
+    if (!std::setlocale(LC_NUMERIC, locale)) continue;
+    EXPECT_EQ(GroupedNumber(1234567), "1,234,567") << locale;
+  }
+  std::setlocale(LC_NUMERIC, saved.c_str());
+#endif
 }
 
 #ifdef _WIN32

@@ -527,6 +527,7 @@ TEST_F(RecordTest, ARunsFolderOthersMayWriteIsRefused) {
     SCOPED_TRACE(c.path);
     ASSERT_EQ(::chmod(c.path.c_str(), c.mode), 0);
     EXPECT_THROW(platform::RunsFolder(), platform::TStateFileError);
+    EXPECT_THROW(platform::ExistingRunsFolder(), platform::TStateFileError);
     ::chmod(c.path.c_str(), 0700);
   }
   const std::string record = Write({"/p"}, Numbered(1));
@@ -564,6 +565,7 @@ TEST_F(RecordTest, ARunsFolderOthersMayWriteIsRefused) {
             ERROR_SUCCESS);
   LocalFree(acl);
   EXPECT_THROW(platform::RunsFolder(), platform::TStateFileError);
+  EXPECT_THROW(platform::ExistingRunsFolder(), platform::TStateFileError);
   SetEnvironmentVariableW(L"LOCALAPPDATA", saved);
 }
 #endif

@@ -5,6 +5,8 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "core/list/FileList.h"
 #include "core/records/RecordWriter.h"
@@ -16,11 +18,16 @@
 #include "core/undo/Undo.h"
 #include "platform/FileOps.h"
 #include "platform/PinnedFolder.h"
+#include "platform/StateFiles.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+
+#include <cstdlib>
 #endif
 
 namespace sequora::test {
@@ -656,6 +663,70 @@ TEST_F(UndoTest, EachUndoTakesBackTheRunBefore) {
   Undo();
   EXPECT_EQ(Content("a"), "a");
   EXPECT_THROW(Undo(), TNothingToUndo);
+}
+
+// The user's state folder for one test (XDG_STATE_HOME; LOCALAPPDATA on Windows), put back after.
+class TStateHome {
+ public:
+  explicit TStateHome(const fs::path& folder) : saved_(Get()) { Set(folder.native()); }
+  ~TStateHome() { Set(saved_); }
+  TStateHome(const TStateHome&) = delete;
+  TStateHome& operator=(const TStateHome&) = delete;
+
+ private:
+#ifdef _WIN32
+  static std::optional<std::wstring> Get() {
+    wchar_t value[32768];
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", value, 32768);
+    if (length == 0 || length >= 32768) return std::nullopt;
+    return std::wstring(value, length);
+  }
+  static void Set(const std::optional<std::wstring>& value) {
+    SetEnvironmentVariableW(L"LOCALAPPDATA", value ? value->c_str() : nullptr);
+  }
+#else
+  static std::optional<std::string> Get() {
+    const char* value = std::getenv("XDG_STATE_HOME");
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  }
+  static void Set(const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv("XDG_STATE_HOME", value->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_STATE_HOME");
+    }
+  }
+#endif
+  std::optional<fs::path::string_type> saved_;
+};
+
+// Looking for a run to undo, by the latest or by its name, before any run was recorded makes no
+// runs folder (a window that only starts and closes leaves nothing behind); a run makes it. A
+// runs folder only half there is none yet; a file in its place is refused.
+TEST_F(UndoTest, LookingForARunMakesNoRunsFolder) {
+  const TempDir home;
+  const TStateHome state(home.Path());
+#ifdef _WIN32
+  const fs::path own = home.Path() / "Sequora";
+#else
+  const fs::path own = home.Path() / "sequora";
+#endif
+  EXPECT_EQ(platform::ExistingRunsFolder(), std::nullopt);
+  EXPECT_THROW(FindRunToUndo({}), TNothingToUndo);
+  TUndoOptions named;
+  named.Run = "20261201-100000-000000-ab12";
+  EXPECT_THROW(FindRunToUndo(named), TNothingToUndo);
+  EXPECT_FALSE(test::Exists(own));
+
+  const std::string runs = platform::RunsFolder();
+  EXPECT_EQ(FsPath(runs), own / "runs");
+  EXPECT_EQ(platform::ExistingRunsFolder(), runs);
+  EXPECT_THROW(FindRunToUndo({}), TNothingToUndo);
+
+  fs::remove(own / "runs");
+  EXPECT_EQ(platform::ExistingRunsFolder(), std::nullopt);
+  WriteBytes(own / "runs", "a file where the folder should be");
+  EXPECT_THROW(platform::ExistingRunsFolder(), platform::TStateFileError);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "base/ScopeExit.h"
 #include "core/run/RenameRun.h"
 #include "core/list/Status.h"
+#include "platform/NumberText.h"
 #include "settings/StoredSettings.h"
 #include "ui/Application.h"
 #include "ui/OpenDialog.h"
@@ -398,8 +399,8 @@ TMainForm::TWork::~TWork() { form_.working_ = false; }
 
 void TMainForm::TWork::Show(const char* what, std::size_t done, std::size_t total) {
   if (busy_.TimeToShow()) {
-    form_.statusBar_.SetPanelText(
-        1, std::string(what) + " " + std::to_string(done) + " of " + std::to_string(total) + "...");
+    form_.statusBar_.SetPanelText(1, std::string(what) + " " + platform::GroupedNumber(done) +
+                                         " of " + platform::GroupedNumber(total) + "...");
   }
   // A window still being made (the program's arguments) has nothing to paint yet.
   if (IsWindowVisible(form_.Handle())) busy_.Pump();
@@ -425,7 +426,8 @@ void TMainForm::UpdateStatus() {
 }
 
 // A stored value that is missing or bad leaves its field at the first-run value (the place,
-// size and column widths at their design values) and never stops the start. Every field set
+// size and column widths at their design values) and never stops the start. Column widths kept
+// at another dpi come back as wide to the eye as they were left. Every field set
 // here runs its change handler, so the core composes from what the fields show.
 void TMainForm::LoadSettings() {
   const TStoredSettings stored = [this] {
@@ -443,7 +445,8 @@ void TMainForm::LoadSettings() {
   }
   for (std::size_t n = 0; n < stored.ColumnWidths.size(); ++n) {
     if (!stored.ColumnWidths[n]) continue;
-    listView_.SetColumnWidth(static_cast<int>(n), *stored.ColumnWidths[n]);
+    listView_.SetColumnWidth(static_cast<int>(n),
+                             ColumnWidthAt(*stored.ColumnWidths[n], stored.ColumnDpi, scale_.Dpi));
   }
   const TNamingOptions& naming = stored.Naming;
   editStart_.SetText(naming.StartAt);
@@ -472,7 +475,7 @@ void TMainForm::SaveSettings() {
   naming.Spaces = SpacesOf(cbSpaces_.State());
 
   const TOpenSettingsKey key(kcReg_);
-  WriteStoredSettings(kcReg_, BoundsToKeep(Handle()), widths, naming);
+  WriteStoredSettings(kcReg_, BoundsToKeep(Handle()), widths, scale_.Dpi, naming);
 }
 
 }  // namespace sequora

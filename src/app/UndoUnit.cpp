@@ -11,6 +11,7 @@
 #include "core/records/RecordReader.h"
 #include "core/undo/Undo.h"
 #include "platform/DateTimeText.h"
+#include "platform/NumberText.h"
 #include "ui/Application.h"
 
 namespace sequora {
@@ -20,8 +21,9 @@ namespace {
 // The rows left alone that the result lists by name; the rest are counted.
 constexpr std::size_t kListedRows = 20;
 
+// A count in the words around it, its digits grouped as the user's locale groups them.
 std::string Counted(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
+  return platform::GroupedNumber(n) + " " + (n == 1 ? one : many);
 }
 
 // When a run began, in the user's own date and time; its record keeps it in UTC
@@ -115,7 +117,7 @@ std::string Unreadable(const TRunSummary& summary, const std::string& why) {
 std::string LeftAloneLine(const TUndoOutcome& row, std::size_t ordinal, bool withFolder) {
   if (row.OldName.empty()) {
     return std::string("Row ")
-        .append(std::to_string(ordinal + 1))
+        .append(platform::GroupedNumber(ordinal + 1))
         .append(": ")
         .append(row.ErrorText());
   }
@@ -127,9 +129,9 @@ std::string LeftAloneLine(const TUndoOutcome& row, std::size_t ordinal, bool wit
 
 std::string PutBackText(const TResultCounts& counts) {
   if (counts.Renamed == 0) return "No file was put back.";
-  return counts.Renamed == 1
-             ? "1 file was put back under its old name."
-             : std::to_string(counts.Renamed) + " files were put back under their old names.";
+  return counts.Renamed == 1 ? "1 file was put back under its old name."
+                             : platform::GroupedNumber(counts.Renamed) +
+                                   " files were put back under their old names.";
 }
 
 std::string Outcome(const TRunSummary& summary, const TUndoReport& report) {
@@ -150,7 +152,7 @@ std::string Outcome(const TRunSummary& summary, const TUndoReport& report) {
       ++listed;
     }
     if (counts.Failed > listed)
-      text.append("\nand ").append(std::to_string(counts.Failed - listed)).append(" more");
+      text.append("\nand ").append(platform::GroupedNumber(counts.Failed - listed)).append(" more");
   }
   if (!report.RecordEndError.empty()) {
     text.append("\n\nThe end of this undo could not be recorded (").append(report.RecordEndError);
@@ -163,7 +165,7 @@ std::string StatusNote(const TResultCounts& counts) {
   std::string note = std::string("Undone: ").append(Counted(counts.Renamed, "file", "files"));
   note.append(" put back");
   if (counts.Failed > 0)
-    note.append(", ").append(std::to_string(counts.Failed)).append(" left alone");
+    note.append(", ").append(platform::GroupedNumber(counts.Failed)).append(" left alone");
   return note;
 }
 

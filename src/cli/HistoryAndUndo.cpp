@@ -1,6 +1,7 @@
 // HistoryAndUndo: sequora-cli's --history and --undo, from the runs' records.
 #include "cli/HistoryAndUndo.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,12 @@ int RunUndo(const TCliOptions& options) {
   } else {
     const bool forPeople = StandardOutputIsTerminal();
     WriteUndoTable(out, report, forPeople);
-    if (forPeople) WriteUndoCounts(out, report);
+    if (forPeople) WriteUndoCounts(out, report, true);
   }
   const bool reported = out.Flush();
   if (!options.Json && !StandardOutputIsTerminal()) {
     TOutputStream err(TOutputStream::TTarget::StdErr);
-    WriteUndoCounts(err, report);
+    WriteUndoCounts(err, report, false);
   }
   if (!report.RecordEndError.empty()) {
     return Fail(kExitRenameFailed, "the undo could not be recorded: " + report.RecordEndError);
@@ -57,15 +58,15 @@ int RunUndo(const TCliOptions& options) {
 }
 
 int RunHistory(const TCliOptions& options) {
-  std::string folder;
+  std::optional<std::string> folder;
   try {
-    folder = platform::RunsFolder();
+    folder = platform::ExistingRunsFolder();
   } catch (const Exception& error) {
     return Fail(kExitRenameFailed,
                 std::string("the recorded runs cannot be found: ") + error.what());
   }
   std::vector<TRunSummary> runs;
-  for (const TRecordFile& record : RecordFiles(folder)) {
+  for (const TRecordFile& record : folder ? RecordFiles(*folder) : std::vector<TRecordFile>()) {
     TRunSummary& run = runs.emplace_back(SummarizeRecordedRun(record.Path));
     try {
       CountDiedRun(run);

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/NumberText.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -17,15 +19,7 @@ namespace {
 constexpr double kQuietSeconds = 0.5;
 constexpr double kRedrawSeconds = 0.1;
 
-std::string Grouped(std::size_t value) {
-  const std::string digits = std::to_string(value);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
-}
+std::string Grouped(std::size_t value) { return platform::GroupedNumber(value); }
 
 double SteadySeconds() {
   using namespace std::chrono;

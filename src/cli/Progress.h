@@ -14,8 +14,8 @@ namespace sequora {
 bool StandardErrorIsTerminal();
 bool StandardOutputIsTerminal();
 
-// The line's text: "Renaming 1,200 of 5,000  300/s  0:13 left"; a total of 0 is not known yet
-// ("Reading 1,200  300/s").
+// The line's text: "Renaming 1,200 of 5,000  300/s  0:13 left", the digits grouped as the user's
+// locale groups them; a total of 0 is not known yet ("Reading 1,200  300/s").
 std::string ProgressText(std::string_view label, std::size_t done, std::size_t total,
                          double seconds);
 

@@ -12,6 +12,7 @@
 #include "core/json/JsonWriter.h"
 #include "core/list/Status.h"
 #include "core/media/TakenClock.h"
+#include "platform/NumberText.h"
 
 namespace sequora {
 namespace {
@@ -25,6 +26,16 @@ std::string FolderList(const TRunSummary& run) {
     text += folders[f];
   }
   return text;
+}
+
+// A count as people read it, its digits grouped as their locale groups them; as plain digits
+// for a pipe or a file, which programs read.
+void AppendCount(std::string& buffer, std::uint64_t count, bool forPeople) {
+  if (forPeople) {
+    buffer += platform::GroupedNumber(count);
+  } else {
+    AppendNumber(buffer, count);
+  }
 }
 
 }  // namespace
@@ -242,11 +253,11 @@ void WriteOutcomesForPeople(TOutputStream& out, const TFileList& list,
 void WriteRunCounts(TOutputStream& out, const TRunOutcomes& outcomes, bool forPeople,
                     const std::string& runId) {
   std::string& buffer = out.Buffer();
-  AppendNumber(buffer, outcomes.CountOf(TRenameResult::Renamed));
+  AppendCount(buffer, outcomes.CountOf(TRenameResult::Renamed), forPeople);
   buffer += " renamed, ";
-  AppendNumber(buffer, outcomes.CountOf(TRenameResult::Unchanged));
+  AppendCount(buffer, outcomes.CountOf(TRenameResult::Unchanged), forPeople);
   buffer += " unchanged, ";
-  AppendNumber(buffer, outcomes.CountOf(TRenameResult::Failed));
+  AppendCount(buffer, outcomes.CountOf(TRenameResult::Failed), forPeople);
   buffer += " failed\n";
   if (forPeople && !runId.empty())
     buffer += "Recorded as run " + runId + "; sequora-cli --undo takes it back.\n";
@@ -300,17 +311,17 @@ void WriteUndoTable(TOutputStream& out, const TUndoReport& report, bool forPeopl
   }
 }
 
-void WriteUndoCounts(TOutputStream& out, const TUndoReport& report) {
+void WriteUndoCounts(TOutputStream& out, const TUndoReport& report, bool forPeople) {
   const TResultCounts& counts = report.Counts;
   std::string& buffer = out.Buffer();
-  AppendNumber(buffer, counts.Renamed);
+  AppendCount(buffer, counts.Renamed, forPeople);
   buffer += " renamed back, ";
-  AppendNumber(buffer, counts.Unchanged);
+  AppendCount(buffer, counts.Unchanged, forPeople);
   buffer += " unchanged, ";
-  AppendNumber(buffer, counts.Failed);
+  AppendCount(buffer, counts.Failed, forPeople);
   buffer += " failed\n";
   if (report.Damaged > 0) {
-    AppendNumber(buffer, report.Damaged);
+    AppendCount(buffer, report.Damaged, forPeople);
     buffer += " rows of the record cannot be read and were left alone\n";
   }
 }
@@ -348,8 +359,8 @@ void WriteHistoryForPeople(TOutputStream& out, const std::vector<TRunSummary>& r
     std::string Rows, Renamed, Failed, Folders;
   };
   const auto texts = [](const TRunSummary& run) {
-    return TTexts{std::to_string(run.Rows), std::to_string(run.Counts.Renamed),
-                  std::to_string(run.Counts.Failed), FolderList(run)};
+    return TTexts{platform::GroupedNumber(run.Rows), platform::GroupedNumber(run.Counts.Renamed),
+                  platform::GroupedNumber(run.Counts.Failed), FolderList(run)};
   };
   const auto cells = [](const TRunSummary& run, const TTexts& t) {
     return std::vector<std::string_view>{run.Id,

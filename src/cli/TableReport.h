@@ -21,20 +21,22 @@ void WritePlanTable(TOutputStream& out, const TFileList& list, const TPlanNames&
 void WritePlanForPeople(TOutputStream& out, const TFileList& list, const TPlanNames& names,
                         const TPlanProblems& problems);
 
-// A run's outcomes after its plan, then the counts line (standard output for people, standard
-// error after the tab-separated rows); for people also how to undo run `runId`.
+// A run's outcomes after its plan, then the counts line (standard output for people, with the
+// digits grouped as their locale groups them; plain digits on standard error after the
+// tab-separated rows); for people also how to undo run `runId`.
 void WriteOutcomeTable(TOutputStream& out, const TRunOutcomes& outcomes);
 void WriteOutcomesForPeople(TOutputStream& out, const TFileList& list,
                             const TRunOutcomes& outcomes);
 void WriteRunCounts(TOutputStream& out, const TRunOutcomes& outcomes, bool forPeople,
                     const std::string& runId);
 
-// An undo's outcomes, each row back from its new name to its old one; then its counts line
-// (standard output for people, standard error after the tab-separated rows).
+// An undo's outcomes, each row back from its new name to its old one; then its counts line, as
+// a run's is.
 void WriteUndoTable(TOutputStream& out, const TUndoReport& report, bool forPeople);
-void WriteUndoCounts(TOutputStream& out, const TUndoReport& report);
+void WriteUndoCounts(TOutputStream& out, const TUndoReport& report, bool forPeople);
 
-// The recorded runs, oldest first: tab-separated, or lined up for people.
+// The recorded runs, oldest first: tab-separated, or lined up for people (their counts' digits
+// grouped).
 void WriteHistoryTable(TOutputStream& out, const std::vector<TRunSummary>& runs);
 void WriteHistoryForPeople(TOutputStream& out, const std::vector<TRunSummary>& runs);
 

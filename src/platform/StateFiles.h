@@ -27,6 +27,11 @@ class TStateFileError : public Exception {
 // could write there could change what an undo renames. Throws TStateFileError.
 std::string RunsFolder();
 
+// The same folder when it is there, looked at as RunsFolder looks at it but never made: none
+// before the first run has been recorded (looking for something to undo or list leaves no
+// folder behind). Throws TStateFileError for a folder that is not the user's own.
+std::optional<std::string> ExistingRunsFolder();
+
 // The handle of a state file. Closed by the backend.
 struct TStateFileTraits {
 #ifdef _WIN32

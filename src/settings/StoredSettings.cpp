@@ -81,6 +81,14 @@ const char* SpacesText(TSpacesState state) {
 
 std::string ColumnValueName(int column) { return "FileListColumn" + std::to_string(column); }
 
+int ColumnWidthAt(int storedWidth, int storedDpi, int dpi) {
+  if (storedDpi <= 0 || dpi <= 0 || storedDpi == dpi) return storedWidth;
+  // Rounded to the nearest pixel; the bounds on both keep the product far inside 64 bits.
+  const long long scaled = (static_cast<long long>(storedWidth) * dpi * 2 + storedDpi) /
+                           (static_cast<long long>(storedDpi) * 2);
+  return static_cast<int>(scaled);
+}
+
 TStoredSettings ReadStoredSettings(TkcCustomRegistry& reg, int columnCount) {
   TStoredSettings stored;
   stored.Bounds = ReadBounds(reg);
@@ -88,6 +96,10 @@ TStoredSettings ReadStoredSettings(TkcCustomRegistry& reg, int columnCount) {
     std::optional<std::int32_t> width = ReadInt(reg, ColumnValueName(n));
     if (width && (*width < 0 || *width > kMaxColumnWidth)) width.reset();
     stored.ColumnWidths.push_back(width);
+  }
+  if (columnCount > 0) {
+    const std::optional<std::int32_t> dpi = ReadInt(reg, kColumnDpiName);
+    if (dpi && *dpi >= kMinDpi && *dpi <= kMaxDpi) stored.ColumnDpi = *dpi;
   }
   const TNamingOptions firstRun;
   TNamingOptions& naming = stored.Naming;
@@ -103,7 +115,8 @@ TStoredSettings ReadStoredSettings(TkcCustomRegistry& reg, int columnCount) {
 }
 
 void WriteStoredSettings(TkcCustomRegistry& reg, const TFormBounds& bounds,
-                         const std::vector<int>& columnWidths, const TNamingOptions& naming) {
+                         const std::vector<int>& columnWidths, int columnDpi,
+                         const TNamingOptions& naming) {
   std::array<std::byte, kBoundsSize> record{};
   PutInt32(record, 0, bounds.Left);
   PutInt32(record, 4, bounds.Top);
@@ -113,6 +126,7 @@ void WriteStoredSettings(TkcCustomRegistry& reg, const TFormBounds& bounds,
   for (std::size_t n = 0; n < columnWidths.size(); ++n) {
     reg.WriteInteger(ColumnValueName(static_cast<int>(n)), columnWidths[n]);
   }
+  reg.WriteInteger(kColumnDpiName, columnDpi);
   reg.WriteString("StartAt", naming.StartAt);
   reg.WriteString("Count", naming.Count);
   reg.WriteString("ZeroPad", naming.ZeroPad);

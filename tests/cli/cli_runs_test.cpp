@@ -171,6 +171,18 @@ TEST_F(CliRunsTest, NoRunWithoutItsRecordUnlessAskedFor) {
   EXPECT_EQ(Content("1.txt"), "a.txt");
 }
 
+// Before any run is recorded, --history lists none and --undo says there is nothing to take
+// back; neither makes the runs folder.
+TEST_F(CliRunsTest, NothingRecordedYetMakesNoRunsFolder) {
+  const TChildResult history = RunCli({"--history"});
+  EXPECT_EQ(history.ExitCode, 0) << history.Err;
+  EXPECT_EQ(Lines(history.Out).size(), 1u) << history.Out;  // the heading alone
+  const TChildResult undo = RunCli({"--undo"});
+  EXPECT_EQ(undo.ExitCode, 2);
+  EXPECT_NE(undo.Err.find("no run has been recorded yet"), std::string::npos) << undo.Err;
+  EXPECT_FALSE(Exists(RunsFolder().parent_path()));
+}
+
 // A damaged record is reported, not half-read: the rows that cannot be read are listed as
 // such and left alone, the undo fails (exit 1), and --history marks the record damaged.
 TEST_F(CliRunsTest, ADamagedRecordIsReportedNotHalfRead) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CliTestKit.h"
@@ -189,6 +190,44 @@ TEST(CliTerminalRuns, OutcomesAndHistoryAreLinedUp) {
   // The heading says which way the names go.
   EXPECT_EQ(undo.Out.rfind("#  Name now ", 0), 0u) << undo.Out;
   EXPECT_NE(Lines(undo.Out)[0].find("\xE2\x86\x92 Back to"), std::string::npos) << undo.Out;
+#else
+  GTEST_SKIP() << "a pseudo-terminal is a POSIX test";
+#endif
+}
+
+// A person at a terminal reads counts with their digits grouped (the C locale groups as
+// English); a pipe gets plain digits, as scripts read them: the counts after a run and an undo,
+// and --history's rows.
+TEST(CliTerminalRuns, CountsAreGroupedForPeopleOnly) {
+#ifndef _WIN32
+  TempDir dir;
+  std::vector<std::string> args{"--apply"};
+  for (int i = 0; i < 1000; ++i)
+    args.push_back(dir.Write(std::string("f").append(std::to_string(1000 + i)), "x"));
+  const std::vector<std::pair<std::string, std::string>> env{{"TERM", "dumb"},
+                                                             {"LC_ALL", "C.UTF-8"}};
+  const TChildResult piped = RunCli(args);
+  ASSERT_EQ(piped.ExitCode, 0) << piped.Err;
+  EXPECT_NE(piped.Err.find("1000 renamed, 0 unchanged, 0 failed"), std::string::npos) << piped.Err;
+
+  const TPtyResult history = RunOnTerminal({"--history"}, 120, env);
+  // Rows and Renamed.
+  const std::size_t rowsAt = history.Out.find("1,000");
+  ASSERT_NE(rowsAt, std::string::npos) << history.Out;
+  EXPECT_NE(history.Out.find("1,000", rowsAt + 1), std::string::npos) << history.Out;
+  const std::vector<std::string> rows = Lines(RunCli({"--history"}).Out);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(Fields(rows.back())[2], "1000");
+
+  const TPtyResult undo = RunOnTerminal({"--undo"}, 120, env);
+  EXPECT_EQ(undo.ExitCode, 0) << undo.Out;
+  EXPECT_NE(undo.Out.find("1,000 renamed back, 0 unchanged, 0 failed"), std::string::npos)
+      << undo.Out.substr(undo.Out.size() - std::min<std::size_t>(undo.Out.size(), 300));
+  const TPtyResult applied = RunOnTerminal(args, 120, env);
+  EXPECT_NE(applied.Out.find("1,000 renamed, 0 unchanged, 0 failed"), std::string::npos);
+  const TChildResult undone = RunCli({"--undo"});
+  EXPECT_NE(undone.Err.find("1000 renamed back, 0 unchanged, 0 failed"), std::string::npos)
+      << undone.Err;
 #else
   GTEST_SKIP() << "a pseudo-terminal is a POSIX test";
 #endif

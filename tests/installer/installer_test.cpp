@@ -106,9 +106,10 @@ std::optional<TShortcut> ReadShortcut(const fs::path& file) {
   return TShortcut{target, arguments, folder};
 }
 
-// A text of the version block's English (US) table.
-std::string VersionText(const std::vector<char>& block, const wchar_t* name) {
-  const std::wstring query = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+// A text of the version block's English (US) table, of its Unicode code page unless told.
+std::string VersionText(const std::vector<char>& block, const wchar_t* name,
+                        const wchar_t* table = L"040904B0") {
+  const std::wstring query = std::wstring(L"\\StringFileInfo\\") + table + L"\\" + name;
   void* text = nullptr;
   UINT length = 0;
   if (!VerQueryValueW(block.data(), query.c_str(), &text, &length) || length == 0) return {};
@@ -197,12 +198,16 @@ class InstallerTest : public ::testing::Test {
     ASSERT_EQ(RunToEnd(Quoted(installer_) + L" /S" + (args.empty() ? L"" : L" " + args)), 0);
   }
 
-  // Uninstalls by the command the installed-apps list runs, made silent.
-  void Uninstall(const std::wstring& args = {}) {
+  // Uninstalls by the command the installed-apps list runs, made silent; its exit code.
+  static int RunUninstall(const std::wstring& args = {}) {
     const std::optional<std::wstring> command = StringValue(kUninstallKey, L"UninstallString");
-    ASSERT_TRUE(command) << "no uninstall command registered";
-    ASSERT_EQ(RunToEnd(*command + L" /S" + (args.empty() ? L"" : L" " + args)), 0);
+    if (!command) {
+      ADD_FAILURE() << "no uninstall command registered";
+      return -1;
+    }
+    return RunToEnd(*command + L" /S" + (args.empty() ? L"" : L" " + args));
   }
+  void Uninstall(const std::wstring& args = {}) { ASSERT_EQ(RunUninstall(args), 0); }
 
   // The run records in the state folder (the notes of their lengths beside them not counted).
   static std::size_t RunRecords() {
@@ -236,22 +241,34 @@ TEST_F(InstallerTest, SilentInstallPutsTheProgramWhereTheUserFindsIt) {
   Install();
   const fs::path folder = InstallFolder();
 
-  // The build's files, unchanged, and the uninstaller.
+  // The build's programs, unchanged; the README and the license as texts Notepad opens (a .txt,
+  // CR LF line ends, the UTF-8 mark) saying what the source's say; and the uninstaller.
   const struct {
     const char* Installed;
     fs::path Original;
+    bool Text;
   } files[] = {
-      {"Sequora.exe", BuiltProgram()},
-      {"sequora-cli.exe", BuiltCli()},
-      {"README.md", SourceFile("README.md")},
-      {"LICENSE.txt", SourceFile("LICENSE")},
+      {"Sequora.exe", BuiltProgram(), false},
+      {"sequora-cli.exe", BuiltCli(), false},
+      {"README.txt", SourceFile("README.md"), true},
+      {"LICENSE.txt", SourceFile("LICENSE"), true},
   };
   std::uintmax_t total = 0;
   for (const auto& file : files) {
     const std::optional<std::string> bytes = ReadBytes(folder / file.Installed);
     ASSERT_TRUE(bytes) << file.Installed << " is not installed";
-    EXPECT_EQ(*bytes, ReadAll(file.Original)) << file.Installed << " differs from the build's";
     total += bytes->size();
+    if (!file.Text) {
+      EXPECT_EQ(*bytes, ReadAll(file.Original)) << file.Installed << " differs from the build's";
+      continue;
+    }
+    EXPECT_TRUE(bytes->starts_with("\xEF\xBB\xBF")) << file.Installed;
+    std::string text = bytes->substr(3);
+    for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at) {
+      ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << file.Installed << ": a line ends in LF alone";
+    }
+    std::erase(text, '\r');
+    EXPECT_EQ(text, ReadAll(file.Original)) << file.Installed << " says other than the source";
   }
   ASSERT_TRUE(Exists(folder / "Uninstall.exe"));
   total += fs::file_size(folder / "Uninstall.exe");
@@ -279,6 +296,7 @@ TEST_F(InstallerTest, SilentInstallPutsTheProgramWhereTheUserFindsIt) {
       {L"Publisher", L"The Sequora developers"},
       {L"DisplayIcon", exe + L",0"},
       {L"InstallLocation", folder.wstring()},
+      {L"Readme", (folder / "README.txt").wstring()},
       {L"UninstallString", L"\"" + uninstaller + L"\""},
       {L"QuietUninstallString", L"\"" + uninstaller + L"\" /S"},
   };
@@ -315,6 +333,21 @@ TEST_F(InstallerTest, SilentInstallPutsTheProgramWhereTheUserFindsIt) {
     EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(SEQUORA_VERSION_MINOR, SEQUORA_VERSION_MAJOR))
         << name;
   }
+  const std::wstring uninstallerPath = (folder / "Uninstall.exe").wstring();
+  std::vector<char> block(GetFileVersionInfoSizeW(uninstallerPath.c_str(), nullptr));
+  ASSERT_FALSE(block.empty()) << "Uninstall.exe has no version block";
+  ASSERT_TRUE(GetFileVersionInfoW(uninstallerPath.c_str(), 0, static_cast<DWORD>(block.size()),
+                                  block.data()));
+  // NSIS names its English table by the language's code page.
+  WORD* translation = nullptr;
+  UINT translationLength = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &translationLength) &&
+              translationLength >= 4);
+  wchar_t table[9] = {};
+  swprintf(table, 9, L"%04x%04x", translation[0], translation[1]);
+  EXPECT_EQ(VersionText(block, L"FileDescription", table),
+            "Sequora " SEQUORA_VERSION " uninstaller");
 }
 
 // The process's main window once it shows, and its list.
@@ -354,8 +387,76 @@ HWND ListViewIn(HWND form) {
   return found;
 }
 
+// A program started as the shell starts it (a command line and a working folder), once its
+// main window shows; ended as the user ends it, by closing the window, or killed if that fails.
+class TStartedWindow {
+ public:
+  TStartedWindow(std::wstring commandLine, const fs::path& folder) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.c_str(), &startup, &started)) {
+      ADD_FAILURE() << "cannot start " << Narrow(commandLine) << ": " << GetLastError();
+      return;
+    }
+    process_.Reset(started.hProcess);
+    CloseHandle(started.hThread);
+    processId_ = started.dwProcessId;
+    // Looks again each time the program has not ended within a moment, until the deadline.
+    const ULONGLONG deadline = GetTickCount64() + kTimeoutMs;
+    while (!form_ && GetTickCount64() < deadline &&
+           WaitForSingleObject(process_.Get(), 20) == WAIT_TIMEOUT) {
+      form_ = ShownMainWindow(processId_);
+    }
+    DWORD exitCode = STILL_ACTIVE;
+    GetExitCodeProcess(process_.Get(), &exitCode);
+    EXPECT_TRUE(form_) << "the window did not show (the program's state or exit code: " << exitCode
+                       << ")";
+  }
+  ~TStartedWindow() {
+    if (process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT)
+      TerminateProcess(process_.Get(), 1);
+  }
+  TStartedWindow(const TStartedWindow&) = delete;
+  TStartedWindow& operator=(const TStartedWindow&) = delete;
+
+  HWND Form() const { return form_; }
+
+  // The rows its list shows once there are `expected` of them, or as many as it shows at the
+  // deadline.
+  int RowsOnceThere(int expected) const {
+    const HWND list = form_ ? ListViewIn(form_) : nullptr;
+    int rows = -1;
+    const ULONGLONG deadline = GetTickCount64() + kTimeoutMs;
+    while (list && rows != expected && GetTickCount64() < deadline &&
+           WaitForSingleObject(process_.Get(), 20) == WAIT_TIMEOUT) {
+      DWORD_PTR count = 0;
+      if (SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count))
+        rows = static_cast<int>(count);
+    }
+    return rows;
+  }
+
+  // Closes the window as its close box does and waits for the program's end; its exit code.
+  DWORD Close() {
+    if (!form_) return STILL_ACTIVE;
+    PostMessageW(form_, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(process_.Get(), kTimeoutMs), WAIT_OBJECT_0) << "it did not close";
+    DWORD exitCode = STILL_ACTIVE;
+    GetExitCodeProcess(process_.Get(), &exitCode);
+    return exitCode;
+  }
+
+ private:
+  TKernelHandle process_;
+  DWORD processId_ = 0;
+  HWND form_ = nullptr;
+};
+
 // Explorer's Send to starts the shortcut's program in its folder with the selected paths after
-// the shortcut's own arguments: the new window lists them.
+// the shortcut's own arguments: the new window lists them. A window that is only started and
+// closed makes no folder for run records: the first run makes it.
 TEST_F(InstallerTest, SendToOpensTheWindowWithTheSelectedPaths) {
   Install();
   const std::optional<TShortcut> shortcut = ReadShortcut(SendToShortcut());
@@ -363,48 +464,24 @@ TEST_F(InstallerTest, SendToOpensTheWindowWithTheSelectedPaths) {
   const TempDir selected;
   const std::string first = selected.Write("first one.txt", "1");
   const std::string second = selected.Write("second.txt", "2");
-  std::wstring commandLine =
-      Quoted(shortcut->Target) + L" " + Quoted(FsPath(first)) + L" " + Quoted(FsPath(second));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             shortcut->WorkingFolder.c_str(), &startup, &started))
-      << GetLastError();
-  const TKernelHandle process(started.hProcess);
-  const TKernelHandle thread(started.hThread);
-
-  // Looks again each time the program has not ended within a moment, until the deadline.
-  HWND form = nullptr;
-  int rows = -1;
-  const ULONGLONG deadline = GetTickCount64() + kTimeoutMs;
-  while (GetTickCount64() < deadline && WaitForSingleObject(process.Get(), 20) == WAIT_TIMEOUT) {
-    form = ShownMainWindow(started.dwProcessId);
-    const HWND list = form ? ListViewIn(form) : nullptr;
-    DWORD_PTR count = 0;
-    if (list && SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count))
-      rows = static_cast<int>(count);
-    if (rows == 2) break;
-  }
-  DWORD exitCode = STILL_ACTIVE;
-  GetExitCodeProcess(process.Get(), &exitCode);
-  ASSERT_TRUE(form) << "the window did not show (the program's state or exit code: " << exitCode
-                    << ")";
-  EXPECT_EQ(rows, 2);
-
-  PostMessageW(form, WM_CLOSE, 0, 0);
-  ASSERT_EQ(WaitForSingleObject(process.Get(), kTimeoutMs), WAIT_OBJECT_0) << "it did not close";
-  GetExitCodeProcess(process.Get(), &exitCode);
-  EXPECT_EQ(exitCode, 0u);
+  TStartedWindow window(
+      Quoted(shortcut->Target) + L" " + Quoted(FsPath(first)) + L" " + Quoted(FsPath(second)),
+      shortcut->WorkingFolder);
+  ASSERT_TRUE(window.Form());
+  EXPECT_EQ(window.RowsOnceThere(2), 2);
+  EXPECT_EQ(window.Close(), 0u);
+  EXPECT_FALSE(Exists(StateFolder()));
 }
 
 // Over an earlier install (an older version, its files changed since), the program's files are
-// replaced in place and its entry names the new version; what the user keeps there stays.
+// replaced in place and its entry names the new version; the README.md earlier versions installed
+// goes (no later uninstall would remove it); what the user keeps there stays.
 TEST_F(InstallerTest, InstallOverAnEarlierInstallReplacesItsFiles) {
   Install();
   const fs::path folder = InstallFolder();
   WriteBytes(folder / "Sequora.exe", "an earlier program");
-  WriteBytes(folder / "README.md", "an earlier README");
+  WriteBytes(folder / "README.txt", "an earlier README");
+  WriteBytes(folder / "README.md", "the README as earlier versions installed it");
   WriteBytes(folder / "notes.txt", "the user's");
   ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kUninstallKey, L"DisplayVersion", REG_SZ, L"0.9",
                             sizeof L"0.9"),
@@ -412,7 +489,8 @@ TEST_F(InstallerTest, InstallOverAnEarlierInstallReplacesItsFiles) {
 
   Install();
   EXPECT_EQ(ReadAll(folder / "Sequora.exe"), ReadAll(BuiltProgram()));
-  EXPECT_EQ(ReadAll(folder / "README.md"), ReadAll(SourceFile("README.md")));
+  EXPECT_NE(ReadAll(folder / "README.txt"), "an earlier README");
+  EXPECT_FALSE(Exists(folder / "README.md"));
   EXPECT_EQ(ReadAll(folder / "notes.txt"), "the user's");
   EXPECT_EQ(StringValue(kUninstallKey, L"DisplayVersion"), Widen(SEQUORA_VERSION));
   EXPECT_TRUE(ReadShortcut(SendToShortcut()));
@@ -437,28 +515,47 @@ TEST_F(InstallerTest, InstallOverGoesToTheFolderChosenBefore) {
   EXPECT_FALSE(KeyExists(kUninstallKey));
 }
 
-// A running Sequora keeps its file from being written or removed (here a handle that shares
-// reading alone stands for it): an install over it and the uninstall stop before they change
-// anything, rather than leave old and new files mixed or a program without its entry.
+// A running Sequora keeps its file from being written or removed: an install over it and the
+// uninstall stop before they change anything, rather than leave old and new files mixed or a
+// program without its entry, and end with the exit code 2 that the caller sees (the
+// uninstaller's own, not that of a copy it hands over to). Sequora.exe itself running, and a
+// handle that shares reading alone (as another program that has the file open).
 TEST_F(InstallerTest, ProgramInUseStopsTheInstallOverItAndTheUninstall) {
-  Install();
-  const fs::path folder = InstallFolder();
-  WriteBytes(folder / "README.md", "an earlier README");
-  {
-    const TKernelHandle running(CreateFileW((folder / "Sequora.exe").c_str(), GENERIC_READ,
-                                            FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(running);
-    EXPECT_NE(RunToEnd(Quoted(installer_) + L" /S"), 0);
-    EXPECT_TRUE(ReadAll(folder / "README.md") == "an earlier README");
+  for (const bool running : {true, false}) {
+    SCOPED_TRACE(running ? "Sequora.exe runs" : "a handle that shares reading alone");
+    StartUninstalled();
+    Install();
+    const fs::path folder = InstallFolder();
+    WriteBytes(folder / "README.txt", "an earlier README");
+    {
+      std::optional<TStartedWindow> window;
+      TKernelHandle handle;
+      if (running) {
+        window.emplace(Quoted(folder / "Sequora.exe"), folder);
+        ASSERT_TRUE(window->Form());
+      } else {
+        handle.Reset(CreateFileW((folder / "Sequora.exe").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                 nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(handle);
+      }
+      EXPECT_EQ(RunToEnd(Quoted(installer_) + L" /S"), 2);
+      EXPECT_EQ(ReadAll(folder / "README.txt"), "an earlier README");
 
+      EXPECT_EQ(RunUninstall(), 2);
+      EXPECT_EQ(RunUninstall(L"/REMOVESETTINGS"), 2);
+      for (const char* name : {"Sequora.exe", "sequora-cli.exe", "Uninstall.exe", "LICENSE.txt"})
+        EXPECT_TRUE(Exists(folder / name)) << name;
+      EXPECT_TRUE(Exists(StartMenuShortcut()));
+      EXPECT_TRUE(Exists(SendToShortcut()));
+      EXPECT_TRUE(KeyExists(kUninstallKey));
+      if (window) {
+        EXPECT_EQ(window->Close(), 0u);
+      }
+    }
     Uninstall();
-    EXPECT_TRUE(Exists(folder / "sequora-cli.exe"));
-    EXPECT_TRUE(Exists(SendToShortcut()));
-    EXPECT_TRUE(KeyExists(kUninstallKey));
+    EXPECT_FALSE(Exists(folder));
+    EXPECT_FALSE(KeyExists(kUninstallKey));
   }
-  Uninstall();
-  EXPECT_FALSE(Exists(folder));
-  EXPECT_FALSE(KeyExists(kUninstallKey));
 }
 
 // The silent uninstall takes away the program, both shortcuts and its entry; the user's settings

@@ -11,12 +11,17 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "WindowTestKit.h"
 #include "base/Utf16.h"
+#include "base/WinHandles.h"
 #include "settings/StoredSettings.h"
+#include "support/Paths.h"
 #include "support/RegistryValues.h"
 #include "ui/Controls.h"
 
@@ -163,8 +168,9 @@ TEST_F(MainWindowSettingsTest, FirstStartShowsTheFirstRunValuesAndTheDesign) {
   form_.reset();
   EXPECT_EQ(StoredValueNames(),
             (Strings{"BaseName", "Count", "FileListColumn0", "FileListColumn1", "FileListColumn2",
-                     "FileListColumn3", "FileListColumn4", "FileListColumn5", "LowerCase",
-                     "MainFormXY", "OfText", "SeperatorText", "Spaces", "StartAt", "ZeroPad"}));
+                     "FileListColumn3", "FileListColumn4", "FileListColumn5", "FileListColumnDpi",
+                     "LowerCase", "MainFormXY", "OfText", "SeperatorText", "Spaces", "StartAt",
+                     "ZeroPad"}));
   struct Value {
     const char* name;
     DWORD type;
@@ -174,6 +180,7 @@ TEST_F(MainWindowSettingsTest, FirstStartShowsTheFirstRunValuesAndTheDesign) {
       {"MainFormXY", REG_BINARY, Int32Bytes({scale(43), scale(30), scale(550), scale(408)})},
       {"FileListColumn0", REG_DWORD, Int32Bytes({scale(100)})},
       {"FileListColumn3", REG_DWORD, Int32Bytes({scale(50)})},
+      {"FileListColumnDpi", REG_DWORD, Int32Bytes({scale.Dpi})},
       {"StartAt", REG_SZ, Utf16Bytes(L"1")},
       {"Count", REG_SZ, Utf16Bytes(L"0")},
       {"ZeroPad", REG_SZ, Utf16Bytes(L"0")},
@@ -219,6 +226,157 @@ TEST_F(MainWindowSettingsTest, NextStartShowsWhatTheUserLeft) {
   EXPECT_EQ(GetRaw("BaseName").second, Utf16Bytes(L"Trip \u00e9t\u00e9"));
   EXPECT_EQ(GetRaw("LowerCase").second, Int32Bytes({0}));
   EXPECT_EQ(GetRaw("Spaces").second, Utf16Bytes(L"Yes"));
+}
+
+// Column widths are kept with the dpi they were left at and come back as wide to the eye at the
+// screen's dpi (here 96); widths kept without a dpi were left at 96. The next save keeps them in
+// this screen's pixels, with its dpi.
+TEST_F(MainWindowSettingsTest, ColumnWidthsKeptAtAnotherDpiComeBackAsWide) {
+  ASSERT_EQ(ui::DpiOf(nullptr), 96) << "the test prefix runs at 96 dpi";
+  const std::vector<int> at96 = {150, 90, 210, 40, 120, 76};
+  struct Case {
+    const char* what;
+    int storedDpi;  // 0: none kept
+    std::vector<int> stored;
+    std::vector<int> shown;
+  };
+  const Case cases[] = {
+      {"no dpi kept", 0, at96, at96},
+      {"kept at 96", 96, at96, at96},
+      {"kept at 144", 144, {225, 135, 315, 60, 180, 114}, at96},
+      {"kept at 192", 192, {300, 180, 420, 80, 240, 152}, at96},
+      {"kept at 72", 72, {112, 67, 157, 30, 90, 57}, {149, 89, 209, 40, 120, 76}},
+      {"kept at 120, to the nearest pixel",
+       120,
+       {101, 99, 3, 1, 0, 10000},
+       {81, 79, 2, 1, 0, 8000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form_.reset();
+    ClearSettings();
+    for (int n = 0; n < 6; ++n) SetRaw(ColumnValueName(n), REG_DWORD, Int32Bytes({c.stored[n]}));
+    if (c.storedDpi) SetRaw("FileListColumnDpi", REG_DWORD, Int32Bytes({c.storedDpi}));
+    EXPECT_EQ(Shown(Open()).Columns, c.shown);
+    form_.reset();
+    for (int n = 0; n < 6; ++n)
+      EXPECT_EQ(GetRaw(ColumnValueName(n)).second, Int32Bytes({c.shown[n]})) << n;
+    EXPECT_EQ(GetRaw("FileListColumnDpi").second, Int32Bytes({96}));
+  }
+}
+
+// A value of the user's registry set for one test and put back as it was after it.
+class TScopedValue {
+ public:
+  TScopedValue(std::wstring key, std::string name, DWORD type, const Bytes& data)
+      : key_(std::move(key)), name_(std::move(name)), saved_(test::GetRaw(key_, name_)) {
+    EXPECT_TRUE(test::SetRaw(key_, name_, type, data)) << name_;
+  }
+  ~TScopedValue() {
+    if (saved_.first == REG_NONE) {
+      RegDeleteKeyValueW(HKEY_CURRENT_USER, key_.c_str(), Widen(name_).c_str());
+    } else {
+      test::SetRaw(key_, name_, saved_.first, saved_.second);
+    }
+  }
+  TScopedValue(const TScopedValue&) = delete;
+  TScopedValue& operator=(const TScopedValue&) = delete;
+
+ private:
+  std::wstring key_;
+  std::string name_;
+  std::pair<DWORD, Bytes> saved_;
+};
+
+// The visible main window of a process, once it shows.
+HWND MainWindowOf(DWORD processId) {
+  struct TSearch {
+    DWORD ProcessId;
+    HWND Found;
+  } search{processId, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto& s = *reinterpret_cast<TSearch*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t name[32] = {};
+        GetClassNameW(window, name, 32);
+        if (owner != s.ProcessId || wcscmp(name, L"TMainForm") != 0 || !IsWindowVisible(window))
+          return TRUE;
+        s.Found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+// Sequora.exe itself, started on a screen of 144 dpi after a use at 96 dpi: the columns are as
+// wide to the eye as they were left, whether the widths were kept with their dpi, without it (as
+// before it was kept), or not at all (the design widths). A start and a close make no runs
+// folder.
+TEST_F(MainWindowSettingsTest, ProgramStartedAt144DpiAfterUseAt96ScalesTheColumns) {
+  const std::vector<int> left = {100, 100, 100, 50, 50, 50};
+  const std::vector<int> at144 = {150, 150, 150, 75, 75, 75};
+  struct Case {
+    const char* what;
+    bool widthsKept;
+    bool dpiKept;
+  };
+  const Case cases[] = {
+      {"kept with their dpi", true, true},
+      {"kept without a dpi", true, false},
+      {"none kept", false, false},
+  };
+  // Where Windows (and Wine, as each program starts) reads the screen's dpi.
+  const TScopedValue screenDpi(L"Control Panel\\Desktop", "LogPixels", REG_DWORD,
+                               Int32Bytes({144}));
+  // The test display has no window manager, whom Wine would wait for as a managed window closes.
+  const TScopedValue unmanaged(L"Software\\Wine\\AppDefaults\\Sequora.exe\\X11 Driver", "Managed",
+                               REG_SZ, Utf16Bytes(L"N"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearSettings();
+    if (c.widthsKept) {
+      for (int n = 0; n < 6; ++n) SetRaw(ColumnValueName(n), REG_DWORD, Int32Bytes({left[n]}));
+    }
+    if (c.dpiKept) SetRaw("FileListColumnDpi", REG_DWORD, Int32Bytes({96}));
+
+    std::wstring commandLine = L"\"" + BuildPath(SEQUORA_APP_PATH).wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &started))
+        << GetLastError();
+    const TKernelHandle process(started.hProcess);
+    const TKernelHandle thread(started.hThread);
+    HWND form = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+      form = MainWindowOf(started.dwProcessId);
+      return form != nullptr || WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
+    }));
+    ASSERT_TRUE(form) << "the window did not show";
+    HWND list = FindWindowExW(form, nullptr, WC_LISTVIEWW, nullptr);
+    ASSERT_TRUE(list);
+    std::vector<int> shown;
+    for (int n = 0; n < 6; ++n) {
+      DWORD_PTR width = 0;
+      SendMessageTimeoutW(list, LVM_GETCOLUMNWIDTH, n, 0, SMTO_ABORTIFHUNG, 10000, &width);
+      shown.push_back(static_cast<int>(width));
+    }
+    EXPECT_EQ(shown, at144);
+
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0; }))
+        << "it did not close";
+    DWORD exitCode = STILL_ACTIVE;
+    GetExitCodeProcess(process.Get(), &exitCode);
+    EXPECT_EQ(exitCode, 0u);
+    for (int n = 0; n < 6; ++n)
+      EXPECT_EQ(GetRaw(ColumnValueName(n)).second, Int32Bytes({at144[n]})) << n;
+    EXPECT_EQ(GetRaw("FileListColumnDpi").second, Int32Bytes({144}));
+    EXPECT_FALSE(std::filesystem::exists(state_->Path() / "Sequora"));
+  }
 }
 
 // "Spaces" is compared exactly: "Convert" grays the box, "Yes" checks it, anything else clears it.
@@ -381,6 +539,13 @@ TEST_F(MainWindowSettingsTest, BadStoredValuesNeverStopTheStart) {
        [&](TShown& s) { s.Columns[1] = scale(100); }, REG_DWORD},
       {"column width of 20000", "FileListColumn0", REG_DWORD, Int32Bytes({20000}),
        [&](TShown& s) { s.Columns[0] = scale(100); }, REG_DWORD},
+      // A dpi no screen had leaves the widths as they were stored at 96 dpi.
+      {"column dpi as a string", "FileListColumnDpi", REG_SZ, Utf16Bytes(L"144"), [](TShown&) {},
+       REG_DWORD},
+      {"column dpi of 0", "FileListColumnDpi", REG_DWORD, Int32Bytes({0}), [](TShown&) {},
+       REG_DWORD},
+      {"column dpi of 100000", "FileListColumnDpi", REG_DWORD, Int32Bytes({100000}), [](TShown&) {},
+       REG_DWORD},
       {"start as an integer", "StartAt", REG_DWORD, Int32Bytes({5}),
        [](TShown& s) { s.StartAt = std::string("1"); }, REG_SZ},
       {"zero pad as a multi-string", "ZeroPad", REG_MULTI_SZ, Utf16Bytes(std::wstring(L"2\0", 2)),
@@ -440,7 +605,7 @@ TEST_F(MainWindowSettingsTest, BadStoredValuesNeverStopTheStart) {
 
     form_.reset();
     EXPECT_EQ(GetRaw(c.name).first, c.savedType);
-    EXPECT_EQ(StoredValueNames().size(), 15u);
+    EXPECT_EQ(StoredValueNames().size(), 16u);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "core/run/RenameRun.h"
 #include "core/records/RunRecords.h"
 #include "core/run/StepRunner.h"
+#include "platform/NumberText.h"
 #include "platform/StateFiles.h"
 #include "support/Files.h"
 #include "ui/Controls.h"
@@ -118,8 +119,17 @@ TEST_F(MainWindowUndoTest, TheEntryFollowsAboutAndIsGrayedWithNothingToUndo) {
   });
   PressKeyWith(form.ListView(), {VK_CONTROL}, 'Z');
   EXPECT_EQ(told, "There is nothing to undo: no run has been recorded yet.");
+  // Looking for something to undo (Ctrl+Z, and each window menu as it opens) makes no runs
+  // folder: the first run recorded makes it.
+  for (HWND window : {form.Handle(), app}) {
+    SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(GetSystemMenu(window, FALSE)),
+                 MAKELPARAM(0, TRUE));
+  }
+  EXPECT_TRUE(EntryGrayed(form.Handle()));
+  EXPECT_FALSE(std::filesystem::exists(state_->Path() / "Sequora"));
 
   RunRenames();
+  EXPECT_TRUE(std::filesystem::is_directory(state_->Path() / "Sequora" / "runs"));
   EXPECT_FALSE(EntryGrayed(form.Handle()));
   EXPECT_FALSE(EntryGrayed(app));
   EXPECT_TRUE(errorBoxes_.empty()) << errorBoxes_[0];
@@ -193,6 +203,23 @@ TEST_F(MainWindowUndoTest, OkTakesTheRunBack) {
   EXPECT_EQ(Column(form.ListView(), 0), (Strings{"c.txt"}));
   EXPECT_TRUE(EntryGrayed(form.Handle()));
   EXPECT_TRUE(errorBoxes_.empty()) << errorBoxes_[0];
+}
+
+// The counts the question, the report and the status bar tell have their digits grouped as the
+// user's locale groups them.
+TEST_F(MainWindowUndoTest, CountsAreGroupedAsTheUsersLocaleGroupsThem) {
+  Strings names;
+  for (int i = 0; i < 1000; ++i) names.push_back(std::string("f").append(std::to_string(1000 + i)));
+  TMainForm& form = Open(MakeFiles(names));
+  // The count of rows the window's own rules fix keeps its plain digits.
+  EXPECT_EQ(PanelText(form.StatusBar(), 0), "1000 objects entered");
+  RunRenames();
+  const std::string thousand = platform::GroupedNumber(1000);
+  ASSERT_NE(thousand, "1000") << "the user's locale groups digits";
+  const auto [question, report] = UndoAnsweringOk();
+  EXPECT_TRUE(Contains(question, "\n\nIt renamed " + thousand + " files in ")) << question;
+  EXPECT_EQ(report, thousand + " files were put back under their old names.");
+  EXPECT_EQ(PanelText(form.StatusBar(), 1), "Undone: " + thousand + " files put back");
 }
 
 // The question names the first one or two folders of the run, then how many more there are.

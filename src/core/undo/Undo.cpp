@@ -526,15 +526,17 @@ TUndoReport UndoRecordedRun(std::shared_ptr<const TRecordedRun> run, const TUndo
 }
 
 TRunSummary FindRunToUndo(const TUndoOptions& options) {
-  const std::string folder =
-      options.RecordFolder.empty() ? platform::RunsFolder() : options.RecordFolder;
+  // Looking for a run leaves no runs folder behind: it is made by the first run recorded.
+  std::string folder = options.RecordFolder;
+  if (folder.empty()) folder = platform::ExistingRunsFolder().value_or(std::string());
   std::optional<TRecordFile> record;
   if (options.Run.empty()) {
-    if (RecordFiles(folder).empty()) throw TNothingToUndo("no run has been recorded yet");
+    if (folder.empty() || RecordFiles(folder).empty())
+      throw TNothingToUndo("no run has been recorded yet");
     record = RecordToUndo(folder);
     if (!record) throw TNothingToUndo("every recorded run has been undone already");
   } else {
-    record = FindRecord(folder, options.Run);
+    if (!folder.empty()) record = FindRecord(folder, options.Run);
     if (!record) throw TNothingToUndo("no recorded run '" + options.Run + "' (see --history)");
   }
   TRunSummary summary = SummarizeRecordedRun(record->Path);

@@ -3,6 +3,7 @@
 #include "platform/FileFacts.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <fcntl.h>
 #include <string_view>
@@ -82,7 +83,11 @@ std::int64_t UnixSecondsOfStamp(std::int64_t stamp) {
 }
 
 std::optional<TLocalTime> LocalTimeOfUnixSeconds(std::int64_t seconds) {
-  return LocalTimeOfStamp(seconds);
+  constexpr std::int64_t kMicrosPerSecond = 1000000;
+  if (seconds > INT64_MAX / kMicrosPerSecond || seconds < INT64_MIN / kMicrosPerSecond) {
+    return std::nullopt;
+  }
+  return LocalTimeOfStamp(seconds * kMicrosPerSecond);
 }
 
 TEntryFacts EntryFactsAt(int dirfd, const char* name, std::string_view hiddenText,

@@ -69,15 +69,33 @@ std::string HomeFolder() {
 
 }  // namespace
 
-std::string RunsFolder() {
-  std::string state;
-  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
-    state = xdg;
-  } else {
-    const std::string home = HomeFolder();
-    if (home.empty()) throw TStateFileError("no home folder for the run records");
-    state = home + "/.local/state";
+namespace {
+
+// The state folder ($XDG_STATE_HOME, or ~/.local/state), whose parents are the user's business.
+std::string StateFolder() {
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') return xdg;
+  const std::string home = HomeFolder();
+  if (home.empty()) throw TStateFileError("no home folder for the run records");
+  return home + "/.local/state";
+}
+
+// Whether our own folder is there, refusing anything in its place that is not a folder of the
+// user's alone.
+bool OwnFolderIsThere(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    Fail("cannot look at " + path, errno);
   }
+  if (!S_ISDIR(st.st_mode)) throw TStateFileError(path + " is not a folder");
+  RefuseOthers(path, st);
+  return true;
+}
+
+}  // namespace
+
+std::string RunsFolder() {
+  const std::string state = StateFolder();
   // Mostly both of ours are there already: two looks tell, and nothing is made.
   const std::string own = state + "/sequora";
   const std::string runs = own + "/runs";
@@ -88,12 +106,17 @@ std::string RunsFolder() {
       IsUsersOwn(runsFacts)) {
     return runs;
   }
-  // The state folder's own parents are the user's business; ours are the user's alone.
   MakeFolders(state, 0700);
-  MakeOwnFolder(state + "/sequora");
-  const std::string folder = state + "/sequora/runs";
-  MakeOwnFolder(folder);
-  return folder;
+  MakeOwnFolder(own);
+  MakeOwnFolder(runs);
+  return runs;
+}
+
+std::optional<std::string> ExistingRunsFolder() {
+  const std::string own = StateFolder() + "/sequora";
+  const std::string runs = own + "/runs";
+  if (!OwnFolderIsThere(own) || !OwnFolderIsThere(runs)) return std::nullopt;
+  return runs;
 }
 
 void TStateFileTraits::Close(int fd) { ::close(fd); }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "base/Utf16.h"
 #include "base/WinHandles.h"
@@ -81,32 +82,62 @@ void RefuseOthers(const std::string& path, HANDLE handle) {
   }
 }
 
+// Opens our own folder to look at it, and checks that it is the user's alone; an empty handle
+// when it is not there.
+TKernelHandle LookAtFolder(const std::string& path) {
+  TKernelHandle folder(
+      CreateFileW(ToWinPath(path).c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!folder) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return folder;
+    Fail("cannot look at " + path);
+  }
+  RefuseOthers(path, folder.Get());
+  return folder;
+}
+
 // Makes our own folder (its parent exists) and checks that it is the user's alone.
 void MakeFolder(const std::string& path) {
   if (!CreateDirectoryW(ToWinPath(path).c_str(), nullptr) &&
       GetLastError() != ERROR_ALREADY_EXISTS) {
     Fail("cannot make " + path);
   }
-  const TKernelHandle folder(CreateFileW(
-      ToWinPath(path).c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!folder) Fail("cannot look at " + path);
-  RefuseOthers(path, folder.Get());
+  if (!LookAtFolder(path)) Fail("cannot look at " + path);
 }
 
-}  // namespace
-
-std::string RunsFolder() {
+// Our folder in the user's local application data, and the runs folder in it. The user's local
+// application data is the user's own; our folders inherit its access.
+std::pair<std::string, std::string> OwnAndRunsFolders() {
   wchar_t local[MAX_PATH + 1] = {};
   const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH + 1);
   if (length == 0 || length > MAX_PATH) {
     throw TStateFileError("LOCALAPPDATA is not set: no folder for the run records");
   }
-  // The user's local application data is the user's own; our folders inherit its access.
-  const std::string sequora = Narrow(local) + "\\Sequora";
-  const std::string runs = sequora + "\\runs";
-  MakeFolder(sequora);
+  const std::string own = Narrow(local) + "\\Sequora";
+  return {own, own + "\\runs"};
+}
+
+}  // namespace
+
+std::string RunsFolder() {
+  const auto [own, runs] = OwnAndRunsFolders();
+  MakeFolder(own);
   MakeFolder(runs);
+  return runs;
+}
+
+std::optional<std::string> ExistingRunsFolder() {
+  const auto [own, runs] = OwnAndRunsFolders();
+  for (const std::string& folder : {own, runs}) {
+    const TKernelHandle handle = LookAtFolder(folder);
+    if (!handle) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION facts{};
+    if (!GetFileInformationByHandle(handle.Get(), &facts)) Fail("cannot look at " + folder);
+    if (!(facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      throw TStateFileError(folder + " is not a folder");
+  }
   return runs;
 }
 
