@@ -112,6 +112,7 @@ class UndoTest : public ::testing::Test {
   platform::TFileIdentity FolderIdentity() const {
     return platform::TPinnedFolder(dir_.Path().string()).Identity();
   }
+  std::uint64_t NextSeq() const { return NextRunNumber(RecordFiles(state_.Path().string())); }
 
   TempDir dir_;
   TempDir state_;
@@ -282,7 +283,7 @@ TEST_F(UndoTest, AFileTheRunLeftUnderItsTemporaryNameGoesBack) {
   const platform::TFileIdentity file = IdentityOf("a");
   std::string path;
   {
-    TRecordWriter writer(state_.Path().string(), "safe", 1, 1);
+    TRecordWriter writer(state_.Path().string(), NextSeq(), "safe", 1, 1);
     writer.AddFolder(dir_.FolderText(), FolderIdentity());
     writer.AddRow(0, 0, "a", "b", ".sequora-0.tmp", file, 1, 1);
     writer.Start();
@@ -339,7 +340,7 @@ TEST_F(UndoTest, ALinkTheRunLeftIsRemovedAndNoOtherName) {
     dir_.Write("10.dat", "ten");
     const platform::TFileIdentity file = IdentityOf("10.dat");
     {
-      TRecordWriter writer(state_.Path().string(), "safe", 1, 1);
+      TRecordWriter writer(state_.Path().string(), NextSeq(), "safe", 1, 1);
       writer.AddFolder(dir_.FolderText(), FolderIdentity());
       writer.AddRow(0, 0, "10.dat", "1.dat", c.temporary, file, 3, c.namesBefore);
       writer.Start();
@@ -390,7 +391,7 @@ TEST_F(UndoTest, NamesARecordGivesAreCheckedBeforeUse) {
     SCOPED_TRACE(c.what);
     for (const auto& entry : test::EntriesOf(state_.Path())) fs::remove(state_.Path() / entry.Name);
     {
-      TRecordWriter writer(state_.Path().string(), "list", 1, 1);
+      TRecordWriter writer(state_.Path().string(), NextSeq(), "list", 1, 1);
       writer.AddFolder(c.folderPath, c.folderIdentity);
       writer.AddRow(0, 0, c.oldName, c.newName, "", c.file, std::nullopt, 1);
       writer.Start();
@@ -434,7 +435,7 @@ TEST_F(UndoTest, IdentitySurvivesWhatUsersDoAndNothingElse) {
     platform::TFileIdentity folder = FolderIdentity();
     c.change(folder, file);
     {
-      TRecordWriter writer(state_.Path().string(), "list", 1, 1);
+      TRecordWriter writer(state_.Path().string(), NextSeq(), "list", 1, 1);
       writer.AddFolder(dir_.FolderText(), folder);
       writer.AddRow(0, 0, "a.jpg", "1.jpg", "", file, 5, 1);
       writer.Start();

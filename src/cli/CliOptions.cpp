@@ -31,7 +31,7 @@ constexpr TOptionSpec kOptions[] = {
     {"--order", TKind::Value},    {"--no-journal", TKind::Flag},
     {"--undo", TKind::Flag},      {"--history", TKind::Flag},
     {"--sort", TKind::Value},     {"--all-or-nothing", TKind::Flag},
-    {"--check", TKind::Flag},
+    {"--check", TKind::Flag},     {"--no-wait", TKind::Flag},
 };
 
 constexpr TSortKey kSortKeys[] = {TSortKey::Name, TSortKey::Natural, TSortKey::Given,
@@ -121,6 +121,8 @@ void ApplyOption(TCliOptions& o, std::string_view name, const std::string& value
     o.Settings = true;
   } else if (name == "--no-journal") {
     o.Record = false;
+  } else if (name == "--no-wait") {
+    o.Wait = false;
   } else if (name == "--undo") {
     o.Undo = true;
   } else if (name == "--history") {
@@ -235,6 +237,8 @@ TCliOptions ParseCliArgs(const std::vector<std::string>& args, const TNamingOpti
     throw TUsageError("--undo takes one run at most (see --history), and no paths");
   } else if (o.History && (!o.Paths.empty() || !o.FilesFrom.empty() || o.Apply)) {
     throw TUsageError("--history takes no paths");
+  } else if (!o.Wait && !o.Apply && !o.Undo) {
+    throw TUsageError("--no-wait goes with --apply or --undo");
   }
   return o;
 }

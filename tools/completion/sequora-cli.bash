@@ -13,7 +13,7 @@ _sequora_cli() {
   if [[ "$cur" == -* ]]; then
     COMPREPLY=($(compgen -W "--start --count --pad --of --sep --base --lower-ext --keep-ext
       --spaces --settings --sort --order --files-from --null --json --apply --all-or-nothing
-      --check --no-journal --undo --history -h --help --version" -- "$cur"))
+      --check --no-journal --no-wait --undo --history -h --help --version" -- "$cur"))
     return
   fi
   COMPREPLY=($(compgen -f -- "$cur"))

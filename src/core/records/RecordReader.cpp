@@ -551,6 +551,7 @@ TRecordedRun ReadRecordedRun(const std::string& path) {
   run.Path = path;
   run.Id = IdOfPath(path);
   platform::TFileReader file = OpenRecord(path);
+  run.Bytes = file.Size();
   TLineReader lines(file);
   TRunReader reader(run);
   TLineReader::TLine line;

@@ -50,6 +50,7 @@ struct TUndoTemporary {
 // What a record says of its run, whole.
 struct TRecordedRun {
   std::string Path;
+  std::int64_t Bytes = 0;  // the record's length when it was opened to be read
   std::string Id;
   int Version = 0;
   std::uint64_t Seq = 0;  // 0 for records of the first version

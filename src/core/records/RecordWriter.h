@@ -100,15 +100,15 @@ class TOutcomeLines {
   bool writeFailed_ = false;
 };
 
-// Writes a run's record: the constructor makes the file in the runs folder `folder` (named by
-// the next run number), AddFolder and AddRow collect the head's folders and rows, Start writes
-// them and puts them on the disk (one write, one sync) and removes old records; the outcomes
-// follow through Outcomes(). Every failure to write throws TRecordError; a record that was
-// never started (its start failed, or the run stopped before it) is removed again.
+// Writes a run's record: the constructor makes the file of run `seq` in the runs folder
+// `folder` (the next number when a file has that name already), AddFolder and AddRow collect the
+// head's folders and rows, Start writes them and puts them on the disk (one write, one sync); the
+// outcomes follow through Outcomes(). Every failure to write throws TRecordError; a record that
+// was never started (its start failed, or the run stopped before it) is removed again.
 class TRecordWriter {
  public:
-  TRecordWriter(const std::string& folder, std::string_view order, std::size_t rows,
-                std::size_t folders);
+  TRecordWriter(const std::string& folder, std::uint64_t seq, std::string_view order,
+                std::size_t rows, std::size_t folders);
   TRecordWriter(const TRecordWriter&) = delete;
   TRecordWriter& operator=(const TRecordWriter&) = delete;
   ~TRecordWriter();
@@ -123,6 +123,8 @@ class TRecordWriter {
 
   const std::string& Path() const { return file_.Path(); }
   const std::string& Id() const { return id_; }
+  // What this writer has put in the file so far.
+  std::int64_t Bytes() const { return written_; }
 
  private:
   void EndBlock();
@@ -135,6 +137,7 @@ class TRecordWriter {
   std::vector<platform::TFileIdentity> folderIdentities_;
   std::uint64_t check_ = kCheckStart;
   std::size_t inBlock_ = 0;
+  std::int64_t written_ = 0;
   bool started_ = false;
   TOutcomeLines outcomes_;
 };
@@ -167,8 +170,10 @@ void AppendRecordedName(std::string& out, std::string_view name);
 std::string UtcNowText();
 
 // A record's file name for a run number, and the run number (its id) of a file name; none for
-// a name that is no record of this version. Older records are named by their start time
+// a name that is no record of this version (nor a run number's own spelling of it, nor a number
+// past kLastRunNumber). Older records are named by their start time
 // ("20261215-174632-123456-ab12.jsonl"); their id is that name without the extension.
+inline constexpr std::uint64_t kLastRunNumber = 999'999'999'999'999;
 std::string RecordFileName(std::uint64_t seq);
 std::optional<std::uint64_t> SeqOfFileName(std::string_view name);
 inline constexpr std::string_view kRecordExtension = ".jsonl";

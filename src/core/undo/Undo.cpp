@@ -478,25 +478,38 @@ void CountDiedRun(TRunSummary& summary) {
   }
 }
 
-TUndoReport UndoRecordedRun(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options) {
-  TUndo undo(std::move(run), options);
-  undo.CheckRecordedNames();
-  undo.LocateFiles();
-  undo.PlanMoves();
-  undo.WriteUndoHead();
-  undo.CarryOutSteps();
-  undo.RecordOutcomes();
-  return undo.Take();
+namespace {
+
+std::string RecordsFolder(const TUndoOptions& options) {
+  return options.RecordFolder.empty() ? platform::RunsFolder() : options.RecordFolder;
 }
 
-TRunSummary FindRunToUndo(const TUndoOptions& options) {
-  const std::string folder =
-      options.RecordFolder.empty() ? platform::RunsFolder() : options.RecordFolder;
+std::string FolderOfRecord(const std::string& path) {
+  std::size_t end = path.size();
+  while (end > 0 && !platform::IsPathSeparator(path[end - 1])) --end;
+  return end == 0 ? std::string(".") : path.substr(0, end - 1);
+}
+
+// No run is left for an undo that names none. Said truly: a run whose last undo left files
+// alone was not taken back whole.
+[[noreturn]] void NothingLeft(const std::string& folder) {
+  std::string leftAlone;
+  for (const TRecordFile& record : RecordFiles(folder)) {
+    if (SummarizeRecordedRun(record.Path).Undone == TUndoState::Partly) leftAlone = record.Id;
+  }
+  if (leftAlone.empty()) throw TNothingToUndo("every recorded run has been undone already");
+  TNothingToUndo nothing("every recorded run has been undone or tried, but the last undo of run " +
+                         leftAlone + " left files alone");
+  nothing.LeftAlone = leftAlone;
+  throw nothing;
+}
+
+TRunSummary FindIn(const std::string& folder, const TUndoOptions& options) {
   std::optional<TRecordFile> record;
   if (options.Run.empty()) {
     if (RecordFiles(folder).empty()) throw TNothingToUndo("no run has been recorded yet");
     record = RecordToUndo(folder);
-    if (!record) throw TNothingToUndo("every recorded run has been undone already");
+    if (!record) NothingLeft(folder);
   } else {
     record = FindRecord(folder, options.Run);
     if (!record) throw TNothingToUndo("no recorded run '" + options.Run + "' (see --history)");
@@ -508,10 +521,53 @@ TRunSummary FindRunToUndo(const TUndoOptions& options) {
   return summary;
 }
 
+std::int64_t RecordLength(const std::string& path) {
+  try {
+    return platform::TFileReader::Open(path).Size();
+  } catch (const platform::TStateFileError& error) {
+    throw TRecordError(error.what());
+  }
+}
+
+TUndoReport UndoLocked(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options,
+                       TRunsLock& lock) {
+  lock.Describe("the undo of run " + run->Id,
+                run->Folders.empty() ? std::string_view() : run->Folders.front().Path,
+                run->Folders.size());
+  TUndo undo(std::move(run), options);
+  undo.CheckRecordedNames();
+  undo.LocateFiles();
+  undo.PlanMoves();
+  undo.WriteUndoHead();
+  undo.CarryOutSteps();
+  undo.RecordOutcomes();
+  return undo.Take();
+}
+
+}  // namespace
+
+TUndoReport UndoRecordedRun(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options) {
+  TRunsLock lock(FolderOfRecord(run->Path), options.Wait);
+  if (RecordLength(run->Path) != run->Bytes) {
+    run = std::make_shared<const TRecordedRun>(ReadRecordedRun(run->Path));
+    if (run->Undone == TUndoState::Done) {
+      throw TUndoneAlready("run " + run->Id + " was undone meanwhile; nothing was renamed");
+    }
+  }
+  return UndoLocked(std::move(run), options, lock);
+}
+
+TRunSummary FindRunToUndo(const TUndoOptions& options) {
+  return FindIn(RecordsFolder(options), options);
+}
+
 TUndoReport UndoRun(const TUndoOptions& options) {
-  const TRunSummary summary = FindRunToUndo(options);
+  const std::string folder = RecordsFolder(options);
+  TRunsLock lock(folder, options.Wait);
+  lock.Describe("an undo", {}, 0);
+  const TRunSummary summary = FindIn(folder, options);
   TUndoReport report =
-      UndoRecordedRun(std::make_shared<const TRecordedRun>(ReadRecordedRun(summary.Path)), options);
+      UndoLocked(std::make_shared<const TRecordedRun>(ReadRecordedRun(summary.Path)), options, lock);
   report.Run = summary;
   return report;
 }
