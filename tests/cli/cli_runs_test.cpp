@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CliTestKit.h"
+#include "platform/FolderLock.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -142,11 +143,42 @@ TEST_F(CliRunsTest, UndoAndHistoryNeedRecordedRuns) {
   };
   const Case cases[] = {
       {{"--undo"}, 2},         {{"--undo", "no-such-run"}, 2}, {{"--undo", "a", "b"}, 2},
-      {{"--history", "x"}, 2}, {{"--undo", "--history"}, 2},   {{"--history"}, 0}};
+      {{"--history", "x"}, 2}, {{"--undo", "--history"}, 2},   {{"--history"}, 0},
+      {{"--no-wait", "x"}, 2}, {{"--history", "--no-wait"}, 2}};
   for (const Case& c : cases) {
     const TChildResult result = RunCli(c.args);
     EXPECT_EQ(result.ExitCode, c.exitCode) << c.args.back() << ": " << result.Err;
   }
+}
+
+// While another run or undo of ours holds the runs folder, --no-wait refuses at once, saying
+// what is under way and renaming nothing; once it has ended, the same command goes through.
+TEST_F(CliRunsTest, NoWaitRefusesWhileAnotherRunIsUnderWay) {
+  std::vector<std::string> apply = {"--apply", "--no-wait"};
+  apply.insert(apply.end(), numbersOnly_.begin(), numbersOnly_.end());
+  for (const std::string& path : Files({"a.txt"})) apply.push_back(path);
+  ASSERT_EQ(RunCli({"--history"}).ExitCode, 0);  // makes the runs folder
+  const std::vector<std::vector<std::string>> commands = {
+      apply, {"--undo", "--no-wait"}, {"--no-journal", "--no-wait", "--apply", apply.back()}};
+  {
+    platform::TFolderLock other(RunsFolder().string());
+    ASSERT_TRUE(other.TryTake());
+    other.Describe("run 9 in /elsewhere, process 1");
+    for (const std::vector<std::string>& args : commands) {
+      const TChildResult refused = RunCli(args);
+      EXPECT_EQ(refused.ExitCode, 1) << args[0];
+      EXPECT_EQ(refused.Err,
+                "sequora-cli: another run or undo is under way (run 9 in /elsewhere, process 1); "
+                "nothing was renamed\n");
+      EXPECT_EQ(Content("a.txt"), "a.txt");
+    }
+  }
+  const TChildResult applied = RunCli(apply);
+  EXPECT_EQ(applied.ExitCode, 0) << applied.Err;
+  EXPECT_EQ(Content("1.txt"), "a.txt");
+  const TChildResult undone = RunCli({"--undo", "--no-wait"});
+  EXPECT_EQ(undone.ExitCode, 0) << undone.Err;
+  EXPECT_EQ(Content("a.txt"), "a.txt");
 }
 
 // A record that cannot be written stops the run before anything is renamed; --no-journal runs

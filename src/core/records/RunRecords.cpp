@@ -63,8 +63,7 @@ std::uint64_t NextRunNumber(const std::vector<TRecordFile>& records) {
   const std::uint64_t highest = records.empty() ? 0 : records.back().Seq;
   if (highest >= kLastRunNumber) {
     throw TRecordError("the runs folder holds a record numbered " + std::to_string(highest) +
-                       ", the last number a run may take (move " + records.back().Path +
-                       " away)");
+                       ", the last number a run may take (move " + records.back().Path + " away)");
   }
   return highest + 1;
 }

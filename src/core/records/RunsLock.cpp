@@ -39,7 +39,8 @@ void TRunsLock::Describe(std::string_view what, std::string_view folder, std::si
   if (folders > 0) {
     text.append(" in ").append(folder);
     if (folders == 2) text.append(" and 1 more folder");
-    if (folders > 2) text.append(" and ").append(std::to_string(folders - 1)).append(" more folders");
+    if (folders > 2)
+      text.append(" and ").append(std::to_string(folders - 1)).append(" more folders");
   }
   text.append(", process ").append(std::to_string(platform::ProcessId()));
   // One line: a folder's name may hold a line end.

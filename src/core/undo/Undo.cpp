@@ -566,8 +566,8 @@ TUndoReport UndoRun(const TUndoOptions& options) {
   TRunsLock lock(folder, options.Wait);
   lock.Describe("an undo", {}, 0);
   const TRunSummary summary = FindIn(folder, options);
-  TUndoReport report =
-      UndoLocked(std::make_shared<const TRecordedRun>(ReadRecordedRun(summary.Path)), options, lock);
+  TUndoReport report = UndoLocked(
+      std::make_shared<const TRecordedRun>(ReadRecordedRun(summary.Path)), options, lock);
   report.Run = summary;
   return report;
 }
