@@ -14,6 +14,7 @@
 #include "core/records/RunRecords.h"
 #include "core/run/StepRunner.h"
 #include "core/undo/Undo.h"
+#include "platform/FileNames.h"
 #include "platform/FileOps.h"
 #include "platform/PinnedFolder.h"
 #include "support/Files.h"
@@ -372,6 +373,7 @@ TEST_F(UndoTest, NamesARecordGivesAreCheckedBeforeUse) {
     std::string oldName, newName;
     platform::TFileIdentity file;
     K kind;
+    std::string undoTemporary = {};  // a name an undo that died says it parked the row under
   } cases[] = {
       {"an old name that leaves the folder", dir_.FolderText(), folder, "../moved.txt",
        "sub/inner.txt", inner, K::RecordedNameInvalid},
@@ -386,6 +388,11 @@ TEST_F(UndoTest, NamesARecordGivesAreCheckedBeforeUse) {
        K::RecordedNameInvalid},
       {"a folder path that is not absolute", "relative/folder", folder, "y.txt", "x.txt", x,
        K::FolderChangedSinceRun},
+      {"an undo's temporary name inside another folder", dir_.FolderText(), folder, "y.txt",
+       "1.txt", inner, K::RecordedNameInvalid, "sub/inner.txt"},
+      {"an undo's temporary name that is a path", dir_.FolderText(), folder, "y.txt", "1.txt",
+       inner, K::RecordedNameInvalid,
+       dir_ / "sub" + std::string(1, platform::kPathSeparator) + "inner.txt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -395,6 +402,11 @@ TEST_F(UndoTest, NamesARecordGivesAreCheckedBeforeUse) {
       writer.AddFolder(c.folderPath, c.folderIdentity);
       writer.AddRow(0, 0, c.oldName, c.newName, "", c.file, std::nullopt, 1);
       writer.Start();
+      if (!c.undoTemporary.empty()) {
+        TUndoWriter undo(writer.Path(), 1, 1);
+        undo.AddTemporary(0, c.undoTemporary);
+        undo.Start();
+      }
     }
     ExpectOutcomes(Undo(), {{R::Failed, c.kind}});
     ExpectPresent({"sub/inner.txt=inner", "x.txt=x"});

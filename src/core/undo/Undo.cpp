@@ -67,8 +67,9 @@ class TUndo {
  public:
   TUndo(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options);
 
-  // Every name the record gives must be a single valid name, and every folder known by its
-  // identity: a row that breaks either, or whose line cannot be read, is reported and left.
+  // Every name the record gives must be a single valid name (an undo's temporary names too),
+  // and every folder known by its identity: a row that breaks either, or whose line cannot be
+  // read, is reported and left.
   void CheckRecordedNames();
   // Where every file is now: under its new name or a temporary one (it goes back), under its
   // old one (nothing to do), or nowhere the run put it (left alone, with the reason).
@@ -201,6 +202,12 @@ void TUndo::CheckRecordedNames() {
                        row.Folder < run_.Folders.size() &&
                        run_.Folders[row.Folder].Identity.Known();
     if (!valid) Leave(k, TRowErrorKind::RecordedNameInvalid);
+  }
+  // The names an undo that died parked rows under are the record's word too.
+  for (const TUndoTemporary& temporary : run_.UndoTemporaries) {
+    if (!IsValidNewName(temporary.Name) && !run_.Rows[temporary.Ordinal].Damaged) {
+      Leave(temporary.Ordinal, TRowErrorKind::RecordedNameInvalid);
+    }
   }
   // Rows the record declares but does not hold cannot be put back either.
   report_.Damaged += Missing();
