@@ -21,7 +21,13 @@
 #include "support/TempDir.h"
 
 #ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <climits>
+
+#include "base/PosixHandles.h"
 #endif
 
 namespace sequora::test {
@@ -354,6 +360,60 @@ TEST_F(UndoTest, ALinkTheRunLeftIsRemovedAndNoOtherName) {
       EXPECT_TRUE(Exists(c.linkedAs));
     }
   }
+}
+
+// Removes the folder `name` of `parent` with all it holds, by descriptors: no path of a folder
+// deeper than PATH_MAX could be given to the system.
+void RemoveTree(int parent, const char* name) {
+  const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view entryName = entry->d_name;
+      if (entryName == "." || entryName == "..") continue;
+      if (entry->d_type == DT_DIR) {
+        RemoveTree(::dirfd(dir), entry->d_name);
+      } else {
+        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+      }
+    }
+    ::closedir(dir);
+  }
+  ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// A run made in a folder deeper than one path of the system reaches (PATH_MAX) records it by its
+// whole path; its undo opens that path in pieces and takes the run back.
+TEST_F(UndoTest, ARunInAFolderDeeperThanOnePathReachesIsTakenBack) {
+  const std::string level(200, 'd');
+  std::string deep = dir_.Path().string();
+  {
+    TUniqueFd at(::open(deep.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    while (deep.size() <= PATH_MAX) {
+      ASSERT_EQ(::mkdirat(at.Get(), level.c_str(), 0700), 0);
+      at.Reset(::openat(at.Get(), level.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      deep += "/" + level;
+    }
+    const TUniqueFd file(::openat(at.Get(), "a.jpg", O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    ASSERT_EQ(::write(file.Get(), "A", 1), 1);
+  }
+  TFileList list;
+  list.AddToBatch(deep + "/a.jpg");
+  list.EndBatch();
+  TNewNames names;
+  names.Text() = "1.jpg";
+  names.EndName();
+  TRunOptions options;
+  options.Record = true;
+  options.RecordFolder = state_.Path().string();
+  const TRunOutcomes run = RunRenames(list, std::move(names), options);
+  EXPECT_EQ(run.CountOf(R::Renamed), 1u) << run.ErrorText(0);
+  EXPECT_EQ(ReadRecordedRun(run.RecordPath()).Folders.at(0).Path, deep + "/");
+  ExpectOutcomes(Undo(), {{R::Renamed}});
+  const platform::TPinnedFolder folder(deep);
+  EXPECT_TRUE(folder.NameExists("a.jpg"));
+  EXPECT_FALSE(folder.NameExists("1.jpg"));
+  const TUniqueFd top(::open(dir_.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  RemoveTree(top.Get(), level.c_str());
 }
 #endif
 
