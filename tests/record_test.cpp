@@ -301,6 +301,30 @@ TEST_F(RecordTest, ASummaryTellsWhatTheRunCameTo) {
   EXPECT_EQ(SummarizeRecordedRun(ended).Undone, TUndoState::Interrupted);
 }
 
+// An undo may append any number of lines after the run's end (a line for each row it left
+// alone): a listing still finds what the run came to, and where its undos stand.
+TEST_F(RecordTest, ASummaryFindsTheRunsEndPastItsUndosLines) {
+  const std::vector<std::size_t> failed = {7};
+  const std::string path = Write({"/photos"}, Numbered(3000), &failed);
+  for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
+    TUndoWriter undo(path, attempt, 2999);
+    undo.Start();
+    for (std::size_t k = 0; k < 3000; ++k) {
+      undo.Outcomes().Settle(k, TRenameResult::Failed, KindError(TRowErrorKind::NotFoundSinceRun),
+                             "");
+    }
+    if (attempt == 1) undo.Outcomes().Finish("undo_end", attempt, 0);
+  }
+  ASSERT_GT(fs::file_size(test::FsPath(path)), 2u * 3000 * 60);
+  TRunSummary summary = SummarizeRecordedRun(path);
+  EXPECT_TRUE(summary.Ended);
+  EXPECT_EQ(summary.Counts.Renamed, 2999u);
+  EXPECT_EQ(summary.Counts.Failed, 1u);
+  EXPECT_EQ(summary.Unsettled, 0u);
+  EXPECT_EQ(summary.Undone, TUndoState::Interrupted);  // the second undo died
+  EXPECT_FALSE(summary.Damaged);
+}
+
 // Records are numbered, each run one above the highest there: neither a clock set back nor
 // records placed there that name a later time puts another run after the newest. Old records go
 // by count and by size, but never the run's own, however long it is.

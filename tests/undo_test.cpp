@@ -643,5 +643,96 @@ TEST_F(UndoTest, EachUndoTakesBackTheRunBefore) {
   EXPECT_THROW(Undo(), TNothingToUndo);
 }
 
+// Nothing left to undo is said truly: when the last undo of a run left files alone, the words
+// name that run, which an undo that names it tries again.
+TEST_F(UndoTest, NothingLeftToUndoNamesARunWhoseUndoLeftFilesAlone) {
+  Run({{"a", "1"}, {"b", "2"}});
+  Rename("2", "elsewhere");
+  EXPECT_EQ(Undo().Counts.Failed, 1u);
+  try {
+    Undo();
+    ADD_FAILURE() << "an undo found something to take back";
+  } catch (const TNothingToUndo& nothing) {
+    EXPECT_EQ(nothing.LeftAlone, "1");
+    EXPECT_EQ(std::string(nothing.what()),
+              "every recorded run has been undone or tried, but the last undo of run 1 left "
+              "files alone");
+  }
+  Rename("elsewhere", "2");
+  EXPECT_EQ(Undo(kAll, "1").Counts.Renamed, 1u);
+  ExpectPresent({"a=a", "b=b"});
+}
+
+// A run of `rows` files (f000 ... -> n000 ...), recorded, each file holding its old name.
+std::map<std::string, std::string> ManyRenames(std::size_t rows) {
+  std::map<std::string, std::string> renames;
+  for (std::size_t i = 0; i < rows; ++i) {
+    char from[16], to[16];
+    std::snprintf(from, sizeof from, "f%03zu", i);
+    std::snprintf(to, sizeof to, "n%03zu", i);
+    renames.emplace(from, to);
+  }
+  return renames;
+}
+
+// A record that ends inside its rows is either a run killed while its head was written (nothing
+// was renamed on its word) or a record cut since: the files tell which. Cut since, the rows it
+// lost are reported as rows that cannot be read, and the undo is not whole - never a part of the
+// run taken back in silence.
+TEST_F(UndoTest, ARecordCutInsideItsRowsIsUndoneInPartOnlyAloud) {
+  // The head, the folder, 256 rows and their check, then 20 rows of the next block.
+  constexpr std::size_t kRows = 300, kLinesKept = 2 + 256 + 1 + 20;
+  for (const bool renamed : {true, false}) {
+    SCOPED_TRACE(renamed ? "cut after the run" : "cut while its head was written");
+    Clear();
+    const std::string record = Run(ManyRenames(kRows), TRunOrder::List, renamed ? kAll : 0);
+    std::string text = ReadAll(FsPath(record));
+    std::size_t at = 0;
+    for (std::size_t line = 0; line < kLinesKept; ++line) at = text.find('\n', at) + 1;
+    test::WriteBytes(FsPath(record), text.substr(0, at));
+
+    const TUndoReport report = Undo();
+    EXPECT_EQ(report.Counts.Renamed, renamed ? 256u : 0u);
+    EXPECT_EQ(report.Counts.Unchanged, renamed ? 0u : 256u);
+    EXPECT_EQ(report.Counts.Failed, renamed ? kRows - 256 : 0u);
+    EXPECT_EQ(report.Damaged, renamed ? kRows - 256 : 0u);
+    const TRunSummary summary = SummarizeRecordedRun(record);
+    EXPECT_EQ(summary.Undone, renamed ? TUndoState::Partly : TUndoState::Done);
+    EXPECT_EQ(summary.Damaged, renamed);
+    EXPECT_EQ(Exists("f000") && Exists("f255"), true);
+    EXPECT_EQ(Exists("n299"), renamed);  // the rows the record lost are left as they are
+  }
+}
+
+// The counts of a run that died are made true from its files: every row after the last one its
+// record settles is looked at, for a run whose record could not be written any more (a full
+// disk) went on renaming without a line.
+TEST_F(UndoTest, TheCountsOfARunThatDiedComeFromItsFiles) {
+  const struct {
+    const char* what;
+    std::size_t stopAfter;  // steps taken before the run stops
+    bool outcomesLost;      // every line after the head lost
+    std::size_t renamed;
+  } cases[] = {
+      {"killed part-way", 300, false, 300},
+      {"killed part-way, its lines lost", 300, true, 300},
+      {"renamed all, its lines lost", kAll, true, 600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    const std::string record = Run(ManyRenames(600), TRunOrder::List, c.stopAfter);
+    if (c.outcomesLost) {
+      const std::string text = ReadAll(FsPath(record));
+      const std::size_t lastCheck = text.rfind("{\"check\"");
+      test::WriteBytes(FsPath(record), text.substr(0, text.find('\n', lastCheck) + 1));
+    }
+    TRunSummary summary = SummarizeRecordedRun(record);
+    EXPECT_FALSE(summary.Ended);
+    CountDiedRun(summary);
+    EXPECT_EQ(summary.Counts.Renamed, c.renamed);
+  }
+}
+
 }  // namespace
 }  // namespace sequora::test

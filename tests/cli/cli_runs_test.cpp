@@ -112,6 +112,13 @@ TEST_F(CliRunsTest, UndoSaysWhatItLeavesAlone) {
   EXPECT_EQ(Fields(lines[2])[3], "failed: not found under its new name (renamed again or removed)");
   EXPECT_EQ(Content("1.txt"), "a.txt");
   EXPECT_EQ(Content("a.txt"), "newcomer");
+  // The run is not undone: the listing says so, and nothing left to undo names it.
+  EXPECT_EQ(History()[0][6], "partly");
+  const TChildResult again = RunCli({"--undo"});
+  EXPECT_EQ(again.ExitCode, 2);
+  EXPECT_EQ(again.Err,
+            "sequora-cli: every recorded run has been undone or tried, but the last undo of run 1 "
+            "left files alone (--undo 1 tries them again)\n");
 }
 
 // Paths given relative to the working folder are recorded as absolute folders: the run is

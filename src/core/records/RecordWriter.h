@@ -86,6 +86,8 @@ class TOutcomeLines {
   // nor back now is.
   void Settle(std::size_t ordinal, TRenameResult result, const TRowError& error,
               std::string_view stranded);
+  // Rows that failed without a line of their own: rows an undo cannot read from a damaged record.
+  void FailUnlisted(std::size_t rows) { counts_.Failed += rows; }
   // The end line: written, not synced. Throws TRecordError when it cannot be written.
   void Finish(std::string_view endKey, std::size_t attempt, std::size_t damaged);
   const TResultCounts& Counts() const { return counts_; }

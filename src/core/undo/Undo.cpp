@@ -135,11 +135,10 @@ class TUndo {
     return from_[k] != TFrom::None && outcomes().Result(k) != TRenameResult::Failed;
   }
   TFound Look(std::size_t k, std::string_view name, std::uint32_t* names = nullptr);
-  // Rows the record declares but does not hold (its head cut short after renaming began).
+  // Rows the record declares but does not hold, once renaming is known to have begun.
   std::size_t Missing() const {
-    return run_.RenamingBegan && run_.DeclaredRows > run_.Rows.size()
-               ? run_.DeclaredRows - run_.Rows.size()
-               : 0;
+    return began_ && run_.DeclaredRows > run_.Rows.size() ? run_.DeclaredRows - run_.Rows.size()
+                                                          : 0;
   }
   void Locate(std::size_t k, std::vector<std::size_t>& ambiguous);
   void ResolveAmbiguous(const std::vector<std::size_t>& ambiguous);
@@ -161,11 +160,18 @@ class TUndo {
   TStepPlan plan_;
   bool planned_ = false;
   std::size_t moves_ = 0;
+  // Whether the run began renaming: as its record says, or as the files show for a record that
+  // ends inside its head.
+  bool began_ = true;
   std::optional<TUndoWriter> writer_;
 };
 
 TUndo::TUndo(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options)
-    : owner_(std::move(run)), run_(*owner_), options_(options), folders_(run_) {
+    : owner_(std::move(run)),
+      run_(*owner_),
+      options_(options),
+      folders_(run_),
+      began_(run_.RenamingBegan) {
   const std::size_t n = run_.Rows.size();
   report_.Outcomes = TUndoOutcomes(owner_);
   from_.assign(n, TFrom::None);
@@ -209,8 +215,6 @@ void TUndo::CheckRecordedNames() {
       Leave(temporary.Ordinal, TRowErrorKind::RecordedNameInvalid);
     }
   }
-  // Rows the record declares but does not hold cannot be put back either.
-  report_.Damaged += Missing();
 }
 
 TFound TUndo::Look(std::size_t k, std::string_view name, std::uint32_t* names) {
@@ -237,6 +241,14 @@ void TUndo::LocateFiles() {
     Locate(k, ambiguous);
   }
   ResolveAmbiguous(ambiguous);
+  // A record that ends inside its head, whose files show that renaming began, was whole when
+  // the run renamed: it has been cut since, and the rows it lost are damage, not nothing.
+  if (!began_) {
+    began_ = !extraNames_.empty() || std::any_of(from_.begin(), from_.end(),
+                                                 [](TFrom from) { return from != TFrom::None; });
+  }
+  // Rows the record declares but does not hold cannot be put back.
+  report_.Damaged += Missing();
 }
 
 bool TUndo::SurelyAnotherEntry(std::string_view name, std::string_view other) {
@@ -452,6 +464,7 @@ void TUndo::Progress(std::size_t step, std::size_t steps) const {
 }
 
 void TUndo::RecordOutcomes() {
+  writer_->Outcomes().FailUnlisted(Missing());
   try {
     writer_->Outcomes().Finish("undo_end", writer_->Attempt(), report_.Damaged);
   } catch (const TRecordError& error) {
@@ -473,7 +486,7 @@ void CountDiedRun(TRunSummary& summary) {
   const TRecordedRun run = ReadRecordedRun(summary.Path);
   TUndoFolders folders(run);
   const std::size_t first = summary.Rows - summary.Unsettled;
-  for (std::size_t k = first; k < run.Rows.size() && k < first + kRecordBlock; ++k) {
+  for (std::size_t k = first; k < run.Rows.size(); ++k) {
     const TRecordedRow& row = run.Rows[k];
     if (row.Damaged || row.Folder >= run.Folders.size()) continue;
     const TUndoFolders::TFolder& folder = folders.Folder(row.Folder);

@@ -137,8 +137,9 @@ struct TUndoReport {
 };
 
 // The counts of a run that died (its record has no end), made true: the rows its record settles
-// as its progress lines last told, and of the rows after those the ones whose file is under its
-// new name now (a run that dies loses at most the lines of its last block). A run that ended,
+// as its progress lines last told, and of every row after those the ones whose file is under its
+// new name now (a run killed loses the lines of its last block at most, but one whose record
+// could no longer be written - a full disk - went on renaming without them). A run that ended,
 // or has been undone since, keeps the counts its record gives.
 void CountDiedRun(TRunSummary& summary);
 
