@@ -319,6 +319,46 @@ TEST_F(UndoTest, AFileWithTwoNamesKeepsBoth) {
   EXPECT_EQ(IdentityOf("2.dat"), IdentityOf("3.dat"));
 }
 
+// Names of one file (hard links) swapped among themselves in the safe order, the run killed at
+// any step: every old name holds the file again and no temporary name is left, whichever name
+// each row's look finds the file under.
+TEST_F(UndoTest, NamesOfOneFileInOneCycleComeBackWhereverTheRunStopped) {
+  const std::map<std::string, std::string> cycles[] = {
+      {{"1.jpg", "2.jpg"}, {"2.jpg", "1.jpg"}},
+      {{"1.jpg", "2.jpg"}, {"2.jpg", "3.jpg"}, {"3.jpg", "1.jpg"}},
+      {{"1.jpg", "2.jpg"}, {"2.jpg", "1.jpg"}, {"a.jpg", "b.jpg"}, {"b.jpg", "a.jpg"}},
+  };
+  for (const auto& renames : cycles) {
+    for (std::size_t stop = 0; stop <= 2 * renames.size(); ++stop) {
+      SCOPED_TRACE(std::to_string(renames.size()) + " names, stopped before step " +
+                   std::to_string(stop));
+      Clear();
+      dir_.Write("1.jpg", "one");
+      for (const auto& [from, to] : renames) {
+        if (from != "1.jpg" && from[0] != 'a' && from[0] != 'b') {
+          ASSERT_EQ(::link(PathOf("1.jpg").c_str(), PathOf(from).c_str()), 0);
+        }
+      }
+      if (renames.contains("a.jpg")) {
+        dir_.Write("a.jpg", "a");
+        dir_.Write("b.jpg", "b");
+      }
+      Run(renames, TRunOrder::Safe, stop);
+      const TUndoReport report = Undo();
+      EXPECT_EQ(report.Counts.Failed, 0u);
+      std::vector<std::string> present;
+      for (const auto& entry : test::EntriesOf(dir_.Path())) present.push_back(Utf8(entry.Name));
+      std::sort(present.begin(), present.end());
+      std::vector<std::string> expected;
+      for (const auto& [from, to] : renames) expected.push_back(from);
+      EXPECT_EQ(present, expected);
+      for (const auto& [from, to] : renames) {
+        EXPECT_EQ(Content(from), from[0] == 'a' ? "a" : from[0] == 'b' ? "b" : "one") << from;
+      }
+    }
+  }
+}
+
 // A rename by link and unlink (file systems without a rename that refuses to replace) killed
 // between the two leaves one file under two names. Undo removes the name the run added, by a
 // check that cannot race; a file that had both names before the run keeps them.

@@ -4,7 +4,9 @@
 #include "core/undo/Undo.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "components/kcConst.h"
@@ -142,6 +144,12 @@ class TUndo {
   }
   void Locate(std::size_t k, std::vector<std::size_t>& ambiguous);
   void ResolveAmbiguous(const std::vector<std::size_t>& ambiguous);
+  // Rows that are names of one file (hard links) in one folder, two or more of them: the file
+  // does not tell which row a name of it is, so what each row's own look found is checked for
+  // the rows together, and settled by their names where it would not give every old name back.
+  std::vector<std::vector<std::size_t>> LinkedRows() const;
+  bool LinkedMovesRestore(const std::vector<std::size_t>& rows);
+  void LocateLinked(const std::vector<std::size_t>& rows);
   // Whether `name` is, by its letters alone, another entry than `other` on any file system
   // (no case folding, short-name alias or trimmed end could make them one).
   static bool SurelyAnotherEntry(std::string_view name, std::string_view other);
@@ -230,17 +238,19 @@ TFound TUndo::Look(std::size_t k, std::string_view name, std::uint32_t* names) {
 }
 
 void TUndo::LocateFiles() {
-  std::vector<std::size_t> ambiguous;
   for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
     if (outcomes().Result(k) == TRenameResult::Failed) continue;
-    const TRecordedRow& row = run_.Rows[k];
-    if (!folders_.Folder(row.Folder).Pin) {
-      Leave(k, TRowErrorKind::FolderChangedSinceRun);
-      continue;
-    }
-    Locate(k, ambiguous);
+    if (!folders_.Folder(run_.Rows[k].Folder).Pin) Leave(k, TRowErrorKind::FolderChangedSinceRun);
+  }
+  const std::vector<std::vector<std::size_t>> linked = LinkedRows();
+  std::vector<std::size_t> ambiguous;
+  for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
+    if (outcomes().Result(k) != TRenameResult::Failed) Locate(k, ambiguous);
   }
   ResolveAmbiguous(ambiguous);
+  for (const std::vector<std::size_t>& rows : linked) {
+    if (!LinkedMovesRestore(rows)) LocateLinked(rows);
+  }
   // A record that ends inside its head, whose files show that renaming began, was whole when
   // the run renamed: it has been cut since, and the rows it lost are damage, not nothing.
   if (!began_) {
@@ -356,6 +366,146 @@ void TUndo::ResolveAmbiguous(const std::vector<std::size_t>& ambiguous) {
     } else if (!run_.RunFailed[k]) {
       Leave(k, TRowErrorKind::BothNames);
     }
+  }
+}
+
+std::vector<std::vector<std::size_t>> TUndo::LinkedRows() const {
+  // Only a file of more names than one (or of a count not recorded) can be two rows.
+  std::map<std::tuple<std::uint32_t, std::uint64_t, std::uint64_t, std::uint64_t>,
+           std::vector<std::size_t>>
+      byFile;
+  for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
+    const TRecordedRow& row = run_.Rows[k];
+    if (row.Damaged || row.Links == 1 || outcomes().Result(k) == TRenameResult::Failed) continue;
+    byFile[{row.Folder, row.File.Device, row.File.Index, row.File.Birth}].push_back(k);
+  }
+  std::vector<std::vector<std::size_t>> linked;
+  for (auto& [file, rows] : byFile) {
+    if (rows.size() > 1) linked.push_back(std::move(rows));
+  }
+  return linked;
+}
+
+// Whether the rows' own looks found a place for each, and their moves would leave the file under
+// every old name of the rows and under no name the run or an undo gave it.
+bool TUndo::LinkedMovesRestore(const std::vector<std::size_t>& rows) {
+  const std::size_t first = rows.front();
+  for (const std::size_t k : rows) {
+    if (outcomes().Result(k) == TRenameResult::Failed) return false;
+  }
+  std::map<std::string_view, bool> holds;  // every name of the rows: whether it holds the file
+  const auto note = [&](std::string_view name) {
+    if (!name.empty() && !holds.contains(name)) {
+      holds[name] = IsValidNewName(name) && Look(first, name) == TFound::TheFile;
+    }
+  };
+  for (const std::size_t k : rows) {
+    const TRecordedRow& row = run_.Rows[k];
+    note(run_.OldName(row));
+    note(run_.NewName(row));
+    note(run_.Temporary(row));
+    for (const TUndoTemporary& temporary : run_.UndoTemporaries) {
+      if (temporary.Ordinal == k) note(temporary.Name);
+    }
+  }
+  std::vector<bool> extra(run_.Rows.size());
+  for (const std::size_t k : extraNames_) extra[k] = true;
+  // Every name moved from or removed goes, then every name moved to comes.
+  for (const std::size_t k : rows) {
+    if (!Moves(k) && !extra[k]) continue;
+    if (!holds[From(k)]) return false;
+    holds[From(k)] = false;
+  }
+  for (const std::size_t k : rows) {
+    if (!Moves(k) || extra[k]) continue;
+    bool& to = holds[run_.OldName(run_.Rows[k])];
+    if (to) return false;
+    to = true;
+  }
+  std::set<std::string_view> oldNames;
+  for (const std::size_t k : rows) oldNames.insert(run_.OldName(run_.Rows[k]));
+  for (const auto& [name, held] : holds) {
+    if (held != oldNames.contains(name)) {
+      // A new name of a row that failed may have been the file's before the run.
+      const bool othersName = std::any_of(rows.begin(), rows.end(), [&](std::size_t k) {
+        return run_.RunFailed[k] && run_.NewName(run_.Rows[k]) == name;
+      });
+      if (!othersName || !held) return false;
+    }
+  }
+  return true;
+}
+
+// Every name of the file is the file, so it does not matter which row a name was: every old
+// name that lacks the file gets it back from a name the run or an undo gave it (the row's own
+// first, a temporary name before a new name, and no new name of a row the run says failed: that
+// name may have been the file's before the run). A name too many that is left goes as a link
+// the run left does, only when the file has more names than it had. An old name no such name
+// can fill is left, reported.
+void TUndo::LocateLinked(const std::vector<std::size_t>& rows) {
+  const std::size_t first = rows.front();
+  // What the rows' own looks found is set aside.
+  for (const std::size_t k : rows) {
+    from_[k] = TFrom::None;
+    fromOther_.erase(k);
+    outcomes().Set(k, TRenameResult::Unchanged);
+  }
+  std::erase_if(extraNames_, [&](std::size_t k) {
+    return std::find(rows.begin(), rows.end(), k) != rows.end();
+  });
+  std::set<std::string_view> oldNames;
+  for (const std::size_t k : rows) oldNames.insert(run_.OldName(run_.Rows[k]));
+  bool changed = false;
+  std::vector<std::size_t> holes;  // rows whose old name lacks the file
+  for (const std::size_t k : rows) {
+    const TFound atOld = Look(first, run_.OldName(run_.Rows[k]));
+    changed = changed || atOld == TFound::ChangedFile;
+    if (atOld != TFound::TheFile) holes.push_back(k);
+  }
+  struct TSpare {
+    std::string_view Name;
+    std::size_t Owner;
+    std::uint32_t Names;  // the file's names, as the look at this one found them
+  };
+  std::vector<TSpare> spares;
+  const auto offer = [&](std::string_view name, std::size_t owner) {
+    if (name.empty() || oldNames.contains(name) || !IsValidNewName(name)) return;
+    for (const TSpare& spare : spares) {
+      if (spare.Name == name) return;
+    }
+    std::uint32_t names = 0;
+    const TFound found = Look(first, name, &names);
+    changed = changed || found == TFound::ChangedFile;
+    if (found == TFound::TheFile) spares.push_back({name, owner, names});
+  };
+  for (const std::size_t k : rows) {
+    offer(run_.Temporary(run_.Rows[k]), k);
+    for (const TUndoTemporary& temporary : run_.UndoTemporaries) {
+      if (temporary.Ordinal == k) offer(temporary.Name, k);
+    }
+  }
+  for (const std::size_t k : rows) {
+    if (!run_.RunFailed[k]) offer(run_.NewName(run_.Rows[k]), k);
+  }
+  for (const std::size_t k : holes) {
+    auto spare =
+        std::find_if(spares.begin(), spares.end(), [k](const TSpare& s) { return s.Owner == k; });
+    if (spare == spares.end()) spare = spares.begin();
+    if (spare == spares.end()) {
+      Leave(k, changed ? TRowErrorKind::ContentChanged : TRowErrorKind::NotFoundSinceRun);
+      continue;
+    }
+    SetFrom(k, TFrom::Other, spare->Name);
+    spares.erase(spare);
+  }
+  // Names left over: a rename by link and unlink that stopped between the two left one each.
+  std::size_t at = 0;
+  for (const std::size_t k : rows) {
+    if (at == spares.size()) break;
+    const TRecordedRow& row = run_.Rows[k];
+    if (from_[k] != TFrom::None || row.Links == 0 || spares[at].Names <= row.Links) continue;
+    SetFrom(k, TFrom::Other, spares[at++].Name);
+    extraNames_.push_back(k);
   }
 }
 
