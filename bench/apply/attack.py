@@ -153,7 +153,10 @@ def strace_kill(args, state, syscall, nth, path=None):
         trace += ["-P", path]
     result = subprocess.run(trace + [cli] + args, env=env_for(state), stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
-    return result.returncode in (128 + signal.SIGKILL, -signal.SIGKILL)
+    killed = result.returncode in (128 + signal.SIGKILL, -signal.SIGKILL)
+    if not killed and result.returncode not in (0, 1):
+        note(f"ended otherwise (exit {result.returncode})")
+    return killed
 
 
 def nth():
@@ -176,6 +179,7 @@ def nth():
     ]
     for label, undo_killed, syscall, points in plans:
         killed = 0
+        spared = []  # the calls that were past the program's last one
         for safe in (False, True):
             for n in points:
                 what = f"{label}, N = {n} ({'a safe-order swap' if safe else 'list order'})"
@@ -198,6 +202,8 @@ def nth():
                 else:
                     hit = strace_kill(args, state, syscall, n, path)
                 killed += hit
+                if not hit:
+                    spared.append(f"{'s' if safe else 'l'}{n}")
                 if records(state):
                     # The run named: an undo killed after its last rename took it back whole.
                     undo = run(["--undo", "--no-wait", "1"], state)
@@ -205,7 +211,8 @@ def nth():
                         fail(f"{what}: the next undo exit {undo.returncode}: {undo.stderr[-300:]}")
                 check_back(folder, names, what)
         note(f"kills: {label}", killed)
-        print(f"  {label}: {killed} kills", flush=True)
+        print(f"  {label}: {killed} kills; not killed (l: list order, s: swap) at "
+              f"{' '.join(spared[:12])}{' ...' if len(spared) > 12 else ''}", flush=True)
     # Names of one file (hard links) swapped among themselves: two files of three names each,
     # numbered in reverse, so that 1 and 6 (one file) swap, 2 and 5 (the two files), 3 and 4.
     names = [f"{k}.jpg" for k in range(1, 7)]
