@@ -404,7 +404,7 @@ TEST_F(RecordTest, OnlyTheNamesRunsGiveAreRecords) {
                                 "run-1000000000000000.jsonl",
                                 "lock",
                                 "2026121-174632-123456-ab12.jsonl",
-                                "20261215-174632-123456-AB12.jsonl"};
+                                "20261215-174632-123457-AB12.jsonl"};
   for (const char* name : others) state_.Write(name, head);
   state_.Write("20261215-174632-123456-ab12.jsonl", head);
   const std::vector<std::size_t> none;

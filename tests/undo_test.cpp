@@ -497,16 +497,18 @@ TEST_F(UndoTest, NamesARecordGivesAreCheckedBeforeUse) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& entry : test::EntriesOf(state_.Path())) fs::remove(state_.Path() / entry.Name);
+    std::string record;
     {
       TRecordWriter writer(state_.Path().string(), NextSeq(), "list", 1, 1);
       writer.AddFolder(c.folderPath, c.folderIdentity);
       writer.AddRow(0, 0, c.oldName, c.newName, "", c.file, std::nullopt, 1);
       writer.Start();
-      if (!c.undoTemporary.empty()) {
-        TUndoWriter undo(writer.Path(), 1, 1);
-        undo.AddTemporary(0, c.undoTemporary);
-        undo.Start();
-      }
+      record = writer.Path();
+    }
+    if (!c.undoTemporary.empty()) {
+      TUndoWriter undo(record, 1, 1);
+      undo.AddTemporary(0, c.undoTemporary);
+      undo.Start();
     }
     ExpectOutcomes(Undo(), {{R::Failed, c.kind}});
     ExpectPresent({"sub/inner.txt=inner", "x.txt=x"});

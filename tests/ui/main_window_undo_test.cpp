@@ -437,7 +437,8 @@ TEST_F(MainWindowUndoTest, WhileAnotherRunIsUnderWayTheUndoSaysSoAndTriesAgain) 
   std::vector<std::string> told;
   for (const bool tryAgain : {false, true}) {
     TModalSteps steps;
-    steps.Then([&] { PressKey(GetFocus(), VK_RETURN); })  // the question: OK
+    steps
+        .Then([&] { PressKey(GetFocus(), VK_RETURN); })  // the question: OK
         .Then([&] {
           TMessageForm& box = ShownBox(steps);
           told.push_back(box.Text());
