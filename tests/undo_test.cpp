@@ -709,7 +709,7 @@ TEST_F(UndoTest, NothingLeftToUndoNamesARunWhoseUndoLeftFilesAlone) {
 std::map<std::string, std::string> ManyRenames(std::size_t rows) {
   std::map<std::string, std::string> renames;
   for (std::size_t i = 0; i < rows; ++i) {
-    char from[16], to[16];
+    char from[32], to[32];
     std::snprintf(from, sizeof from, "f%03zu", i);
     std::snprintf(to, sizeof to, "n%03zu", i);
     renames.emplace(from, to);
