@@ -425,13 +425,14 @@ bool TUndo::LinkedMovesRestore(const std::vector<std::size_t>& rows) {
   std::set<std::string_view> oldNames;
   for (const std::size_t k : rows) oldNames.insert(run_.OldName(run_.Rows[k]));
   for (const auto& [name, held] : holds) {
-    if (held != oldNames.contains(name)) {
-      // A new name of a row that failed may have been the file's before the run.
-      const bool othersName = std::any_of(rows.begin(), rows.end(), [&](std::size_t k) {
-        return run_.RunFailed[k] && run_.NewName(run_.Rows[k]) == name;
-      });
-      if (!othersName || !held) return false;
-    }
+    if (held == oldNames.contains(name)) continue;
+    if (!held) return false;
+    // A new name of a row that failed may have been the file's before the run.
+    const std::string_view extraName = name;
+    const bool othersName = std::any_of(rows.begin(), rows.end(), [&](std::size_t k) {
+      return run_.RunFailed[k] && run_.NewName(run_.Rows[k]) == extraName;
+    });
+    if (!othersName) return false;
   }
   return true;
 }
