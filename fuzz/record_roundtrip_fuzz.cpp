@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   fuzz::Empty();
   std::string path;
   {
-    TRecordWriter writer(fuzz::Folder(), "safe", rows.size(), folders.size());
+    TRecordWriter writer(fuzz::Folder(), 1, "safe", rows.size(), folders.size());
     for (const TRecordedFolder& folder : folders) writer.AddFolder(folder.Path, folder.Identity);
     for (const TRow& row : rows) {
       writer.AddRow(row.Index, row.Folder, row.Old, row.New, row.Temp, row.File, row.Size,

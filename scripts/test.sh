@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The whole test suite: the native Linux build and tests, the same tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer, the run and its undo on real file systems (tests/fs/matrix.sh:
-# loop devices, FUSE, an overlay, sshfs; skipped with the reason where this machine has none),
-# a short run of every fuzz target, then the Windows build with
-# its tests under Wine (window tests on a private Xvfb display). A C++ file not laid out as
+# The whole test suite: the native Linux build and tests, a short round of the attack rounds
+# (sequora-cli killed at timed moments and at the Nth call, two at once, crafted records), the
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the run and its undo on real
+# file systems (tests/fs/matrix.sh: loop devices, FUSE, an overlay, sshfs; skipped with the
+# reason where this machine has none), a short run of every fuzz target, then the Windows build
+# with its tests under Wine (window tests on a private Xvfb display). A C++ file not laid out as
 # .clang-format says fails it first; with CI=true, compiler warnings fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,10 @@ for preset in linux linux-asan; do
   cmake --preset "$preset" -DSEQUORA_WARNINGS_AS_ERRORS=$werror >/dev/null
   cmake --build --preset "$preset" -j"$jobs"
   ctest --preset "$preset" -j"$jobs"
+  if [ "$preset" = linux ]; then
+    # A short round of bench/apply/attack.sh (its full rounds take about half an hour).
+    ROUNDS=3 COUNT=5000 NTH_COUNT=50 bench/apply/attack.sh build/linux
+  fi
 done
 
 tests/fs/matrix.sh build/linux

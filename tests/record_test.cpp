@@ -40,7 +40,7 @@ class RecordTest : public ::testing::Test {
   // ordinals that failed), as a run that ended writes them.
   std::string Write(const std::vector<std::string>& folders, const std::vector<TRowText>& rows,
                     const std::vector<std::size_t>* failed = nullptr) {
-    TRecordWriter writer(state_.Path().string(), "safe", rows.size(), folders.size());
+    TRecordWriter writer(state_.Path().string(), NextSeq(), "safe", rows.size(), folders.size());
     for (std::size_t f = 0; f < folders.size(); ++f) {
       writer.AddFolder(folders[f], {7, 1000 + f, 55});
     }
@@ -71,6 +71,7 @@ class RecordTest : public ::testing::Test {
     }
     return rows;
   }
+  std::uint64_t NextSeq() const { return NextRunNumber(RecordFiles(state_.Path().string())); }
   std::string Text(const std::string& path) const { return ReadAll(test::FsPath(path)); }
   void Replace(const std::string& path, const std::string& text) const {
     test::WriteBytes(test::FsPath(path), text);
@@ -233,7 +234,7 @@ TEST_F(RecordTest, DamageIsCountedNotReadAsRows) {
 // a damaged folder line is not).
 TEST_F(RecordTest, RulesAndLastWritesReadBack) {
   const std::string path = [&] {
-    TRecordWriter writer(state_.Path().string(), "safe", 3, 2);
+    TRecordWriter writer(state_.Path().string(), NextSeq(), "safe", 3, 2);
     writer.AddFolder("/card", {7, 1, 0}, platform::TIdentityRule::SizeTime);
     writer.AddFolder("/disk", {8, 2, 5});
     writer.AddRow(0, 0, "a.jpg", "1.jpg", "", {7, 11, 0}, 10, 1, -1234567);
@@ -309,7 +310,7 @@ TEST_F(RecordTest, ASummaryTellsWhatTheRunCameTo) {
   EXPECT_FALSE(summary.Damaged);
 
   // A run killed after 300 rows: its last progress line tells 256 of them.
-  TRecordWriter died(state_.Path().string(), "list", rows.size(), 1);
+  TRecordWriter died(state_.Path().string(), NextSeq(), "list", rows.size(), 1);
   died.AddFolder("/photos", {7, 1, 0});
   for (std::size_t k = 0; k < rows.size(); ++k) {
     died.AddRow(k, 0, rows[k].Old, rows[k].New, "", rows[k].File, rows[k].Size, 1);
@@ -336,10 +337,34 @@ TEST_F(RecordTest, ASummaryTellsWhatTheRunCameTo) {
   EXPECT_EQ(SummarizeRecordedRun(ended).Undone, TUndoState::Interrupted);
 }
 
+// An undo may append any number of lines after the run's end (a line for each row it left
+// alone): a listing still finds what the run came to, and where its undos stand.
+TEST_F(RecordTest, ASummaryFindsTheRunsEndPastItsUndosLines) {
+  const std::vector<std::size_t> failed = {7};
+  const std::string path = Write({"/photos"}, Numbered(3000), &failed);
+  for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
+    TUndoWriter undo(path, attempt, 2999);
+    undo.Start();
+    for (std::size_t k = 0; k < 3000; ++k) {
+      undo.Outcomes().Settle(k, TRenameResult::Failed, KindError(TRowErrorKind::NotFoundSinceRun),
+                             "");
+    }
+    if (attempt == 1) undo.Outcomes().Finish("undo_end", attempt, 0);
+  }
+  ASSERT_GT(fs::file_size(test::FsPath(path)), 2u * 3000 * 60);
+  TRunSummary summary = SummarizeRecordedRun(path);
+  EXPECT_TRUE(summary.Ended);
+  EXPECT_EQ(summary.Counts.Renamed, 2999u);
+  EXPECT_EQ(summary.Counts.Failed, 1u);
+  EXPECT_EQ(summary.Unsettled, 0u);
+  EXPECT_EQ(summary.Undone, TUndoState::Interrupted);  // the second undo died
+  EXPECT_FALSE(summary.Damaged);
+}
+
 // Records are numbered, each run one above the highest there: neither a clock set back nor
 // records placed there that name a later time puts another run after the newest. Old records go
-// by count and by size, but never the newest one, nor the one being written.
-TEST_F(RecordTest, OldRecordsGoButNeverTheNewest) {
+// by count and by size, but never the run's own, however long it is.
+TEST_F(RecordTest, OldRecordsGoButNeverTheRunsOwn) {
   const std::string folder = state_.Path().string();
   // Records of the first version from a clock far ahead.
   for (int i = 0; i < 5; ++i) {
@@ -347,73 +372,50 @@ TEST_F(RecordTest, OldRecordsGoButNeverTheNewest) {
                  "{\"journal\":\"sequora-run\",\"version\":1,\"rows\":0}\n");
   }
   for (std::size_t i = 0; i < kRecordsKept + 3; ++i) Write({"/p"}, Numbered(1));
+  std::vector<TRecordFile> listed = RecordFiles(folder);
+  ASSERT_EQ(listed.size(), kRecordsKept + 8);
+  TRecordFile current = {Write({"/p"}, Numbered(1)), "", 0, 1};
+  PruneRecords(listed, current, kRecordsKept, kRecordBytesKept);
   std::vector<TRecordFile> records = RecordFiles(folder);
-  ASSERT_EQ(records.size(), kRecordsKept + 8);
-  PruneRecords(folder, "", kRecordsKept, kRecordBytesKept);
-  records = RecordFiles(folder);
   ASSERT_EQ(records.size(), kRecordsKept);
-  EXPECT_EQ(records.back().Seq, kRecordsKept + 3);
-  EXPECT_EQ(records.front().Seq, 4u);  // the first version's went first, then the oldest
+  EXPECT_EQ(records.back().Path, current.Path);
+  EXPECT_EQ(records.back().Seq, kRecordsKept + 4);
+  EXPECT_EQ(records.front().Seq, 5u);  // the first version's went first, then the oldest
 
-  // By size: a newest record larger than the whole allowance still stays, and the one being
-  // written (not the newest when another run started meanwhile) too.
-  const std::string current = records[records.size() - 2].Path;
-  PruneRecords(folder, current, kRecordsKept, 1);
+  // By size: the run's own record, larger than the whole allowance, stays alone.
+  listed = RecordFiles(folder);
+  current = {Write({"/p"}, Numbered(1)), "", 0, kRecordBytesKept + 1};
+  PruneRecords(listed, current, kRecordsKept, kRecordBytesKept);
   records = RecordFiles(folder);
-  ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].Path, current);
-  EXPECT_EQ(records[1].Seq, kRecordsKept + 3);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Path, current.Path);
 }
 
-// The lengths noted beside the records spare a look at each one, but no record goes on their
-// word: whatever the notes say (out of date, torn, damaged, missing, far too long), a record goes
-// exactly when the lengths the files have pass the allowance.
+// A record goes for its size exactly when the lengths the files have when the run lists them
+// pass the allowance: an undo appended to the oldest record since it was written counts too.
 TEST_F(RecordTest, OldRecordsGoByTheLengthsTheFilesHave) {
   const std::string folder = state_.Path().string();
-  const std::string notes = folder + platform::kPathSeparator + std::string(kRecordSizesName);
   const std::vector<std::size_t> none;
-  const auto name = [](const std::string& path) { return test::FsPath(path).filename().string(); };
-  const struct {
-    const char* what;
-    // The notes' text, given the oldest two records; "-" for none.
-    std::function<std::string(const std::string&, const std::string&)> notes;
-  } cases[] = {
-      {"as the runs wrote them", {}},
-      {"the middle one far longer than it is",
-       [&](const std::string&, const std::string& r2) {
-         return Text(notes) + name(r2) + "\t999999999999\n";
-       }},
-      {"the oldest forgotten",
-       [&](const std::string& r1, const std::string&) { return Text(notes) + name(r1) + "\t-\n"; }},
-      {"damaged lines and a torn last one",
-       [&](const std::string& r1, const std::string& r2) {
-         return std::string("\x01\xff nonsense\n\t5\n") + name(r1) + "\t-5\n" + name(r2) +
-                "\t12x\n" + name(r2) + "\t\n" + name(r1) + "\t1";
-       }},
-      {"far too long to read",
-       [&](const std::string& r1, const std::string&) {
-         return std::string(100000, '\n') + name(r1) + "\t1\n";
-       }},
-      {"empty", [](const std::string&, const std::string&) { return std::string(); }},
-      {"missing", [](const std::string&, const std::string&) { return std::string("-"); }},
-  };
-  for (const auto& c : cases) {
+  for (const bool undone : {false, true}) {
     for (const bool fits : {true, false}) {
-      SCOPED_TRACE(std::string(c.what) + (fits ? ", all fit" : ", one byte too many"));
+      SCOPED_TRACE(std::string(undone ? "an undo appended" : "as the run left it") +
+                   (fits ? ", all fit" : ", one byte too many"));
       for (const TRecordFile& record : RecordFiles(folder)) platform::RemoveFile(record.Path);
-      platform::RemoveFile(notes);
       const std::string r1 = Write({"/p"}, Numbered(1), &none);
       const std::string r2 = Write({"/p"}, Numbered(2), &none);
-      const std::string r3 = Write({"/p"}, Numbered(3), &none);
-      if (const std::string text = c.notes ? c.notes(r1, r2) : Text(notes); text == "-") {
-        ASSERT_TRUE(platform::RemoveFile(notes));
-      } else {
-        Replace(notes, text);
+      if (undone) {
+        TUndoWriter undo(r1, 1, 1);
+        undo.AddTemporary(0, ".sequora-1-0.tmp");
+        undo.Start();
+        undo.Outcomes().Finish("undo_end", 1, 0);
       }
+      const std::vector<TRecordFile> listed = RecordFiles(folder);
+      const std::string r3 = Write({"/p"}, Numbered(3), &none);
+      const auto own = static_cast<std::int64_t>(fs::file_size(test::FsPath(r3)));
       const auto all = static_cast<std::int64_t>(fs::file_size(test::FsPath(r1)) +
-                                                 fs::file_size(test::FsPath(r2)) +
-                                                 fs::file_size(test::FsPath(r3)));
-      PruneRecords(folder, r3, kRecordsKept, fits ? all : all - 1);
+                                                 fs::file_size(test::FsPath(r2))) +
+                       own;
+      PruneRecords(listed, {r3, "", 0, own}, kRecordsKept, fits ? all : all - 1);
       EXPECT_EQ(test::Exists(test::FsPath(r1)), fits);
       EXPECT_TRUE(test::Exists(test::FsPath(r2)));
       EXPECT_TRUE(test::Exists(test::FsPath(r3)));
@@ -421,66 +423,58 @@ TEST_F(RecordTest, OldRecordsGoByTheLengthsTheFilesHave) {
   }
 }
 
-// An undo appends to the record it takes back; the record's note follows, whether the undo ends
-// or dies part-way.
-TEST_F(RecordTest, ARecordAnUndoAppendedToGoesByItsNewLength) {
+// Only the names runs give their records are records: other files in the runs folder are
+// neither listed, nor numbered after, nor removed; a number no run can take is no record's.
+TEST_F(RecordTest, OnlyTheNamesRunsGiveAreRecords) {
   const std::string folder = state_.Path().string();
+  const std::string head = "{\"journal\":\"sequora-run\",\"version\":2,\"rows\":0}\n";
+  const char* const others[] = {"notes.jsonl",
+                                "run-zz.jsonl",
+                                "RUN-00000003.jsonl",
+                                "run-3.jsonl",
+                                "run-000000003.jsonl",
+                                "run-00000000.jsonl",
+                                "run--0000003.jsonl",
+                                "run-00000003.jsonl.bak",
+                                "run-18446744073709551615.jsonl",
+                                "run-1000000000000000.jsonl",
+                                "lock",
+                                "2026121-174632-123456-ab12.jsonl",
+                                "20261215-174632-123457-AB12.jsonl"};
+  for (const char* name : others) state_.Write(name, head);
+  state_.Write("20261215-174632-123456-ab12.jsonl", head);
   const std::vector<std::size_t> none;
-  for (const bool ends : {true, false}) {
-    for (const bool fits : {true, false}) {
-      SCOPED_TRACE(std::string(ends ? "the undo ended" : "the undo died") +
-                   (fits ? ", all fit" : ", one byte too many"));
-      for (const TRecordFile& record : RecordFiles(folder)) platform::RemoveFile(record.Path);
-      const std::string old = Write({"/p"}, Numbered(1), &none);
-      const std::string newest = Write({"/p"}, Numbered(1), &none);
-      {
-        TUndoWriter undo(old, 1, 1);
-        undo.AddTemporary(0, ".sequora-1-0.tmp");
-        undo.Start();
-        if (ends) undo.Outcomes().Finish("undo_end", 1, 0);
-      }
-      const auto all = static_cast<std::int64_t>(fs::file_size(test::FsPath(old)) +
-                                                 fs::file_size(test::FsPath(newest)));
-      PruneRecords(folder, newest, kRecordsKept, fits ? all : all - 1);
-      EXPECT_EQ(test::Exists(test::FsPath(old)), fits);
-    }
-  }
+  const std::string r1 = Write({"/p"}, Numbered(1), &none);
+  const std::string r2 = Write({"/p"}, Numbered(1), &none);
+  const std::vector<TRecordFile> records = RecordFiles(folder);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].Id, "20261215-174632-123456-ab12");
+  EXPECT_EQ(records[1].Id, "1");
+  EXPECT_EQ(records[2].Path, r2);
+  EXPECT_EQ(NextRunNumber(records), 3u);
+  const std::string r3 = Write({"/p"}, Numbered(1), &none);
+  PruneRecords(records, {r3, "3", 3, 1}, 1, kRecordBytesKept);
+  EXPECT_EQ(RecordFiles(folder).size(), 1u);
+  for (const char* name : others) EXPECT_TRUE(test::Exists(state_.Path() / name)) << name;
+
+  // The last number a run may take is refused in words, not wrapped round.
+  state_.Write(RecordFileName(kLastRunNumber), head);
+  EXPECT_THROW(NextRunNumber(RecordFiles(folder)), TRecordError);
 }
 
-// Notes written afresh (here because many records have none) while an undo still appends to its
-// record keep that record's note forgotten: what the undo appends afterwards still counts.
-TEST_F(RecordTest, AnUndoUnderWayKeepsItsRecordUnnotedWhenTheNotesAreWrittenAfresh) {
-  const std::string folder = state_.Path().string();
-  const std::vector<std::size_t> none;
-  const std::string old = Write({"/p"}, Numbered(1), &none);
-  {
-    TUndoWriter undo(old, 1, 1);
-    undo.AddTemporary(0, ".sequora-1-0.tmp");
-    undo.Start();
-  }
-  std::string newest;
-  for (int i = 0; i < 10; ++i) newest = Write({"/p"}, Numbered(1));  // runs that died: no notes
-  PruneRecords(folder, newest, kRecordsKept, kRecordBytesKept);
-  // The undo's progress, as it goes on.
-  platform::TDurableFile::OpenForAppend(old).Append("{\"undo_done\":256}\n");
-  std::int64_t all = 0;
-  for (const TRecordFile& record : RecordFiles(folder)) all += record.Bytes;
-  PruneRecords(folder, newest, kRecordsKept, all - 1);
-  EXPECT_FALSE(test::Exists(test::FsPath(old)));
-  EXPECT_EQ(RecordFiles(folder).size(), 10u);
-}
-
-// A real run after a hundred records that claim later times: its record is written, kept, and
-// it is the run an undo takes back.
+// A real run after a hundred records that claim later times, and a file whose name claims the
+// greatest number: its record is written, kept, and it is the run an undo takes back.
 TEST_F(RecordTest, ARunIsRecordedAfterAnyRecordsThereAndTakenBackFirst) {
   for (int i = 0; i < 100; ++i) {
     char name[64];
-    std::snprintf(name, sizeof name, "29991231-2359%02d-000000-abcd.jsonl", i % 60);
-    state_.Write(std::to_string(i) + "-" + name,
+    std::snprintf(name, sizeof name, "29991231-2359%02d-%06d-abcd.jsonl", i % 60, i);
+    state_.Write(name,
                  "{\"journal\":\"sequora-run\",\"version\":1,\"started\":\"2999-12-31T23:59:59Z\","
                  "\"rows\":1}\n{\"row\":0,\"folder\":\"/x\",\"old\":\"a\",\"new\":\"b\","
                  "\"device\":1,\"file_id\":2}\n");
   }
+  state_.Write("run-18446744073709551615.jsonl",
+               "{\"journal\":\"sequora-run\",\"version\":2,\"rows\":1}\n");
   TempDir files;
   TFileList list;
   list.AddToBatch(files.Write("a.txt", "A"));
@@ -493,6 +487,7 @@ TEST_F(RecordTest, ARunIsRecordedAfterAnyRecordsThereAndTakenBackFirst) {
   options.RecordFolder = state_.Path().string();
   const TRunOutcomes outcomes = RunRenames(list, std::move(names), options);
   ASSERT_TRUE(test::Exists(test::FsPath(outcomes.RecordPath())));
+  EXPECT_EQ(outcomes.RunId(), "1");
   const auto undo = RecordToUndo(state_.Path().string());
   ASSERT_TRUE(undo);
   EXPECT_EQ(undo->Path, outcomes.RecordPath());
@@ -501,11 +496,11 @@ TEST_F(RecordTest, ARunIsRecordedAfterAnyRecordsThereAndTakenBackFirst) {
 
 TEST_F(RecordTest, ARecordThatCannotBeWrittenIsNoRecord) {
   const std::string notAFolder = state_.Write("runs", "a file where the folder should be");
-  EXPECT_THROW(TRecordWriter(notAFolder, "list", 0, 0), TRecordError);
+  EXPECT_THROW(TRecordWriter(notAFolder, 1, "list", 0, 0), TRecordError);
 #ifndef _WIN32
   if (::geteuid() == 0) return;  // root writes into any folder
   ASSERT_EQ(::chmod(state_.Path().c_str(), 0500), 0);
-  EXPECT_THROW(TRecordWriter(state_.Path().string(), "list", 0, 0), TRecordError);
+  EXPECT_THROW(TRecordWriter(state_.Path().string(), 1, "list", 0, 0), TRecordError);
   ::chmod(state_.Path().c_str(), 0700);
 #endif
 }

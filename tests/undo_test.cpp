@@ -16,6 +16,7 @@
 #include "core/records/RunRecords.h"
 #include "core/run/StepRunner.h"
 #include "core/undo/Undo.h"
+#include "platform/FileNames.h"
 #include "platform/FileOps.h"
 #include "platform/PinnedFolder.h"
 #include "platform/StateFiles.h"
@@ -25,9 +26,14 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
+
+#include "base/PosixHandles.h"
 #endif
 
 namespace sequora::test {
@@ -119,6 +125,7 @@ class UndoTest : public ::testing::Test {
   platform::TFileIdentity FolderIdentity() const {
     return platform::TPinnedFolder(dir_.Path().string()).Identity();
   }
+  std::uint64_t NextSeq() const { return NextRunNumber(RecordFiles(state_.Path().string())); }
 
   TempDir dir_;
   TempDir state_;
@@ -289,7 +296,7 @@ TEST_F(UndoTest, AFileTheRunLeftUnderItsTemporaryNameGoesBack) {
   const platform::TFileIdentity file = IdentityOf("a");
   std::string path;
   {
-    TRecordWriter writer(state_.Path().string(), "safe", 1, 1);
+    TRecordWriter writer(state_.Path().string(), NextSeq(), "safe", 1, 1);
     writer.AddFolder(dir_.FolderText(), FolderIdentity());
     writer.AddRow(0, 0, "a", "b", ".sequora-0.tmp", file, 1, 1);
     writer.Start();
@@ -316,6 +323,46 @@ TEST_F(UndoTest, AFileWithTwoNamesKeepsBoth) {
   EXPECT_TRUE(Exists("2.dat") && Exists("3.dat"));
   EXPECT_FALSE(Exists("1.dat"));
   EXPECT_EQ(IdentityOf("2.dat"), IdentityOf("3.dat"));
+}
+
+// Names of one file (hard links) swapped among themselves in the safe order, the run killed at
+// any step: every old name holds the file again and no temporary name is left, whichever name
+// each row's look finds the file under.
+TEST_F(UndoTest, NamesOfOneFileInOneCycleComeBackWhereverTheRunStopped) {
+  const std::map<std::string, std::string> cycles[] = {
+      {{"1.jpg", "2.jpg"}, {"2.jpg", "1.jpg"}},
+      {{"1.jpg", "2.jpg"}, {"2.jpg", "3.jpg"}, {"3.jpg", "1.jpg"}},
+      {{"1.jpg", "2.jpg"}, {"2.jpg", "1.jpg"}, {"a.jpg", "b.jpg"}, {"b.jpg", "a.jpg"}},
+  };
+  for (const auto& renames : cycles) {
+    for (std::size_t stop = 0; stop <= 2 * renames.size(); ++stop) {
+      SCOPED_TRACE(std::to_string(renames.size()) + " names, stopped before step " +
+                   std::to_string(stop));
+      Clear();
+      dir_.Write("1.jpg", "one");
+      for (const auto& [from, to] : renames) {
+        if (from != "1.jpg" && from[0] != 'a' && from[0] != 'b') {
+          ASSERT_EQ(::link(PathOf("1.jpg").c_str(), PathOf(from).c_str()), 0);
+        }
+      }
+      if (renames.contains("a.jpg")) {
+        dir_.Write("a.jpg", "a");
+        dir_.Write("b.jpg", "b");
+      }
+      Run(renames, TRunOrder::Safe, stop);
+      const TUndoReport report = Undo();
+      EXPECT_EQ(report.Counts.Failed, 0u);
+      std::vector<std::string> present;
+      for (const auto& entry : test::EntriesOf(dir_.Path())) present.push_back(Utf8(entry.Name));
+      std::sort(present.begin(), present.end());
+      std::vector<std::string> expected;
+      for (const auto& [from, to] : renames) expected.push_back(from);
+      EXPECT_EQ(present, expected);
+      for (const auto& [from, to] : renames) {
+        EXPECT_EQ(Content(from), from[0] == 'a' ? "a" : from[0] == 'b' ? "b" : "one") << from;
+      }
+    }
+  }
 }
 
 // A rename by link and unlink (file systems without a rename that refuses to replace) killed
@@ -346,7 +393,7 @@ TEST_F(UndoTest, ALinkTheRunLeftIsRemovedAndNoOtherName) {
     dir_.Write("10.dat", "ten");
     const platform::TFileIdentity file = IdentityOf("10.dat");
     {
-      TRecordWriter writer(state_.Path().string(), "safe", 1, 1);
+      TRecordWriter writer(state_.Path().string(), NextSeq(), "safe", 1, 1);
       writer.AddFolder(dir_.FolderText(), FolderIdentity());
       writer.AddRow(0, 0, "10.dat", "1.dat", c.temporary, file, 3, c.namesBefore);
       writer.Start();
@@ -359,6 +406,60 @@ TEST_F(UndoTest, ALinkTheRunLeftIsRemovedAndNoOtherName) {
       EXPECT_TRUE(Exists(c.linkedAs));
     }
   }
+}
+
+// Removes the folder `name` of `parent` with all it holds, by descriptors: no path of a folder
+// deeper than PATH_MAX could be given to the system.
+void RemoveTree(int parent, const char* name) {
+  const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view entryName = entry->d_name;
+      if (entryName == "." || entryName == "..") continue;
+      if (entry->d_type == DT_DIR) {
+        RemoveTree(::dirfd(dir), entry->d_name);
+      } else {
+        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+      }
+    }
+    ::closedir(dir);
+  }
+  ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// A run made in a folder deeper than one path of the system reaches (PATH_MAX) records it by its
+// whole path; its undo opens that path in pieces and takes the run back.
+TEST_F(UndoTest, ARunInAFolderDeeperThanOnePathReachesIsTakenBack) {
+  const std::string level(200, 'd');
+  std::string deep = dir_.Path().string();
+  {
+    TUniqueFd at(::open(deep.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    while (deep.size() <= PATH_MAX) {
+      ASSERT_EQ(::mkdirat(at.Get(), level.c_str(), 0700), 0);
+      at.Reset(::openat(at.Get(), level.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      deep += "/" + level;
+    }
+    const TUniqueFd file(::openat(at.Get(), "a.jpg", O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    ASSERT_EQ(::write(file.Get(), "A", 1), 1);
+  }
+  TFileList list;
+  list.AddToBatch(deep + "/a.jpg");
+  list.EndBatch();
+  TNewNames names;
+  names.Text() = "1.jpg";
+  names.EndName();
+  TRunOptions options;
+  options.Record = true;
+  options.RecordFolder = state_.Path().string();
+  const TRunOutcomes run = RunRenames(list, std::move(names), options);
+  EXPECT_EQ(run.CountOf(R::Renamed), 1u) << run.ErrorText(0);
+  EXPECT_EQ(ReadRecordedRun(run.RecordPath()).Folders.at(0).Path, deep + "/");
+  ExpectOutcomes(Undo(), {{R::Renamed}});
+  const platform::TPinnedFolder folder(deep);
+  EXPECT_TRUE(folder.NameExists("a.jpg"));
+  EXPECT_FALSE(folder.NameExists("1.jpg"));
+  const TUniqueFd top(::open(dir_.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  RemoveTree(top.Get(), level.c_str());
 }
 #endif
 
@@ -378,6 +479,7 @@ TEST_F(UndoTest, NamesARecordGivesAreCheckedBeforeUse) {
     std::string oldName, newName;
     platform::TFileIdentity file;
     K kind;
+    std::string undoTemporary = {};  // a name an undo that died says it parked the row under
   } cases[] = {
       {"an old name that leaves the folder", dir_.FolderText(), folder, "../moved.txt",
        "sub/inner.txt", inner, K::RecordedNameInvalid},
@@ -392,15 +494,27 @@ TEST_F(UndoTest, NamesARecordGivesAreCheckedBeforeUse) {
        K::RecordedNameInvalid},
       {"a folder path that is not absolute", "relative/folder", folder, "y.txt", "x.txt", x,
        K::FolderChangedSinceRun},
+      {"an undo's temporary name inside another folder", dir_.FolderText(), folder, "y.txt",
+       "1.txt", inner, K::RecordedNameInvalid, "sub/inner.txt"},
+      {"an undo's temporary name that is a path", dir_.FolderText(), folder, "y.txt", "1.txt",
+       inner, K::RecordedNameInvalid,
+       dir_ / "sub" + std::string(1, platform::kPathSeparator) + "inner.txt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& entry : test::EntriesOf(state_.Path())) fs::remove(state_.Path() / entry.Name);
+    std::string record;
     {
-      TRecordWriter writer(state_.Path().string(), "list", 1, 1);
+      TRecordWriter writer(state_.Path().string(), NextSeq(), "list", 1, 1);
       writer.AddFolder(c.folderPath, c.folderIdentity);
       writer.AddRow(0, 0, c.oldName, c.newName, "", c.file, std::nullopt, 1);
       writer.Start();
+      record = writer.Path();
+    }
+    if (!c.undoTemporary.empty()) {
+      TUndoWriter undo(record, 1, 1);
+      undo.AddTemporary(0, c.undoTemporary);
+      undo.Start();
     }
     ExpectOutcomes(Undo(), {{R::Failed, c.kind}});
     ExpectPresent({"sub/inner.txt=inner", "x.txt=x"});
@@ -441,7 +555,7 @@ TEST_F(UndoTest, IdentitySurvivesWhatUsersDoAndNothingElse) {
     platform::TFileIdentity folder = FolderIdentity();
     c.change(folder, file);
     {
-      TRecordWriter writer(state_.Path().string(), "list", 1, 1);
+      TRecordWriter writer(state_.Path().string(), NextSeq(), "list", 1, 1);
       writer.AddFolder(dir_.FolderText(), folder);
       writer.AddRow(0, 0, "a.jpg", "1.jpg", "", file, 5, 1);
       writer.Start();
@@ -503,7 +617,7 @@ TEST_F(UndoTest, EachRuleTellsTheFileByWhatSurvivesARename) {
     }
     if (c.change.Birth) file.Birth += 1;
     {
-      TRecordWriter writer(state_.Path().string(), "list", 1, 1);
+      TRecordWriter writer(state_.Path().string(), NextSeq(), "list", 1, 1);
       writer.AddFolder(dir_.FolderText(), folder, c.rule);
       writer.AddRow(0, 0, "a.jpg", "1.jpg", "", file, found->Size + (c.change.Size ? 1 : 0), 1,
                     found->Written + (c.change.Time ? 1 : 0));
@@ -727,6 +841,97 @@ TEST_F(UndoTest, LookingForARunMakesNoRunsFolder) {
   EXPECT_EQ(platform::ExistingRunsFolder(), std::nullopt);
   WriteBytes(own / "runs", "a file where the folder should be");
   EXPECT_THROW(platform::ExistingRunsFolder(), platform::TStateFileError);
+}
+
+// Nothing left to undo is said truly: when the last undo of a run left files alone, the words
+// name that run, which an undo that names it tries again.
+TEST_F(UndoTest, NothingLeftToUndoNamesARunWhoseUndoLeftFilesAlone) {
+  Run({{"a", "1"}, {"b", "2"}});
+  Rename("2", "elsewhere");
+  EXPECT_EQ(Undo().Counts.Failed, 1u);
+  try {
+    Undo();
+    ADD_FAILURE() << "an undo found something to take back";
+  } catch (const TNothingToUndo& nothing) {
+    EXPECT_EQ(nothing.LeftAlone, "1");
+    EXPECT_EQ(std::string(nothing.what()),
+              "every recorded run has been undone or tried, but the last undo of run 1 left "
+              "files alone");
+  }
+  Rename("elsewhere", "2");
+  EXPECT_EQ(Undo(kAll, "1").Counts.Renamed, 1u);
+  ExpectPresent({"a=a", "b=b"});
+}
+
+// A run of `rows` files (f000 ... -> n000 ...), recorded, each file holding its old name.
+std::map<std::string, std::string> ManyRenames(std::size_t rows) {
+  std::map<std::string, std::string> renames;
+  for (std::size_t i = 0; i < rows; ++i) {
+    char from[32], to[32];
+    std::snprintf(from, sizeof from, "f%03zu", i);
+    std::snprintf(to, sizeof to, "n%03zu", i);
+    renames.emplace(from, to);
+  }
+  return renames;
+}
+
+// A record that ends inside its rows is either a run killed while its head was written (nothing
+// was renamed on its word) or a record cut since: the files tell which. Cut since, the rows it
+// lost are reported as rows that cannot be read, and the undo is not whole - never a part of the
+// run taken back in silence.
+TEST_F(UndoTest, ARecordCutInsideItsRowsIsUndoneInPartOnlyAloud) {
+  // The head, the folder, 256 rows and their check, then 20 rows of the next block.
+  constexpr std::size_t kRows = 300, kLinesKept = 2 + 256 + 1 + 20;
+  for (const bool renamed : {true, false}) {
+    SCOPED_TRACE(renamed ? "cut after the run" : "cut while its head was written");
+    Clear();
+    const std::string record = Run(ManyRenames(kRows), TRunOrder::List, renamed ? kAll : 0);
+    std::string text = ReadAll(FsPath(record));
+    std::size_t at = 0;
+    for (std::size_t line = 0; line < kLinesKept; ++line) at = text.find('\n', at) + 1;
+    test::WriteBytes(FsPath(record), text.substr(0, at));
+
+    const TUndoReport report = Undo();
+    EXPECT_EQ(report.Counts.Renamed, renamed ? 256u : 0u);
+    EXPECT_EQ(report.Counts.Unchanged, renamed ? 0u : 256u);
+    EXPECT_EQ(report.Counts.Failed, renamed ? kRows - 256 : 0u);
+    EXPECT_EQ(report.Damaged, renamed ? kRows - 256 : 0u);
+    const TRunSummary summary = SummarizeRecordedRun(record);
+    EXPECT_EQ(summary.Undone, renamed ? TUndoState::Partly : TUndoState::Done);
+    EXPECT_EQ(summary.Damaged, renamed);
+    EXPECT_EQ(Exists("f000") && Exists("f255"), true);
+    EXPECT_EQ(Exists("n299"), renamed);  // the rows the record lost are left as they are
+  }
+}
+
+// The counts of a run that died are made true from its files: every row after the last one its
+// record settles is looked at, for a run whose record could not be written any more (a full
+// disk) went on renaming without a line.
+TEST_F(UndoTest, TheCountsOfARunThatDiedComeFromItsFiles) {
+  const struct {
+    const char* what;
+    std::size_t stopAfter;  // steps taken before the run stops
+    bool outcomesLost;      // every line after the head lost
+    std::size_t renamed;
+  } cases[] = {
+      {"killed part-way", 300, false, 300},
+      {"killed part-way, its lines lost", 300, true, 300},
+      {"renamed all, its lines lost", kAll, true, 600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    const std::string record = Run(ManyRenames(600), TRunOrder::List, c.stopAfter);
+    if (c.outcomesLost) {
+      const std::string text = ReadAll(FsPath(record));
+      const std::size_t lastCheck = text.rfind("{\"check\"");
+      test::WriteBytes(FsPath(record), text.substr(0, text.find('\n', lastCheck) + 1));
+    }
+    TRunSummary summary = SummarizeRecordedRun(record);
+    EXPECT_FALSE(summary.Ended);
+    CountDiedRun(summary);
+    EXPECT_EQ(summary.Counts.Renamed, c.renamed);
+  }
 }
 
 }  // namespace

@@ -285,13 +285,18 @@ void TMainForm::OkBtnClick() {
   // core says so in its error).
   TRunOptions options;
   options.Record = true;
+  options.Wait.Wait = false;  // see AskToTryAgain
   std::optional<TRunOutcomes> outcomes;
-  {
-    TWork work(*this);
-    options.Progress = [&](std::size_t done, std::size_t total) {
-      work.Show("Renaming", done, total);
-    };
-    outcomes = RunRenames(list_, list_.ComposeNames(), options);
+  while (!outcomes) {
+    try {
+      TWork work(*this);
+      options.Progress = [&](std::size_t done, std::size_t total) {
+        work.Show("Renaming", done, total);
+      };
+      outcomes = RunRenames(list_, list_.ComposeNames(), options);
+    } catch (const TRunsBusy& busy) {
+      if (!AskToTryAgain(busy, "rename the files")) return;
+    }
   }
   list_.KeepFailedRows(*outcomes);
   listView_.SetRowCount(list_.Count());

@@ -203,6 +203,15 @@ std::shared_ptr<const TRecordedRun> ReadRun(TRunSummary& summary) {
 
 }  // namespace
 
+bool AskToTryAgain(const TRunsBusy& busy, std::string_view action) {
+  std::string text = "Another run or undo of Sequora is under way";
+  if (!busy.Holder().empty()) text.append(" (").append(busy.Holder()).append(")");
+  text.append(", in another Sequora window or in sequora-cli. Nothing has been renamed.\n\n");
+  text.append("Choose OK to ").append(action);
+  text.append(" once it has ended, or Cancel to leave the files as they are.");
+  return AskOkCancel(text);
+}
+
 TUndoUnit::TUndoUnit(TMainForm& form, TkcSystemMenu& systemMenu) : form_(form) {
   systemMenu.Items.Add("-");
   undo1_ = &systemMenu.Items.Add("&Undo Last Renaming...", [this] { Undo1Click(); });
@@ -263,14 +272,25 @@ void TUndoUnit::Undo1Click() {
   }
   if (!AskOkCancel(Question(*summary, *run))) return;
   TUndoReport report;
-  {
-    TMainForm::TWork work(form_);
-    TUndoOptions options;
-    options.Progress = [&work](std::size_t done, std::size_t total) {
-      work.Show("Undoing", done, total);
-    };
+  TUndoOptions options;
+  options.Wait.Wait = false;
+  for (bool undone = false; !undone;) {
     try {
+      TMainForm::TWork work(form_);
+      options.Progress = [&work](std::size_t done, std::size_t total) {
+        work.Show("Undoing", done, total);
+      };
       report = UndoRecordedRun(run, options);
+      undone = true;
+    } catch (const TRunsBusy& busy) {
+      if (!AskToTryAgain(busy, "undo the renaming")) return;
+    } catch (const TUndoneAlready&) {
+      // Another window or sequora-cli took it back while the question was asked.
+      UpdateEntry();
+      Tell(TMessageKind::Information,
+           "This renaming was undone meanwhile, in another Sequora window or in sequora-cli. "
+           "Nothing was renamed.");
+      return;
     } catch (const TRecordError& error) {
       throw Exception(std::string("The undo could not be recorded, so nothing was renamed: ") +
                       error.what());

@@ -4,12 +4,21 @@
 
 #include <windows.h>
 
+#include <string_view>
+
+#include "core/records/RunsLock.h"
 #include "wincomponents/kcCtrls.h"
 #include "ui/Window.h"
 
 namespace sequora {
 
 class TMainForm;
+
+// Another run or undo of ours holds the runs folder. The window has no thread to wait on, and
+// a window that waits in its own thread neither paints nor can be told to stop: it says what is
+// under way and asks. True when the user asks to try again (once the other has ended), false to
+// leave it; `action` is what was asked for ("rename the files", "undo the renaming").
+bool AskToTryAgain(const TRunsBusy& busy, std::string_view action);
 
 // Takes back the newest recorded run that is not undone yet, the window's or sequora-cli's,
 // through the same core as `sequora-cli --undo`; each undo takes back the run before the last

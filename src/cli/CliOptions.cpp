@@ -33,7 +33,7 @@ constexpr TOptionSpec kOptions[] = {
     {"--sort", TKind::Value},      {"--all-or-nothing", TKind::Flag},
     {"--check", TKind::Flag},      {"--reverse", TKind::Flag},
     {"--per-folder", TKind::Flag}, {"--renumber", TKind::Flag},
-    {"--number-at", TKind::Value},
+    {"--number-at", TKind::Value}, {"--no-wait", TKind::Flag},
 };
 
 constexpr TSortKey kSortKeys[] = {TSortKey::Name, TSortKey::Natural, TSortKey::Given,
@@ -123,6 +123,8 @@ void ApplyOption(TCliOptions& o, std::string_view name, const std::string& value
     o.Settings = true;
   } else if (name == "--no-journal") {
     o.Record = false;
+  } else if (name == "--no-wait") {
+    o.Wait = false;
   } else if (name == "--undo") {
     o.Undo = true;
   } else if (name == "--history") {
@@ -249,6 +251,8 @@ TCliOptions ParseCliArgs(const std::vector<std::string>& args, const TNamingOpti
     throw TUsageError("--undo takes one run at most (see --history), and no paths");
   } else if (o.History && (!o.Paths.empty() || !o.FilesFrom.empty() || o.Apply)) {
     throw TUsageError("--history takes no paths");
+  } else if (!o.Wait && !o.Apply && !o.Undo) {
+    throw TUsageError("--no-wait goes with --apply or --undo");
   }
   return o;
 }

@@ -30,6 +30,7 @@ struct TCliOptions {
   bool Settings = false;   // --settings: the window's stored naming values under the options
   bool SafeOrder = false;  // --order safe: free every name before it is taken
   bool Record = true;      // --no-journal turns the run's record off
+  bool Wait = true;        // --no-wait: refuse while another run or undo of ours is under way
   bool Undo = false;       // --undo [RUN]: Paths holds the run, when one is named
   bool History = false;    // --history
 };

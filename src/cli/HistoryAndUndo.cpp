@@ -20,6 +20,7 @@ namespace sequora {
 int RunUndo(const TCliOptions& options) {
   TUndoOptions undo;
   if (!options.Paths.empty()) undo.Run = options.Paths.front();
+  undo.Wait = LockWaitOf(options.Wait);
   TProgressLine undoing(!options.Json && StandardErrorIsTerminal(), "Undoing");
   undo.Progress = [&undoing](std::size_t done, std::size_t total) { undoing.Report(done, total); };
   TUndoReport report;
@@ -31,6 +32,10 @@ int RunUndo(const TCliOptions& options) {
     out << done.what() << "\n";
     return out.Flush() ? kExitOk : kExitOutputFailed;
   } catch (const TNothingToUndo& nothing) {
+    if (!nothing.LeftAlone.empty()) {
+      return Fail(kExitUsage, std::string(nothing.what()) + " (--undo " + nothing.LeftAlone +
+                                  " tries them again)");
+    }
     return Fail(kExitUsage, nothing.what());
   } catch (const Exception& error) {
     return Fail(kExitRenameFailed, error.what());

@@ -80,6 +80,9 @@ int RunApply(const TCliOptions& options, const TFileList& list, TPlanNames& name
   TRunOptions run;
   run.Order = RunOrder(options);
   run.Record = options.Record;
+  // A run kept out of no record is still kept from an undo of ours moving its files under it.
+  run.LockUnrecorded = true;
+  run.Wait = LockWaitOf(options.Wait);
   TProgressLine renaming(showProgress, "Renaming");
   if (showProgress)
     run.Progress = [&renaming](std::size_t done, std::size_t total) {
@@ -92,6 +95,8 @@ int RunApply(const TCliOptions& options, const TFileList& list, TPlanNames& name
   } catch (const TRecordError& error) {
     return Fail(kExitRenameFailed,
                 std::string(error.what()) + "; --no-journal runs without a record");
+  } catch (const TRunsBusy& busy) {
+    return Fail(kExitRenameFailed, busy.what());
   }
   renaming.Finish();
   const TRunOutcomes& outcomes = *ran;

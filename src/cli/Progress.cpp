@@ -52,6 +52,16 @@ bool IsTerminal(int which) {
 
 }  // namespace
 
+TLockWait LockWaitOf(bool wait) {
+  TLockWait lockWait;
+  lockWait.Wait = wait;
+  lockWait.Waiting = [](const std::string& holder) {
+    WriteToStandardError("sequora-cli: waiting for another run or undo to end" +
+                         (holder.empty() ? std::string() : ": " + holder) + "\n");
+  };
+  return lockWait;
+}
+
 bool StandardErrorIsTerminal() { return IsTerminal(2); }
 bool StandardOutputIsTerminal() { return IsTerminal(1); }
 

@@ -8,7 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/records/RunsLock.h"
+
 namespace sequora {
+
+// How a run or an undo waits while another of ours holds the runs folder: as `wait` says,
+// telling on standard error what it waits for ("sequora-cli: waiting for another run or undo
+// to end: run 12 in /photos, process 4242"), on a terminal or not: a script that seems to hang
+// says why.
+TLockWait LockWaitOf(bool wait);
 
 // Whether standard error (or output) is a terminal that a person reads.
 bool StandardErrorIsTerminal();

@@ -58,8 +58,6 @@ class TDurableFile {
   void Append(std::string_view bytes);
   void Sync();
   const std::string& Path() const { return path_; }
-  // The file's length as it is now, what others appended included; none when it cannot be told.
-  std::optional<std::int64_t> Size() const;
 
  private:
   TUniqueHandle<TStateFileTraits> file_;
@@ -92,20 +90,10 @@ struct TStateFileEntry {
 
 // The regular files in a folder, in no particular order.
 std::vector<TStateFileEntry> FilesIn(const std::string& folder);
-// Their names alone, in no particular order: what the listing tells, without a look at each
-// file where it can tell the kind of entry (their lengths are not needed to number a run).
-std::vector<std::string> FileNamesIn(const std::string& folder);
 
 // A folder's text as an absolute path (a relative one is taken from the working folder), so
 // that a record of it means the same from anywhere; the text as it was when that fails.
 std::string AbsoluteFolder(const std::string& folder);
-
-// Appends `bytes` in one write to a small file of a state folder, making it (the user's alone)
-// when it is missing; false when that fails. For notes worth having but not needed.
-bool AppendToStateFile(const std::string& path, std::string_view bytes);
-
-// The length of a regular file; none when it is no regular file or cannot be looked at.
-std::optional<std::int64_t> StateFileSize(const std::string& path);
 
 // Removes a file's name; false when the system refuses.
 bool RemoveFile(const std::string& path);

@@ -125,7 +125,8 @@ TEST_P(CliKillTest, TheNextUndoPutsEveryFileBack) {
   RecordProperty("RunKilled", runKilled ? "yes" : "no");
   RecordProperty("UndoKilled", undoKilled ? "yes" : "no");
   if (!undone) {
-    const TChildResult undo = RunCli({"--undo"});
+    // The lock of the process killed went with it: this undo need not wait.
+    const TChildResult undo = RunCli({"--undo", "--no-wait"});
     EXPECT_EQ(undo.ExitCode, 0) << undo.Err << undo.Out;
   }
   std::vector<std::string> present;

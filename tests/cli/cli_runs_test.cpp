@@ -6,6 +6,7 @@
 #endif
 
 #include "CliTestKit.h"
+#include "platform/FolderLock.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -115,6 +116,13 @@ TEST_F(CliRunsTest, UndoSaysWhatItLeavesAlone) {
   EXPECT_EQ(Fields(lines[2])[3], "failed: not found under its new name (renamed again or removed)");
   EXPECT_EQ(Content("1.txt"), "a.txt");
   EXPECT_EQ(Content("a.txt"), "newcomer");
+  // The run is not undone: the listing says so, and nothing left to undo names it.
+  EXPECT_EQ(History()[0][6], "partly");
+  const TChildResult again = RunCli({"--undo"});
+  EXPECT_EQ(again.ExitCode, 2);
+  EXPECT_EQ(again.Err,
+            "sequora-cli: every recorded run has been undone or tried, but the last undo of run 1 "
+            "left files alone (--undo 1 tries them again)\n");
 }
 
 // Paths given relative to the working folder are recorded as absolute folders: the run is
@@ -146,11 +154,46 @@ TEST_F(CliRunsTest, UndoAndHistoryNeedRecordedRuns) {
   };
   const Case cases[] = {
       {{"--undo"}, 2},         {{"--undo", "no-such-run"}, 2}, {{"--undo", "a", "b"}, 2},
-      {{"--history", "x"}, 2}, {{"--undo", "--history"}, 2},   {{"--history"}, 0}};
+      {{"--history", "x"}, 2}, {{"--undo", "--history"}, 2},   {{"--history"}, 0},
+      {{"--no-wait", "x"}, 2}, {{"--history", "--no-wait"}, 2}};
   for (const Case& c : cases) {
     const TChildResult result = RunCli(c.args);
     EXPECT_EQ(result.ExitCode, c.exitCode) << c.args.back() << ": " << result.Err;
   }
+}
+
+// While another run or undo of ours holds the runs folder, --no-wait refuses at once, saying
+// what is under way and renaming nothing; once it has ended, the same command goes through.
+TEST_F(CliRunsTest, NoWaitRefusesWhileAnotherRunIsUnderWay) {
+  std::vector<std::string> apply = {"--apply", "--no-wait"};
+  apply.insert(apply.end(), numbersOnly_.begin(), numbersOnly_.end());
+  for (const std::string& path : Files({"a.txt"})) apply.push_back(path);
+  // The runs folder as a run makes it: ours alone.
+  fs::create_directories(RunsFolder());
+  for (const fs::path& own : {RunsFolder().parent_path(), RunsFolder()}) {
+    fs::permissions(own, fs::perms::owner_all);
+  }
+  const std::vector<std::vector<std::string>> commands = {
+      apply, {"--undo", "--no-wait"}, {"--no-journal", "--no-wait", "--apply", apply.back()}};
+  {
+    platform::TFolderLock other(RunsFolder().string());
+    ASSERT_TRUE(other.TryTake());
+    other.Describe("run 9 in /elsewhere, process 1");
+    for (const std::vector<std::string>& args : commands) {
+      const TChildResult refused = RunCli(args);
+      EXPECT_EQ(refused.ExitCode, 1) << args[0];
+      EXPECT_EQ(refused.Err,
+                "sequora-cli: another run or undo is under way (run 9 in /elsewhere, process 1); "
+                "nothing was renamed\n");
+      EXPECT_EQ(Content("a.txt"), "a.txt");
+    }
+  }
+  const TChildResult applied = RunCli(apply);
+  EXPECT_EQ(applied.ExitCode, 0) << applied.Err;
+  EXPECT_EQ(Content("1.txt"), "a.txt");
+  const TChildResult undone = RunCli({"--undo", "--no-wait"});
+  EXPECT_EQ(undone.ExitCode, 0) << undone.Err;
+  EXPECT_EQ(Content("a.txt"), "a.txt");
 }
 
 // A record that cannot be written stops the run before anything is renamed; --no-journal runs

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 
+#include "ModalSteps.h"
 #include "WindowTestKit.h"
+#include "app/MessageForm.h"
 #include "base/Utf16.h"
 #include "support/Files.h"
 #include "core/records/RecordReader.h"
 #include "core/records/RunRecords.h"
+#include "platform/FolderLock.h"
 #include "platform/StateFiles.h"
 #include "ui/Controls.h"
 
@@ -44,6 +48,44 @@ TEST_F(MainWindowTest, TheRunIsRecordedFirst) {
   const TRecordedRun record = ReadRecordedRun(records[0].Path);
   EXPECT_TRUE(record.Ended);
   EXPECT_EQ(record.Rows.size(), 2u);
+}
+
+// While another run or undo of ours holds the runs folder, OK renames nothing and says what is
+// under way, without waiting (the window has no thread to wait on); told to try again once the
+// other has ended, it renames.
+TEST_F(MainWindowTest, WhileAnotherRunIsUnderWayOkSaysSoAndTriesAgain) {
+  TMainForm& form = Open(MakeFiles({"a.txt"}));
+  std::optional<platform::TFolderLock> other(std::in_place, platform::RunsFolder());
+  ASSERT_TRUE(other->TryTake());
+  other->Describe("run 9 in C:\\elsewhere, process 1");
+  std::string asked;
+  TModalSteps steps;
+  steps.Then([&] {
+    auto& box = dynamic_cast<TMessageForm&>(*steps.Shown());
+    asked = box.Text();
+    SendMessageW(box.CancelBtn(), BM_CLICK, 0, 0);
+  });
+  steps.StartForEachShowing();
+  SendMessageW(form.OkBtn(), BM_CLICK, 0, 0);
+  PumpPending();
+  EXPECT_EQ(asked,
+            "Another run or undo of Sequora is under way (run 9 in C:\\elsewhere, process 1), in "
+            "another Sequora window or in sequora-cli. Nothing has been renamed.\n\nChoose OK to "
+            "rename the files once it has ended, or Cancel to leave the files as they are.");
+  EXPECT_TRUE(Exists("a.txt"));
+  EXPECT_TRUE(RecordFiles(platform::RunsFolder()).empty());
+
+  TModalSteps again;
+  again.Then([&] {
+    other.reset();  // the other one ends while the box shows
+    SendMessageW(dynamic_cast<TMessageForm&>(*again.Shown()).OkBtn(), BM_CLICK, 0, 0);
+  });
+  again.StartForEachShowing();
+  SendMessageW(form.OkBtn(), BM_CLICK, 0, 0);
+  PumpPending();
+  EXPECT_TRUE(errorBoxes_.empty()) << errorBoxes_[0];
+  EXPECT_FALSE(Exists("a.txt"));
+  EXPECT_EQ(RecordFiles(platform::RunsFolder()).size(), 1u);
 }
 
 // What happens during a long run: a message that waits is handled (the window answers and

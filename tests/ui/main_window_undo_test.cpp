@@ -21,6 +21,7 @@
 #include "core/run/RenameRun.h"
 #include "core/records/RunRecords.h"
 #include "core/run/StepRunner.h"
+#include "platform/FolderLock.h"
 #include "platform/NumberText.h"
 #include "platform/StateFiles.h"
 #include "support/Files.h"
@@ -448,6 +449,40 @@ TEST_F(MainWindowUndoTest, ARunThatDiedPartWayGoesBack) {
   EXPECT_TRUE(Contains(question, "\n\nIt renamed 2 files in ")) << question;
   EXPECT_TRUE(report.starts_with("2 files were put back under their old names.")) << report;
   for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) EXPECT_EQ(Content(name), name);
+  EXPECT_TRUE(errorBoxes_.empty()) << errorBoxes_[0];
+}
+
+// While another run or undo of ours holds the runs folder, the undo asked for says what is under
+// way and takes nothing back; told to try again once the other has ended, it does.
+TEST_F(MainWindowUndoTest, WhileAnotherRunIsUnderWayTheUndoSaysSoAndTriesAgain) {
+  Open(MakeFiles({"a.txt"}));
+  RunRenames();
+  ASSERT_FALSE(Exists("a.txt"));
+  std::optional<platform::TFolderLock> other(std::in_place, platform::RunsFolder());
+  ASSERT_TRUE(other->TryTake());
+  other->Describe("the undo of run 3 in C:\\elsewhere, process 1");
+  std::vector<std::string> told;
+  for (const bool tryAgain : {false, true}) {
+    TModalSteps steps;
+    steps
+        .Then([&] { PressKey(GetFocus(), VK_RETURN); })  // the question: OK
+        .Then([&] {
+          TMessageForm& box = ShownBox(steps);
+          told.push_back(box.Text());
+          if (tryAgain) other.reset();  // the other one ends while the box shows
+          SendMessageW(tryAgain ? box.OkBtn() : box.CancelBtn(), BM_CLICK, 0, 0);
+        });
+    if (tryAgain) steps.Then([&] { PressKey(GetFocus(), VK_RETURN); });  // the report
+    steps.StartForEachShowing();
+    ChooseUndo();
+    EXPECT_EQ(Exists("a.txt"), tryAgain);
+  }
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0],
+            "Another run or undo of Sequora is under way (the undo of run 3 in C:\\elsewhere, "
+            "process 1), in another Sequora window or in sequora-cli. Nothing has been renamed."
+            "\n\nChoose OK to undo the renaming once it has ended, or Cancel to leave the files "
+            "as they are.");
   EXPECT_TRUE(errorBoxes_.empty()) << errorBoxes_[0];
 }
 

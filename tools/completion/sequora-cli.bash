@@ -14,7 +14,7 @@ _sequora_cli() {
   if [[ "$cur" == -* ]]; then
     COMPREPLY=($(compgen -W "--start --count --pad --of --sep --base --number-at --renumber
       --lower-ext --keep-ext --spaces --settings --sort --reverse --per-folder --order
-      --files-from --null --json --apply --all-or-nothing --check --no-journal --undo --history
+      --files-from --null --json --apply --all-or-nothing --check --no-journal --no-wait --undo --history
       -h --help --version" -- "$cur"))
     return
   fi

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "app/MessageForm.h"
 #include "app/UndoUnit.h"
 #include "base/Utf16.h"
+#include "platform/FolderLock.h"
+#include "platform/StateFiles.h"
 #include "wincomponents/kcBase.h"
 #include "settings/StoredSettings.h"
 #include "ui/Application.h"
@@ -174,6 +177,29 @@ const TScenario kScenarios[] = {
        ShotBoxesAsTheyShow({"question", "report"});
        form.UndoUnit().Undo1Click();
        Shot(form, "after");
+     }},
+    // OK while another run or undo holds the runs folder: what the window says, and the run
+    // once the other has ended and the user has chosen OK.
+    {"busy",
+     [](TMainForm& form, const sequora::ui::TScaler&) {
+       static std::optional<sequora::platform::TFolderLock> other;
+       other.emplace(sequora::platform::RunsFolder());
+       other->TryTake();
+       other->Describe("run 12 in C:\\users\\me\\Pictures\\Holiday, process 4242");
+       Settle();
+       WhileOpen([&form] { SendMessageW(form.OkBtn(), BM_CLICK, 0, 0); },
+                 [] {
+                   auto* box = dynamic_cast<sequora::TMessageForm*>(
+                       sequora::ui::TForm::OfWindow(GetActiveWindow()));
+                   if (!box) return;
+                   Settle();
+                   RECT r{};
+                   GetWindowRect(box->Handle(), &r);
+                   ShotRect("asked", r);
+                   other.reset();
+                   box->SetModalResult(sequora::ui::kMrOk);
+                 });
+       Shot(form, "renamed");
      }},
     // The window at its design size, grown, and back again.
     {"resize",

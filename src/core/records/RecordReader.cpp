@@ -204,13 +204,17 @@ class TRunReader {
   }
 
   void Finish() {
+    bool lastBlockUnconfirmed = false;
     if (run_.Version >= 2) {
+      lastBlockUnconfirmed = inRows_ && blockStart_ < run_.Rows.size();
       EndRowsSection();
       run_.Counts.Failed += failedSinceMark_;
     }
     const std::size_t read = run_.Rows.size();
-    if (!sawRecordsAfterRows_ && read < run_.DeclaredRows) {
-      // The head was being written when the run stopped: nothing was renamed on its word.
+    if (!sawRecordsAfterRows_ && (read < run_.DeclaredRows || lastBlockUnconfirmed)) {
+      // The record ends inside its head: the run stopped while writing it, and nothing was
+      // renamed on its word (renaming begins once the head is whole on the disk) - or it was
+      // cut since. Only the files can tell which (an undo looks).
       run_.RenamingBegan = false;
     }
     if (run_.RenamingBegan && read < run_.DeclaredRows) {
@@ -437,7 +441,10 @@ class TRunReader {
       run_.UndoCounts = TResultCounts{record.Number("renamed").value_or(0),
                                       record.Number("unchanged").value_or(0),
                                       record.Number("failed").value_or(0)};
-      run_.Undone = run_.UndoCounts.Failed > 0 ? TUndoState::Partly : TUndoState::Done;
+      // An undo that found rows it could not read did not take the run back whole either.
+      run_.Undone = run_.UndoCounts.Failed > 0 || record.Number("damaged").value_or(0) > 0
+                        ? TUndoState::Partly
+                        : TUndoState::Done;
     }
   }
 
@@ -573,6 +580,7 @@ TRecordedRun ReadRecordedRun(const std::string& path) {
   run.Path = path;
   run.Id = IdOfPath(path);
   platform::TFileReader file = OpenRecord(path);
+  run.Bytes = file.Size();
   TLineReader lines(file);
   TRunReader reader(run);
   TLineReader::TLine line;
@@ -657,18 +665,61 @@ bool SummarizeHead(platform::TFileReader& file, TRunSummary& summary) {
   return true;
 }
 
-// The end: every whole line of the last window, taken as the whole reader would take them.
+// Reads up to `size` bytes at `offset` into `out`; fewer at the file's end.
+void ReadAt(platform::TFileReader& file, std::int64_t offset, std::size_t size, std::string& out) {
+  out.resize(size);
+  file.Seek(offset);
+  std::size_t got = 0;
+  while (got < size) {
+    const std::size_t part = file.Read(out.data() + got, size - got);
+    if (part == 0) break;
+    got += part;
+  }
+  out.resize(got);
+}
+
+// Where the lines that tell what the run came to begin: its last progress or end line, or the
+// line after its rows when it has neither. Looked for backwards from the file's end a window at
+// a time, only at the starts of lines: an undo may have appended any number of lines since.
+std::int64_t OutcomesStart(platform::TFileReader& file) {
+  // Enough of a line's start to tell what it is; read past each window's end.
+  constexpr std::size_t kLineStart = 16;
+  std::string window;
+  for (std::int64_t end = file.Size(); end > 0;) {
+    const std::int64_t start = std::max<std::int64_t>(0, end - kSummaryWindow);
+    ReadAt(file, start, static_cast<std::size_t>(end - start) + kLineStart, window);
+    const std::string_view text = window;
+    for (std::size_t at = static_cast<std::size_t>(end - start); at-- > 0;) {
+      if (at > 0 ? text[at - 1] != '\n' : start > 0) continue;
+      const std::string_view line = text.substr(at);
+      if (line.starts_with("{\"end\":") || line.starts_with("{\"done\":")) return start + at;
+      // The rows: the outcomes are all after them.
+      if (line.starts_with("[") || line.starts_with("{\"check\":") ||
+          line.starts_with("{\"folder\":") || line.starts_with("{\"journal\":")) {
+        const std::size_t next = text.find('\n', at);
+        return next == std::string_view::npos ? file.Size() : start + next + 1;
+      }
+    }
+    end = start;
+  }
+  return 0;
+}
+
+// The end: every whole line from where the run's outcomes begin, taken as the whole reader
+// would take them; an undo's lines for single rows tell a listing nothing and are passed over.
 void SummarizeEnd(platform::TFileReader& file, TRunSummary& summary) {
-  const std::int64_t tailAt = std::max<std::int64_t>(0, file.Size() - kSummaryWindow);
-  std::string tail(static_cast<std::size_t>(file.Size() - tailAt), '\0');
-  file.Seek(tailAt);
-  tail.resize(file.Read(tail.data(), tail.size()));
-  std::size_t at = tailAt > 0 ? tail.find('\n') + 1 : 0;  // past a line the window cuts
+  file.Seek(OutcomesStart(file));
+  TLineReader lines(file);
+  TLineReader::TLine line;
   std::size_t settled = 0, undos = 0, undoEnded = 0;
   TFlatLine record;
-  for (std::size_t end; at < tail.size() && (end = tail.find('\n', at)) != std::string::npos;
-       at = end + 1) {
-    if (!record.Parse(std::string_view(tail).substr(at, end - at))) continue;
+  while (lines.Next(line)) {
+    const std::string_view text = line.Text;
+    if (line.Torn || line.TooLong || text.starts_with("{\"undo_failed\":") ||
+        text.starts_with("{\"undo_temp\":") || text.starts_with("{\"undo_done\":") ||
+        !record.Parse(text)) {
+      continue;
+    }
     const std::string& key = record.FirstKey;
     if (key == "done" || key == "end") {
       // Each carries the counts of every row before it.
@@ -685,7 +736,9 @@ void SummarizeEnd(platform::TFileReader& file, TRunSummary& summary) {
     } else if (key == "undo_end") {
       undoEnded = std::max<std::size_t>(undoEnded, record.Number("undo_end").value_or(0));
       summary.Undone =
-          record.Number("failed").value_or(0) > 0 ? TUndoState::Partly : TUndoState::Done;
+          record.Number("failed").value_or(0) > 0 || record.Number("damaged").value_or(0) > 0
+              ? TUndoState::Partly
+              : TUndoState::Done;
       if (record.Number("damaged").value_or(0) > 0) summary.Damaged = true;
     }
   }

@@ -54,6 +54,7 @@ struct TUndoTemporary {
 // What a record says of its run, whole.
 struct TRecordedRun {
   std::string Path;
+  std::int64_t Bytes = 0;  // the record's length when it was opened to be read
   std::string Id;
   int Version = 0;
   std::uint64_t Seq = 0;  // 0 for records of the first version
@@ -65,8 +66,10 @@ struct TRecordedRun {
   std::string Names;               // every row's names back to back
   // Rows the record declares but that could not be read or trusted (in Rows or missing).
   std::size_t DamagedRows = 0;
-  // Whether renaming may have begun: false for a run that stopped while its head was written
-  // (its renames begin only once the head is whole on the disk).
+  // Whether renaming may have begun: false for a record that ends inside its head, as one of a
+  // run that stopped while its head was written does (its renames begin only once the head is
+  // whole on the disk). Rows holds then only the rows it confirms; the rest are no loss unless
+  // the files show that renaming began all the same (the record was cut since): an undo looks.
   bool RenamingBegan = true;
   TResultCounts Counts;         // of the run, as far as its record tells
   std::vector<bool> RunFailed;  // by ordinal: the run's record says the row failed

@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "core/json/JsonWriter.h"
-#include "core/records/RunRecords.h"
 #include "core/json/Utf8Text.h"
 #include "platform/FileNames.h"
 #include "platform/FileOps.h"
@@ -29,25 +28,16 @@ void AppendCode(TJsonWriter& json, const TRowError& error) {
   json.EndArray();
 }
 
-// The highest run number among the records in `folder`; 0 when there is none.
-std::uint64_t HighestSeq(const std::string& folder) {
-  std::uint64_t highest = 0;
-  for (const std::string& name : platform::FileNamesIn(folder)) {
-    if (const auto seq = SeqOfFileName(name)) highest = std::max(highest, *seq);
-  }
-  return highest;
-}
-
-// Makes the next run's file: numbered one above every record there; a run started at the
-// same moment by another process takes the number first, and this one the next.
+// Makes the file of run `seq`. The run numbered itself from its listing of the runs folder, under
+// the folder's lock; a name it could not see there (not a regular file, or written by a program
+// that takes no lock) moves it on to the next number.
 platform::TDurableFile CreateNumbered(const std::string& folder, std::uint64_t& seq) {
-  seq = HighestSeq(folder) + 1;
   for (int attempt = 0;; ++attempt, ++seq) {
     const std::string path = folder + platform::kPathSeparator + RecordFileName(seq);
     try {
       return platform::TDurableFile::Create(path);
     } catch (const platform::TStateFileError&) {
-      if (attempt >= 16 || !platform::NameExists(path)) throw;
+      if (attempt >= 16 || seq >= kLastRunNumber || !platform::NameExists(path)) throw;
     }
   }
 }
@@ -102,6 +92,9 @@ std::optional<std::uint64_t> SeqOfFileName(std::string_view name) {
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
     return std::nullopt;
   }
+  // Only the name a run of that number is given: no other spelling of the number, and no
+  // number a run cannot take.
+  if (seq == 0 || seq > kLastRunNumber || name != RecordFileName(seq)) return std::nullopt;
   return seq;
 }
 
@@ -181,14 +174,11 @@ void TOutcomeLines::Finish(std::string_view endKey, std::size_t attempt, std::si
     throw TRecordError(error.what());
   }
   text_.clear();
-  // The record is whole: its length holds until an undo appends (which forgets it first).
-  if (const auto size = file_.Size()) NoteRecordSize(file_.Path(), *size);
 }
 
-TRecordWriter::TRecordWriter(const std::string& folder, std::string_view order, std::size_t rows,
-                             std::size_t folders)
+TRecordWriter::TRecordWriter(const std::string& folder, std::uint64_t seq, std::string_view order,
+                             std::size_t rows, std::size_t folders)
     : folder_(folder), outcomes_(file_, "") {
-  std::uint64_t seq = 0;
   try {
     file_ = CreateNumbered(folder, seq);
   } catch (const platform::TStateFileError& error) {
@@ -296,6 +286,7 @@ void TRecordWriter::WriteChunk() {
   } catch (const platform::TStateFileError& error) {
     throw TRecordError(error.what());
   }
+  written_ += static_cast<std::int64_t>(text_.size());
   text_.clear();
 }
 
@@ -308,6 +299,7 @@ void TRecordWriter::Start() {
     // A record that cannot be trusted is no record: nothing may be renamed on its word.
     throw TRecordError(error.what());
   }
+  written_ += static_cast<std::int64_t>(text_.size());
   text_.clear();
   text_.shrink_to_fit();
   started_ = true;
@@ -315,7 +307,6 @@ void TRecordWriter::Start() {
 
 TUndoWriter::TUndoWriter(const std::string& path, std::size_t attempt, std::size_t moves)
     : attempt_(attempt), outcomes_(file_, "undo_") {
-  ForgetRecordSize(path);
   try {
     file_ = platform::TDurableFile::OpenForAppend(path);
   } catch (const platform::TStateFileError& error) {

@@ -94,6 +94,8 @@ class TOutcomeLines {
   // nor back now is.
   void Settle(std::size_t ordinal, TRenameResult result, const TRowError& error,
               std::string_view stranded);
+  // Rows that failed without a line of their own: rows an undo cannot read from a damaged record.
+  void FailUnlisted(std::size_t rows) { counts_.Failed += rows; }
   // The end line: written, not synced. Throws TRecordError when it cannot be written.
   void Finish(std::string_view endKey, std::size_t attempt, std::size_t damaged);
   const TResultCounts& Counts() const { return counts_; }
@@ -108,15 +110,15 @@ class TOutcomeLines {
   bool writeFailed_ = false;
 };
 
-// Writes a run's record: the constructor makes the file in the runs folder `folder` (named by
-// the next run number), AddFolder and AddRow collect the head's folders and rows, Start writes
-// them and puts them on the disk (one write, one sync) and removes old records; the outcomes
-// follow through Outcomes(). Every failure to write throws TRecordError; a record that was
-// never started (its start failed, or the run stopped before it) is removed again.
+// Writes a run's record: the constructor makes the file of run `seq` in the runs folder
+// `folder` (the next number when a file has that name already), AddFolder and AddRow collect the
+// head's folders and rows, Start writes them and puts them on the disk (one write, one sync); the
+// outcomes follow through Outcomes(). Every failure to write throws TRecordError; a record that
+// was never started (its start failed, or the run stopped before it) is removed again.
 class TRecordWriter {
  public:
-  TRecordWriter(const std::string& folder, std::string_view order, std::size_t rows,
-                std::size_t folders);
+  TRecordWriter(const std::string& folder, std::uint64_t seq, std::string_view order,
+                std::size_t rows, std::size_t folders);
   TRecordWriter(const TRecordWriter&) = delete;
   TRecordWriter& operator=(const TRecordWriter&) = delete;
   ~TRecordWriter();
@@ -132,6 +134,8 @@ class TRecordWriter {
 
   const std::string& Path() const { return file_.Path(); }
   const std::string& Id() const { return id_; }
+  // What this writer has put in the file so far.
+  std::int64_t Bytes() const { return written_; }
 
  private:
   void EndBlock();
@@ -144,6 +148,7 @@ class TRecordWriter {
   std::vector<platform::TFileIdentity> folderIdentities_;
   std::uint64_t check_ = kCheckStart;
   std::size_t inBlock_ = 0;
+  std::int64_t written_ = 0;
   bool started_ = false;
   TOutcomeLines outcomes_;
 };
@@ -181,8 +186,10 @@ std::optional<platform::TIdentityRule> RuleOfName(std::string_view name);
 std::string UtcNowText();
 
 // A record's file name for a run number, and the run number (its id) of a file name; none for
-// a name that is no record of this version. Older records are named by their start time
+// a name that is no record of this version (nor a run number's own spelling of it, nor a number
+// past kLastRunNumber). Older records are named by their start time
 // ("20261215-174632-123456-ab12.jsonl"); their id is that name without the extension.
+inline constexpr std::uint64_t kLastRunNumber = 999'999'999'999'999;
 std::string RecordFileName(std::uint64_t seq);
 std::optional<std::uint64_t> SeqOfFileName(std::string_view name);
 inline constexpr std::string_view kRecordExtension = ".jsonl";

@@ -19,34 +19,33 @@ struct TRecordFile {
   std::int64_t Bytes = 0;
 };
 
-// The records in `folder`, oldest first: by run number, which every run takes one above the
-// highest there (so neither a clock set back nor the names of other files can put an older run
-// after a newer one); records of the first version, which have no number, come before the rest
-// in the order their names give (their start times).
+// The records in `folder`, oldest first, each with the length its file has: by run number,
+// which every run takes one above the highest there (so neither a clock set back nor the names
+// of other files can put an older run after a newer one); records of the first version, which
+// have no number, come before the rest in the order their names give (their start times). Only
+// the names the program gives its records count (RecordFileName, and the first version's
+// "20261215-174632-123456-ab12.jsonl"): any other file there is not ours, and is neither listed
+// nor removed. A run lists the folder once, and numbers itself and prunes from that listing.
 std::vector<TRecordFile> RecordFiles(const std::string& folder);
+
+// The number the next run takes: one above the highest of `records` (1 for none). Throws
+// TRecordError when that would pass kLastRunNumber.
+std::uint64_t NextRunNumber(const std::vector<TRecordFile>& records);
 
 // The record of run `id`: the id a listing shows, or the record's file name or path; none when
 // no record of the folder has it.
 std::optional<TRecordFile> FindRecord(const std::string& folder, std::string_view id);
 
 // The record an undo takes back when none is named: the newest run that is not undone and may
-// have renamed something. A run whose undo died part-way is not undone.
+// have renamed something. A run whose undo died part-way is not undone; one whose last undo left
+// files alone is (the next undo goes on to the run before it; naming the run tries again).
 std::optional<TRecordFile> RecordToUndo(const std::string& folder);
 
-// Removes the oldest records beyond the newest `keep`, and beyond `bytes` in all counted from
-// the newest; never `current` (the record of the run being written) and never the newest.
-// The lengths are those noted beside the records (below) where there is a note, so that a run
-// need not look at each record; a record is removed by size only on the lengths the files have.
-void PruneRecords(const std::string& folder, const std::string& current, std::size_t keep,
-                  std::int64_t bytes);
-
-// Notes of the records' lengths, in a small file beside them (kRecordSizesName, a line
-// "name<TAB>length" each, the last line of a name counting): a run notes its record's length
-// when it has written its end, and an undo forgets it before it appends to the record and notes
-// it again at its end. A record without a note (its run died, a note was lost) is looked at.
-// Both are worth doing, not needed: a failure is let be.
-inline constexpr std::string_view kRecordSizesName = "sizes.txt";
-void NoteRecordSize(const std::string& path, std::int64_t bytes);
-void ForgetRecordSize(const std::string& path);
+// Removes the oldest of `records` (the runs folder as the run listed it before it made its own
+// record, `current`) beyond the newest `keep` and beyond `bytes` in all, counted from `current`
+// (which always stays, whatever its length) back; from the first record that does not fit on,
+// every older one goes. The lengths are those the files had when listed.
+void PruneRecords(const std::vector<TRecordFile>& records, const TRecordFile& current,
+                  std::size_t keep, std::int64_t bytes);
 
 }  // namespace sequora

@@ -25,6 +25,10 @@ class TRun {
  public:
   TRun(const TFileList& list, TNewNames newNames, const TRunOptions& options);
 
+  // Before anything is looked at, the run takes its runs folder's lock, so that no other run or
+  // undo of ours moves these files meanwhile; then it lists the folder once, for its number and
+  // for the pruning.
+  void TakeRunsFolder();
   // Every folder is checked once, before the first rename: one whose path leads elsewhere now
   // (renamed away, or replaced by another folder or a link to one) is not the folder the user
   // saw listed, and none of its rows is touched. Once the run has begun, renames go on inside
@@ -40,8 +44,11 @@ class TRun {
   void PlanOrder();
   void SplitCaseChanges();
   // The record of the run, on the disk before the first rename: its folders once, its tried
-  // rows in the order their last step comes. Old records are removed once it stands.
+  // rows in the order their last step comes.
   void WriteRecordHead();
+  // Old records go once the new one is on the disk: beyond the newest kRecordsKept and beyond
+  // kRecordBytesKept in all, by the listing the run took.
+  void PruneOldRecords();
   void CarryOutSteps();
   // The record's end: written, not synced (a lost end reads as a run that died, which an undo
   // handles by looking at the files).
@@ -72,6 +79,12 @@ class TRun {
  private:
   const TFileList& list_;
   const TRunOptions& options_;
+  // Held to the run's end: released after the record's last line.
+  std::optional<TRunsLock> lock_;
+  std::string runsFolder_;
+  std::vector<TRecordFile> records_;  // the runs folder as it was before this run's record
+  std::uint64_t nextRun_ = 0;
+  std::string firstFolder_;  // for those who wait
   TRunOutcomes outcomes_;
   std::vector<TRowError> folderErrors_;  // by folder
   std::vector<std::uint32_t> sameAs_;    // by folder: the first folder of its identity
@@ -94,6 +107,37 @@ TRun::TRun(const TFileList& list, TNewNames newNames, const TRunOptions& options
     outcomes_.oldNames_.Text().append(list.OldName(i));
     outcomes_.oldNames_.EndName();
   }
+}
+
+void TRun::TakeRunsFolder() {
+  if (!options_.Record && !options_.LockUnrecorded) return;
+  if (list_.FolderCount() > 0) firstFolder_ = platform::AbsoluteFolder(list_.FolderAt(0).Text());
+  if (!options_.Record) {
+    // Nothing is recorded: a runs folder that cannot be used keeps nobody out, for no run of
+    // ours can be recorded there either.
+    try {
+      lock_.emplace(options_.RecordFolder.empty() ? platform::RunsFolder() : options_.RecordFolder,
+                    options_.Wait);
+    } catch (const TRunsBusy&) {
+      throw;
+    } catch (const Exception&) {
+      return;
+    }
+    lock_->Describe("a run without a record", firstFolder_, list_.FolderCount());
+    return;
+  }
+  try {
+    runsFolder_ = options_.RecordFolder.empty() ? platform::RunsFolder() : options_.RecordFolder;
+    lock_.emplace(runsFolder_, options_.Wait);
+    records_ = RecordFiles(runsFolder_);
+    nextRun_ = NextRunNumber(records_);
+  } catch (const TRunsBusy&) {
+    throw;
+  } catch (const Exception& error) {
+    throw TRecordError("The run cannot be recorded (" + std::string(error.what()) +
+                       "), so nothing was renamed");
+  }
+  lock_->Describe("run " + std::to_string(nextRun_), firstFolder_, list_.FolderCount());
 }
 
 void TRun::CheckPinnedFolders() {
@@ -199,9 +243,7 @@ void TRun::SplitCaseChanges() {
 
 void TRun::WriteRecordHead() {
   if (!options_.Record) return;
-  std::string runsFolder = options_.RecordFolder;
   try {
-    if (runsFolder.empty()) runsFolder = platform::RunsFolder();
     // Each folder once, numbered in the order the tried rows first name it.
     std::vector<std::uint32_t> recordFolder(list_.FolderCount(), kNone);
     std::vector<std::uint32_t> listFolder;
@@ -211,8 +253,8 @@ void TRun::WriteRecordHead() {
       recordFolder[f] = static_cast<std::uint32_t>(listFolder.size());
       listFolder.push_back(f);
     }
-    record_.emplace(runsFolder, options_.Order == TRunOrder::Safe ? "safe" : "list", tried_.size(),
-                    listFolder.size());
+    record_.emplace(runsFolder_, nextRun_, options_.Order == TRunOrder::Safe ? "safe" : "list",
+                    tried_.size(), listFolder.size());
     for (const std::uint32_t f : listFolder) {
       // Absolute, so that an undo means the same from any working folder.
       record_->AddFolder(platform::AbsoluteFolder(list_.FolderAt(f).Text()),
@@ -244,7 +286,16 @@ void TRun::WriteRecordHead() {
   }
   outcomes_.recordPath_ = record_->Path();
   outcomes_.runId_ = record_->Id();
-  PruneRecords(runsFolder, record_->Path(), kRecordsKept, kRecordBytesKept);
+  // A name taken meanwhile moved the run on to the next number.
+  if (record_->Id() != std::to_string(nextRun_)) {
+    lock_->Describe("run " + record_->Id(), firstFolder_, list_.FolderCount());
+  }
+}
+
+void TRun::PruneOldRecords() {
+  if (!record_) return;
+  PruneRecords(records_, {record_->Path(), record_->Id(), 0, record_->Bytes()}, kRecordsKept,
+               kRecordBytesKept);
 }
 
 void TRun::CarryOutSteps() {
@@ -305,10 +356,12 @@ std::size_t TRunOutcomes::CountOf(TRenameResult result) const {
 
 TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames, const TRunOptions& options) {
   TRun run(list, std::move(newNames), options);
+  run.TakeRunsFolder();
   run.CheckPinnedFolders();
   run.SortRows();
   run.PlanOrder();
   run.WriteRecordHead();
+  run.PruneOldRecords();
   run.CarryOutSteps();
   run.RecordOutcomes();
   return run.Take();

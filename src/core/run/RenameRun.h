@@ -14,6 +14,7 @@
 
 #include "core/list/FileList.h"
 #include "core/records/RecordWriter.h"
+#include "core/records/RunsLock.h"
 #include "core/names/NewNames.h"
 #include "core/list/RowError.h"
 #include "core/list/RowOutcome.h"
@@ -31,6 +32,12 @@ struct TRunOptions {
   // user's runs folder, or in RecordFolder when that is given.
   bool Record = false;
   std::string RecordFolder;
+  // Runs and undos of ours exclude each other (RunsLock.h): a recorded run holds its runs
+  // folder's lock from before it looks at a folder to its end, waiting for another run or undo
+  // as `Wait` says. An unrecorded run holds the user's lock too when LockUnrecorded is set (and
+  // the user's runs folder can be used), so that no undo moves its files under it.
+  TLockWait Wait;
+  bool LockUnrecorded = false;
   // Told how many of the rows are done: before the first step, every kReportEvery (16) steps
   // (StepRunner.h) and after the last. `done` is the steps taken scaled to the row count, as a
   // safe order may take more steps than there are rows; it equals `total` only at the end.
@@ -47,7 +54,8 @@ struct TRunOptions {
 // away, replaced by another folder or a link) fails all its rows. The list itself is not
 // changed: TFileList::KeepFailedRows takes the outcomes back to it.
 // When recorded, the record is on the disk before the first rename; TRecordError when it
-// cannot be (nothing is renamed).
+// cannot be (nothing is renamed), TRunsBusy when another run or undo of ours is under way and
+// the options say not to wait.
 TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames, const TRunOptions& options);
 
 }  // namespace sequora

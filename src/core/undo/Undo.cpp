@@ -4,7 +4,9 @@
 #include "core/undo/Undo.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "components/kcConst.h"
@@ -69,8 +71,9 @@ class TUndo {
  public:
   TUndo(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options);
 
-  // Every name the record gives must be a single valid name, and every folder known by its
-  // identity: a row that breaks either, or whose line cannot be read, is reported and left.
+  // Every name the record gives must be a single valid name (an undo's temporary names too),
+  // and every folder known by its identity: a row that breaks either, or whose line cannot be
+  // read, is reported and left.
   void CheckRecordedNames();
   // Where every file is now: under its new name or a temporary one (it goes back), under its
   // old one (nothing to do), or nowhere the run put it (left alone, with the reason).
@@ -136,11 +139,10 @@ class TUndo {
     return from_[k] != TFrom::None && outcomes().Result(k) != TRenameResult::Failed;
   }
   TFound Look(std::size_t k, std::string_view name, std::uint32_t* names = nullptr);
-  // Rows the record declares but does not hold (its head cut short after renaming began).
+  // Rows the record declares but does not hold, once renaming is known to have begun.
   std::size_t Missing() const {
-    return run_.RenamingBegan && run_.DeclaredRows > run_.Rows.size()
-               ? run_.DeclaredRows - run_.Rows.size()
-               : 0;
+    return began_ && run_.DeclaredRows > run_.Rows.size() ? run_.DeclaredRows - run_.Rows.size()
+                                                          : 0;
   }
   void Locate(std::size_t k, std::vector<std::size_t>& ambiguous);
   void ResolveAmbiguous(const std::vector<std::size_t>& ambiguous);
@@ -150,6 +152,12 @@ class TUndo {
     return Folder(static_cast<std::uint32_t>(k)).Traits().IgnoresCase &&
            platform::DifferOnlyInCase(name, other);
   }
+  // Rows that are names of one file (hard links) in one folder, two or more of them: the file
+  // does not tell which row a name of it is, so what each row's own look found is checked for
+  // the rows together, and settled by their names where it would not give every old name back.
+  std::vector<std::vector<std::size_t>> LinkedRows() const;
+  bool LinkedMovesRestore(const std::vector<std::size_t>& rows);
+  void LocateLinked(const std::vector<std::size_t>& rows);
   // Whether `name` is, by its letters alone, another entry than `other` on any file system
   // (no case folding, short-name alias or trimmed end could make them one).
   static bool SurelyAnotherEntry(std::string_view name, std::string_view other);
@@ -170,11 +178,18 @@ class TUndo {
   TStepPlan plan_;
   bool planned_ = false;
   std::size_t moves_ = 0;
+  // Whether the run began renaming: as its record says, or as the files show for a record that
+  // ends inside its head.
+  bool began_ = true;
   std::optional<TUndoWriter> writer_;
 };
 
 TUndo::TUndo(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options)
-    : owner_(std::move(run)), run_(*owner_), options_(options), folders_(run_) {
+    : owner_(std::move(run)),
+      run_(*owner_),
+      options_(options),
+      folders_(run_),
+      began_(run_.RenamingBegan) {
   const std::size_t n = run_.Rows.size();
   report_.Outcomes = TUndoOutcomes(owner_);
   from_.assign(n, TFrom::None);
@@ -212,8 +227,12 @@ void TUndo::CheckRecordedNames() {
                        run_.Folders[row.Folder].Identity.Known();
     if (!valid) Leave(k, TRowErrorKind::RecordedNameInvalid);
   }
-  // Rows the record declares but does not hold cannot be put back either.
-  report_.Damaged += Missing();
+  // The names an undo that died parked rows under are the record's word too.
+  for (const TUndoTemporary& temporary : run_.UndoTemporaries) {
+    if (!IsValidNewName(temporary.Name) && !run_.Rows[temporary.Ordinal].Damaged) {
+      Leave(temporary.Ordinal, TRowErrorKind::RecordedNameInvalid);
+    }
+  }
 }
 
 TFound TUndo::Look(std::size_t k, std::string_view name, std::uint32_t* names) {
@@ -231,17 +250,27 @@ TFound TUndo::Look(std::size_t k, std::string_view name, std::uint32_t* names) {
 }
 
 void TUndo::LocateFiles() {
-  std::vector<std::size_t> ambiguous;
   for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
     if (outcomes().Result(k) == TRenameResult::Failed) continue;
-    const TRecordedRow& row = run_.Rows[k];
-    if (!folders_.Folder(row.Folder).Pin) {
-      Leave(k, TRowErrorKind::FolderChangedSinceRun);
-      continue;
-    }
-    Locate(k, ambiguous);
+    if (!folders_.Folder(run_.Rows[k].Folder).Pin) Leave(k, TRowErrorKind::FolderChangedSinceRun);
+  }
+  const std::vector<std::vector<std::size_t>> linked = LinkedRows();
+  std::vector<std::size_t> ambiguous;
+  for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
+    if (outcomes().Result(k) != TRenameResult::Failed) Locate(k, ambiguous);
   }
   ResolveAmbiguous(ambiguous);
+  for (const std::vector<std::size_t>& rows : linked) {
+    if (!LinkedMovesRestore(rows)) LocateLinked(rows);
+  }
+  // A record that ends inside its head, whose files show that renaming began, was whole when
+  // the run renamed: it has been cut since, and the rows it lost are damage, not nothing.
+  if (!began_) {
+    began_ = !extraNames_.empty() || std::any_of(from_.begin(), from_.end(),
+                                                 [](TFrom from) { return from != TFrom::None; });
+  }
+  // Rows the record declares but does not hold cannot be put back.
+  report_.Damaged += Missing();
 }
 
 bool TUndo::SurelyAnotherEntry(std::string_view name, std::string_view other) {
@@ -365,6 +394,147 @@ void TUndo::ResolveAmbiguous(const std::vector<std::size_t>& ambiguous) {
   }
 }
 
+std::vector<std::vector<std::size_t>> TUndo::LinkedRows() const {
+  // Only a file of more names than one (or of a count not recorded) can be two rows.
+  std::map<std::tuple<std::uint32_t, std::uint64_t, std::uint64_t, std::uint64_t>,
+           std::vector<std::size_t>>
+      byFile;
+  for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
+    const TRecordedRow& row = run_.Rows[k];
+    if (row.Damaged || row.Links == 1 || outcomes().Result(k) == TRenameResult::Failed) continue;
+    byFile[{row.Folder, row.File.Device, row.File.Index, row.File.Birth}].push_back(k);
+  }
+  std::vector<std::vector<std::size_t>> linked;
+  for (auto& [file, rows] : byFile) {
+    if (rows.size() > 1) linked.push_back(std::move(rows));
+  }
+  return linked;
+}
+
+// Whether the rows' own looks found a place for each, and their moves would leave the file under
+// every old name of the rows and under no name the run or an undo gave it.
+bool TUndo::LinkedMovesRestore(const std::vector<std::size_t>& rows) {
+  const std::size_t first = rows.front();
+  for (const std::size_t k : rows) {
+    if (outcomes().Result(k) == TRenameResult::Failed) return false;
+  }
+  std::map<std::string_view, bool> holds;  // every name of the rows: whether it holds the file
+  const auto note = [&](std::string_view name) {
+    if (!name.empty() && !holds.contains(name)) {
+      holds[name] = IsValidNewName(name) && Look(first, name) == TFound::TheFile;
+    }
+  };
+  for (const std::size_t k : rows) {
+    const TRecordedRow& row = run_.Rows[k];
+    note(run_.OldName(row));
+    note(run_.NewName(row));
+    note(run_.Temporary(row));
+    for (const TUndoTemporary& temporary : run_.UndoTemporaries) {
+      if (temporary.Ordinal == k) note(temporary.Name);
+    }
+  }
+  std::vector<bool> extra(run_.Rows.size());
+  for (const std::size_t k : extraNames_) extra[k] = true;
+  // Every name moved from or removed goes, then every name moved to comes.
+  for (const std::size_t k : rows) {
+    if (!Moves(k) && !extra[k]) continue;
+    if (!holds[From(k)]) return false;
+    holds[From(k)] = false;
+  }
+  for (const std::size_t k : rows) {
+    if (!Moves(k) || extra[k]) continue;
+    bool& to = holds[run_.OldName(run_.Rows[k])];
+    if (to) return false;
+    to = true;
+  }
+  std::set<std::string_view> oldNames;
+  for (const std::size_t k : rows) oldNames.insert(run_.OldName(run_.Rows[k]));
+  for (const auto& [name, held] : holds) {
+    if (held == oldNames.contains(name)) continue;
+    if (!held) return false;
+    // A new name of a row that failed may have been the file's before the run.
+    const std::string_view extraName = name;
+    const bool othersName = std::any_of(rows.begin(), rows.end(), [&](std::size_t k) {
+      return run_.RunFailed[k] && run_.NewName(run_.Rows[k]) == extraName;
+    });
+    if (!othersName) return false;
+  }
+  return true;
+}
+
+// Every name of the file is the file, so it does not matter which row a name was: every old
+// name that lacks the file gets it back from a name the run or an undo gave it (the row's own
+// first, a temporary name before a new name, and no new name of a row the run says failed: that
+// name may have been the file's before the run). A name too many that is left goes as a link
+// the run left does, only when the file has more names than it had. An old name no such name
+// can fill is left, reported.
+void TUndo::LocateLinked(const std::vector<std::size_t>& rows) {
+  const std::size_t first = rows.front();
+  // What the rows' own looks found is set aside.
+  for (const std::size_t k : rows) {
+    from_[k] = TFrom::None;
+    fromOther_.erase(k);
+    outcomes().Set(k, TRenameResult::Unchanged);
+  }
+  std::erase_if(extraNames_, [&](std::size_t k) {
+    return std::find(rows.begin(), rows.end(), k) != rows.end();
+  });
+  std::set<std::string_view> oldNames;
+  for (const std::size_t k : rows) oldNames.insert(run_.OldName(run_.Rows[k]));
+  bool changed = false;
+  std::vector<std::size_t> holes;  // rows whose old name lacks the file
+  for (const std::size_t k : rows) {
+    const TFound atOld = Look(first, run_.OldName(run_.Rows[k]));
+    changed = changed || atOld == TFound::ChangedFile;
+    if (atOld != TFound::TheFile) holes.push_back(k);
+  }
+  struct TSpare {
+    std::string_view Name;
+    std::size_t Owner;
+    std::uint32_t Names;  // the file's names, as the look at this one found them
+  };
+  std::vector<TSpare> spares;
+  const auto offer = [&](std::string_view name, std::size_t owner) {
+    if (name.empty() || oldNames.contains(name) || !IsValidNewName(name)) return;
+    for (const TSpare& spare : spares) {
+      if (spare.Name == name) return;
+    }
+    std::uint32_t names = 0;
+    const TFound found = Look(first, name, &names);
+    changed = changed || found == TFound::ChangedFile;
+    if (found == TFound::TheFile) spares.push_back({name, owner, names});
+  };
+  for (const std::size_t k : rows) {
+    offer(run_.Temporary(run_.Rows[k]), k);
+    for (const TUndoTemporary& temporary : run_.UndoTemporaries) {
+      if (temporary.Ordinal == k) offer(temporary.Name, k);
+    }
+  }
+  for (const std::size_t k : rows) {
+    if (!run_.RunFailed[k]) offer(run_.NewName(run_.Rows[k]), k);
+  }
+  for (const std::size_t k : holes) {
+    auto spare =
+        std::find_if(spares.begin(), spares.end(), [k](const TSpare& s) { return s.Owner == k; });
+    if (spare == spares.end()) spare = spares.begin();
+    if (spare == spares.end()) {
+      Leave(k, changed ? TRowErrorKind::ContentChanged : TRowErrorKind::NotFoundSinceRun);
+      continue;
+    }
+    SetFrom(k, TFrom::Other, spare->Name);
+    spares.erase(spare);
+  }
+  // Names left over: a rename by link and unlink that stopped between the two left one each.
+  std::size_t at = 0;
+  for (const std::size_t k : rows) {
+    if (at == spares.size()) break;
+    const TRecordedRow& row = run_.Rows[k];
+    if (from_[k] != TFrom::None || row.Links == 0 || spares[at].Names <= row.Links) continue;
+    SetFrom(k, TFrom::Other, spares[at++].Name);
+    extraNames_.push_back(k);
+  }
+}
+
 void TUndo::PlanMoves() {
   std::vector<bool> extra(run_.Rows.size(), false);
   for (const std::size_t k : extraNames_) extra[k] = true;
@@ -481,6 +651,7 @@ void TUndo::Progress(std::size_t step, std::size_t steps) const {
 }
 
 void TUndo::RecordOutcomes() {
+  writer_->Outcomes().FailUnlisted(Missing());
   try {
     writer_->Outcomes().Finish("undo_end", writer_->Attempt(), report_.Damaged);
   } catch (const TRecordError& error) {
@@ -502,7 +673,7 @@ void CountDiedRun(TRunSummary& summary) {
   const TRecordedRun run = ReadRecordedRun(summary.Path);
   TUndoFolders folders(run);
   const std::size_t first = summary.Rows - summary.Unsettled;
-  for (std::size_t k = first; k < run.Rows.size() && k < first + kRecordBlock; ++k) {
+  for (std::size_t k = first; k < run.Rows.size(); ++k) {
     const TRecordedRow& row = run.Rows[k];
     if (row.Damaged || row.Folder >= run.Folders.size()) continue;
     const TUndoFolders::TFolder& folder = folders.Folder(row.Folder);
@@ -514,27 +685,42 @@ void CountDiedRun(TRunSummary& summary) {
   }
 }
 
-TUndoReport UndoRecordedRun(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options) {
-  TUndo undo(std::move(run), options);
-  undo.CheckRecordedNames();
-  undo.LocateFiles();
-  undo.PlanMoves();
-  undo.WriteUndoHead();
-  undo.CarryOutSteps();
-  undo.RecordOutcomes();
-  return undo.Take();
+namespace {
+
+// The folder of the records; empty when the user's runs folder does not exist yet: looking for a
+// run leaves no runs folder behind (it is made by the first run recorded).
+std::string RecordsFolder(const TUndoOptions& options) {
+  if (!options.RecordFolder.empty()) return options.RecordFolder;
+  return platform::ExistingRunsFolder().value_or(std::string());
 }
 
-TRunSummary FindRunToUndo(const TUndoOptions& options) {
-  // Looking for a run leaves no runs folder behind: it is made by the first run recorded.
-  std::string folder = options.RecordFolder;
-  if (folder.empty()) folder = platform::ExistingRunsFolder().value_or(std::string());
+std::string FolderOfRecord(const std::string& path) {
+  std::size_t end = path.size();
+  while (end > 0 && !platform::IsPathSeparator(path[end - 1])) --end;
+  return end == 0 ? std::string(".") : path.substr(0, end - 1);
+}
+
+// No run is left for an undo that names none. Said truly: a run whose last undo left files
+// alone was not taken back whole.
+[[noreturn]] void NothingLeft(const std::string& folder) {
+  std::string leftAlone;
+  for (const TRecordFile& record : RecordFiles(folder)) {
+    if (SummarizeRecordedRun(record.Path).Undone == TUndoState::Partly) leftAlone = record.Id;
+  }
+  if (leftAlone.empty()) throw TNothingToUndo("every recorded run has been undone already");
+  TNothingToUndo nothing("every recorded run has been undone or tried, but the last undo of run " +
+                         leftAlone + " left files alone");
+  nothing.LeftAlone = leftAlone;
+  throw nothing;
+}
+
+TRunSummary FindIn(const std::string& folder, const TUndoOptions& options) {
   std::optional<TRecordFile> record;
   if (options.Run.empty()) {
     if (folder.empty() || RecordFiles(folder).empty())
       throw TNothingToUndo("no run has been recorded yet");
     record = RecordToUndo(folder);
-    if (!record) throw TNothingToUndo("every recorded run has been undone already");
+    if (!record) NothingLeft(folder);
   } else {
     if (!folder.empty()) record = FindRecord(folder, options.Run);
     if (!record) throw TNothingToUndo("no recorded run '" + options.Run + "' (see --history)");
@@ -546,10 +732,54 @@ TRunSummary FindRunToUndo(const TUndoOptions& options) {
   return summary;
 }
 
+std::int64_t RecordLength(const std::string& path) {
+  try {
+    return platform::TFileReader::Open(path).Size();
+  } catch (const platform::TStateFileError& error) {
+    throw TRecordError(error.what());
+  }
+}
+
+TUndoReport UndoLocked(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options,
+                       TRunsLock& lock) {
+  lock.Describe("the undo of run " + run->Id,
+                run->Folders.empty() ? std::string_view() : run->Folders.front().Path,
+                run->Folders.size());
+  TUndo undo(std::move(run), options);
+  undo.CheckRecordedNames();
+  undo.LocateFiles();
+  undo.PlanMoves();
+  undo.WriteUndoHead();
+  undo.CarryOutSteps();
+  undo.RecordOutcomes();
+  return undo.Take();
+}
+
+}  // namespace
+
+TUndoReport UndoRecordedRun(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options) {
+  TRunsLock lock(FolderOfRecord(run->Path), options.Wait);
+  if (RecordLength(run->Path) != run->Bytes) {
+    run = std::make_shared<const TRecordedRun>(ReadRecordedRun(run->Path));
+    if (run->Undone == TUndoState::Done) {
+      throw TUndoneAlready("run " + run->Id + " was undone meanwhile; nothing was renamed");
+    }
+  }
+  return UndoLocked(std::move(run), options, lock);
+}
+
+TRunSummary FindRunToUndo(const TUndoOptions& options) {
+  return FindIn(RecordsFolder(options), options);
+}
+
 TUndoReport UndoRun(const TUndoOptions& options) {
-  const TRunSummary summary = FindRunToUndo(options);
-  TUndoReport report =
-      UndoRecordedRun(std::make_shared<const TRecordedRun>(ReadRecordedRun(summary.Path)), options);
+  const std::string folder = RecordsFolder(options);
+  if (folder.empty()) throw TNothingToUndo("no run has been recorded yet");
+  TRunsLock lock(folder, options.Wait);
+  lock.Describe("an undo", {}, 0);
+  const TRunSummary summary = FindIn(folder, options);
+  TUndoReport report = UndoLocked(
+      std::make_shared<const TRecordedRun>(ReadRecordedRun(summary.Path)), options, lock);
   report.Run = summary;
   return report;
 }

@@ -18,6 +18,7 @@
 #include "components/kcTypes.h"
 #include "core/records/RecordWriter.h"
 #include "core/records/RecordReader.h"
+#include "core/records/RunsLock.h"
 #include "core/list/RowError.h"
 #include "core/list/RowOutcome.h"
 
@@ -27,6 +28,9 @@ namespace sequora {
 class TNothingToUndo : public Exception {
  public:
   using Exception::Exception;
+  // The newest run whose last undo left files alone, when there is one: an undo that names it
+  // tries them again.
+  std::string LeftAlone;
 };
 
 // The run named has been taken back already, whole.
@@ -112,6 +116,8 @@ struct TUndoOptions {
   std::string Run;
   // Where the records are; empty for the user's runs folder.
   std::string RecordFolder;
+  // What the undo does while another run or undo of ours holds the runs folder (RunsLock.h).
+  TLockWait Wait;
   // Told how many of the files to move back are done: before the first step, every kReportEvery
   // (16) steps (StepRunner.h) and after the last; `done` is the steps taken scaled to the number
   // of files, and equals `total` only at the end.
@@ -131,8 +137,9 @@ struct TUndoReport {
 };
 
 // The counts of a run that died (its record has no end), made true: the rows its record settles
-// as its progress lines last told, and of the rows after those the ones whose file is under its
-// new name now (a run that dies loses at most the lines of its last block). A run that ended,
+// as its progress lines last told, and of every row after those the ones whose file is under its
+// new name now (a run killed loses the lines of its last block at most, but one whose record
+// could no longer be written - a full disk - went on renaming without them). A run that ended,
 // or has been undone since, keeps the counts its record gives.
 void CountDiedRun(TRunSummary& summary);
 
@@ -140,12 +147,17 @@ void CountDiedRun(TRunSummary& summary);
 // or platform::TStateFileError when the runs folder cannot be used.
 TRunSummary FindRunToUndo(const TUndoOptions& options);
 
-// Takes the run back. Throws TNothingToUndo when there is nothing to take back, TRecordError
-// when its record cannot be read or the undo cannot be recorded (nothing is renamed then), and
+// Takes the run back, holding the runs folder's lock from before it looks for the run to its
+// end. Throws TNothingToUndo when there is nothing to take back, TRecordError when its record
+// cannot be read or the undo cannot be recorded (nothing is renamed then), TRunsBusy when
+// another run or undo of ours is under way and the options say not to wait, and
 // platform::TStateFileError when the runs folder cannot be used.
 TUndoReport UndoRun(const TUndoOptions& options);
 
-// Takes back the run of a record already read (as UndoRun does once it has found it).
+// Takes back the run of a record already read (as UndoRun does once it has found it), under the
+// lock of the folder the record is in. A record that has grown since it was read (another undo
+// appended to it meanwhile) is read again first; TUndoneAlready when that undo took the run back
+// whole.
 TUndoReport UndoRecordedRun(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options);
 
 }  // namespace sequora

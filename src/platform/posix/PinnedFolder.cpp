@@ -3,6 +3,7 @@
 #include "platform/PinnedFolder.h"
 
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "base/PosixHandles.h"
 #include "platform/posix/FactsAt.h"
 #include "platform/posix/FolderTraits.h"
 #include "platform/posix/IoResult.h"
@@ -57,6 +59,32 @@ int OpenFolderRaisingLimit(const char* path) {
   return OpenFolder(path);
 }
 
+// A folder by a path of any length. A path the system takes in no single call (PATH_MAX) is
+// opened in pieces of whole names, each below the folder the piece before it opened, which leads
+// where the whole path leads (links and ".." are followed alike): a run made inside a folder that
+// deep recorded it so, and its undo finds it by that path.
+int OpenFolderByPath(const std::string& path) {
+  const int fd = OpenFolderRaisingLimit(path.empty() ? "." : path.c_str());
+  if (fd >= 0 || errno != ENAMETOOLONG) return fd;
+  TUniqueFd at(OpenFolder(path.front() == '/' ? "/" : "."));
+  for (std::size_t start = 0; at && start < path.size();) {
+    std::size_t end = path.size();
+    if (end - start >= PATH_MAX) {
+      // The piece ends after the last separator that keeps it short enough.
+      end = path.rfind('/', start + PATH_MAX - 2);
+      if (end == std::string::npos || end < start) {
+        errno = ENAMETOOLONG;  // one name longer than any folder holds
+        return -1;
+      }
+      ++end;
+    }
+    at.Reset(::openat(at.Get(), path.substr(start, end - start).c_str(),
+                      O_PATH | O_DIRECTORY | O_CLOEXEC));
+    start = end;
+  }
+  return at.Release();
+}
+
 std::int32_t AccessOfOpenError(int error) {
   return error == ENOENT || error == ENOTDIR ? kIoFileNotFound : kIoFileNotOpen;
 }
@@ -75,7 +103,7 @@ TSysError Changed(int error) {
 void TFolderHandleTraits::Close(int fd) { ::close(fd); }
 
 TPinnedFolder::TPinnedFolder(std::string text) : text_(std::move(text)) {
-  handle_.Reset(OpenFolderRaisingLimit(text_.empty() ? "." : text_.c_str()));
+  handle_.Reset(OpenFolderByPath(text_));
   Describe();
 }
 
@@ -114,7 +142,11 @@ void TPinnedFolder::Describe() {
 bool TPinnedFolder::StillAtItsPath() const {
   if (!handle_) return false;
   struct stat st {};
-  if (::stat(text_.empty() ? "." : text_.c_str(), &st) != 0) return false;
+  if (::stat(text_.empty() ? "." : text_.c_str(), &st) != 0) {
+    if (errno != ENAMETOOLONG) return false;
+    const TUniqueFd folder(OpenFolderByPath(text_));
+    if (!folder || ::fstat(folder.Get(), &st) != 0) return false;
+  }
   return st.st_dev == identity_.Device && st.st_ino == identity_.Index;
 }
 

@@ -151,12 +151,6 @@ void TDurableFile::Append(std::string_view bytes) {
   }
 }
 
-std::optional<std::int64_t> TDurableFile::Size() const {
-  struct stat st {};
-  if (::fstat(file_.Get(), &st) != 0) return std::nullopt;
-  return static_cast<std::int64_t>(st.st_size);
-}
-
 void TDurableFile::Sync() {
   // The data and the length it needs; times and the like may follow later.
   if (::fdatasync(file_.Get()) != 0) Fail("cannot write " + path_ + " to the disk", errno);
@@ -209,41 +203,6 @@ std::vector<TStateFileEntry> FilesIn(const std::string& folder) {
     }
   }
   return files;
-}
-
-bool AppendToStateFile(const std::string& path, std::string_view bytes) {
-  const TUniqueFd file(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!file) return false;
-  ssize_t written = 0;
-  do {
-    written = ::write(file.Get(), bytes.data(), bytes.size());
-  } while (written < 0 && errno == EINTR);
-  return written == static_cast<ssize_t>(bytes.size());
-}
-
-std::optional<std::int64_t> StateFileSize(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return static_cast<std::int64_t>(st.st_size);
-}
-
-std::vector<std::string> FileNamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
-  if (!dir) return names;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    if (entry->d_type == DT_REG) {
-      names.emplace_back(entry->d_name);
-    } else if (entry->d_type == DT_UNKNOWN) {
-      struct stat st {};
-      if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-          S_ISREG(st.st_mode)) {
-        names.emplace_back(entry->d_name);
-      }
-    }
-  }
-  return names;
 }
 
 std::string AbsoluteFolder(const std::string& folder) {

@@ -145,10 +145,8 @@ void TStateFileTraits::Close(void* handle) { CloseHandle(handle); }
 
 TDurableFile TDurableFile::Create(const std::string& path) {
   TDurableFile file;
-  // Its attributes readable too: its length is noted when it is whole.
-  const HANDLE handle =
-      CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
-                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) Fail("cannot make " + path);
   file.file_.Reset(handle);
   file.path_ = path;
@@ -158,8 +156,8 @@ TDurableFile TDurableFile::Create(const std::string& path) {
 TDurableFile TDurableFile::OpenForAppend(const std::string& path) {
   TDurableFile file;
   const HANDLE handle =
-      CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | READ_CONTROL,
-                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA | READ_CONTROL, FILE_SHARE_READ,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) Fail("cannot open " + path);
   file.file_.Reset(handle);
   RefuseOthers(path, handle);
@@ -176,12 +174,6 @@ void TDurableFile::Append(std::string_view bytes) {
     }
     bytes.remove_prefix(written);
   }
-}
-
-std::optional<std::int64_t> TDurableFile::Size() const {
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file_.Get(), &size)) return std::nullopt;
-  return size.QuadPart;
 }
 
 // The file system keeps its own log of new names, so flushing the file is all there is to do.
@@ -233,12 +225,6 @@ std::vector<TStateFileEntry> FilesIn(const std::string& folder) {
   return files;
 }
 
-std::vector<std::string> FileNamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (TStateFileEntry& file : FilesIn(folder)) names.push_back(std::move(file.Name));
-  return names;
-}
-
 std::string AbsoluteFolder(const std::string& folder) {
   // An absolute folder stays exactly as it is: the full-path call would also tidy its names
   // (trailing dots and spaces), and the record must name the folder the run used.
@@ -255,28 +241,6 @@ std::string AbsoluteFolder(const std::string& folder) {
   full.resize(length);
   if (full.back() != L'\\' && full.back() != L'/') full += L'\\';
   return Narrow(full);
-}
-
-bool AppendToStateFile(const std::string& path, std::string_view bytes) {
-  // Shared for writing too, so that two processes noting at once both get their line in.
-  const HANDLE handle = CreateFileW(ToWinPath(path).c_str(), FILE_APPEND_DATA,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  const TUniqueHandle<TStateFileTraits> file(handle);
-  DWORD written = 0;
-  return WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size();
-}
-
-std::optional<std::int64_t> StateFileSize(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(ToWinPath(path).c_str(), GetFileExInfoStandard, &data) ||
-      (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
-    return std::nullopt;
-  }
-  return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
-                                   data.nFileSizeLow);
 }
 
 bool RemoveFile(const std::string& path) { return DeleteFileW(ToWinPath(path).c_str()) != FALSE; }
