@@ -132,9 +132,21 @@ int RunToEnd(std::wstring commandLine) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                      nullptr, nullptr, &startup, &started)) {
-    ADD_FAILURE() << "cannot start " << Narrow(commandLine) << ": " << GetLastError();
+  // Wine answers ERROR_INTERNAL_ERROR when the new process dies before it has started, which a
+  // loaded machine makes happen now and then (seen once in CI, never here): that start is tried
+  // again; every other refusal fails at once.
+  DWORD refusal = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                       nullptr, nullptr, &startup, &started)) {
+      refusal = ERROR_SUCCESS;
+      break;
+    }
+    refusal = GetLastError();
+    if (refusal != ERROR_INTERNAL_ERROR) break;
+  }
+  if (refusal != ERROR_SUCCESS) {
+    ADD_FAILURE() << "cannot start " << Narrow(commandLine) << ": " << refusal;
     return -1;
   }
   const TKernelHandle process(started.hProcess);
