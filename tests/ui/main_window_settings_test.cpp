@@ -43,7 +43,7 @@ std::pair<DWORD, Bytes> GetRaw(const std::string& name) { return test::GetRaw(kK
 Strings StoredValueNames() {
   TkcRegistry reg;
   Strings names;
-  if (reg.OpenKeyReadOnly(kSettingsKey)) reg.GetValueNames(names);
+  if (reg.OpenKeyReadOnly(kSettingsKey)) names = reg.GetValueNames();
   std::sort(names.begin(), names.end());
   return names;
 }

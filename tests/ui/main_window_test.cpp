@@ -169,20 +169,10 @@ TEST_F(MainWindowTest, FailedRenameStaysRedAndBoldWithItsReason) {
   EXPECT_NE(PanelText(form.StatusBar(), 1), "");
 
   // The paint of that row is asked for red and bold.
-  NMLVCUSTOMDRAW draw{};
-  draw.nmcd.hdr =
-      NMHDR{form.ListView(), static_cast<UINT_PTR>(kIdListView), static_cast<UINT>(NM_CUSTOMDRAW)};
-  draw.nmcd.hdc = GetDC(form.ListView());
-  draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
-  draw.nmcd.dwItemSpec = 0;
-  LRESULT answer =
-      SendMessageW(form.Handle(), WM_NOTIFY, kIdListView, reinterpret_cast<LPARAM>(&draw));
-  EXPECT_EQ(answer, CDRF_NEWFONT);
-  EXPECT_EQ(draw.clrText, RGB(255, 0, 0));
-  LOGFONTW font{};
-  GetObjectW(GetCurrentObject(draw.nmcd.hdc, OBJ_FONT), sizeof(font), &font);
-  EXPECT_GE(font.lfWeight, FW_BOLD);
-  ReleaseDC(form.ListView(), draw.nmcd.hdc);
+  const TRowPaint paint = AskRowPaint(form, 0, RGB(1, 2, 3));
+  EXPECT_EQ(paint.Answer, CDRF_NEWFONT);
+  EXPECT_EQ(paint.TextColor, RGB(255, 0, 0));
+  EXPECT_TRUE(paint.Bold);
 }
 
 // What the list really paints: the failed row's text in red, through the list's own drawing.
@@ -214,18 +204,9 @@ TEST_F(MainWindowTest, FailedRowIsPaintedRed) {
 
 TEST_F(MainWindowTest, ReadableRowsAreDrawnPlain) {
   TMainForm& form = Open(MakeFiles({"a.txt"}));
-  NMLVCUSTOMDRAW draw{};
-  draw.nmcd.hdr =
-      NMHDR{form.ListView(), static_cast<UINT_PTR>(kIdListView), static_cast<UINT>(NM_CUSTOMDRAW)};
-  draw.nmcd.hdc = GetDC(form.ListView());
-  draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
-  draw.clrText = RGB(1, 2, 3);
-  SendMessageW(form.Handle(), WM_NOTIFY, kIdListView, reinterpret_cast<LPARAM>(&draw));
-  EXPECT_EQ(draw.clrText, RGB(1, 2, 3));
-  LOGFONTW font{};
-  GetObjectW(GetCurrentObject(draw.nmcd.hdc, OBJ_FONT), sizeof(font), &font);
-  EXPECT_LT(font.lfWeight, FW_BOLD);
-  ReleaseDC(form.ListView(), draw.nmcd.hdc);
+  const TRowPaint paint = AskRowPaint(form, 0, RGB(1, 2, 3));
+  EXPECT_EQ(paint.TextColor, RGB(1, 2, 3));
+  EXPECT_FALSE(paint.Bold);
 }
 
 TEST_F(MainWindowTest, EnterOnCancelPressesCancel) {
