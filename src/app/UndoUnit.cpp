@@ -290,8 +290,9 @@ void TUndoUnit::Undo1Click() {
            "Nothing was renamed.");
       return;
     } catch (const TRecordError& error) {
-      throw Exception(std::string("The undo could not be recorded, so nothing was renamed: ") +
-                      error.what());
+      throw Exception(
+          std::string("The undo could not be recorded, so nothing was renamed: ") + error.what(),
+          error.Code());
     }
   }
   UpdateEntry();
