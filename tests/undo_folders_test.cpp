@@ -23,7 +23,11 @@ TEST(SameFolderOnAnyDeviceTest, EachRuleLooksAtWhatSurvivesOnItsFileSystem) {
     bool same;
   };
   const Case cases[] = {
-      {"another device, same inode and birth", TIdentityRule::InodeBirth, {1, 7, 50}, {9, 7, 50}, true},
+      {"another device, same inode and birth",
+       TIdentityRule::InodeBirth,
+       {1, 7, 50},
+       {9, 7, 50},
+       true},
       {"a reused inode", TIdentityRule::InodeBirth, {1, 7, 50}, {1, 7, 51}, false},
       {"a birth known on one side only", TIdentityRule::InodeBirth, {1, 7, 0}, {1, 7, 51}, true},
       {"another inode", TIdentityRule::InodeBirth, {1, 7, 50}, {1, 8, 50}, false},
@@ -118,29 +122,25 @@ TEST_F(UndoFoldersTest, AnotherFolderPutAtThePathIsNotTheRecordedOne) {
   EXPECT_FALSE(folders.Folder(folder).Pin.has_value());
 }
 
-TEST_F(UndoFoldersTest, AFolderTheRunRenamedIsFoundUnderItsNewName) {
+TEST_F(UndoFoldersTest, AFolderTheRunRenamedIsFoundUnderItsNewNameWhileThatHoldsIt) {
   // The run renamed "trip" to "2026 trip" in the top folder, and files inside "trip/day 1".
-  const std::uint32_t top = AddFolder(dir_.FolderText());
-  dir_.Write("trip/day 1/a.jpg");
-  const std::uint32_t inner = AddFolder(dir_ / "trip/day 1");
-  fs::rename(dir_.Path() / "trip", dir_.Path() / "2026 trip");
-  AddRow(top, "trip", "2026 trip", "2026 trip");
-  TUndoFolders folders(run_);
-  const auto& found = folders.Folder(inner);
-  ASSERT_TRUE(found.Pin.has_value());
-  EXPECT_EQ(found.Level, 1);
-  EXPECT_TRUE(found.Pin->Identify("a.jpg").has_value());
-}
-
-TEST_F(UndoFoldersTest, ARenamedFolderThatIsGoneLeavesTheFoldersInsideNotFound) {
-  const std::uint32_t top = AddFolder(dir_.FolderText());
-  dir_.Write("trip/a.jpg");
-  const std::uint32_t inner = AddFolder(dir_ / "trip");
-  fs::rename(dir_.Path() / "trip", dir_.Path() / "2026 trip");
-  AddRow(top, "trip", "2026 trip", "2026 trip");
-  fs::remove_all(dir_.Path() / "2026 trip");
-  TUndoFolders folders(run_);
-  EXPECT_FALSE(folders.Folder(inner).Pin.has_value());
+  for (const bool gone : {false, true}) {
+    SCOPED_TRACE(gone ? "the renamed folder is gone" : "the renamed folder is there");
+    run_ = {};
+    fs::remove_all(dir_.Path() / "2026 trip");
+    const std::uint32_t top = AddFolder(dir_.FolderText());
+    dir_.Write("trip/day 1/a.jpg");
+    const std::uint32_t inner = AddFolder(dir_ / "trip/day 1");
+    fs::rename(dir_.Path() / "trip", dir_.Path() / "2026 trip");
+    AddRow(top, "trip", "2026 trip", "2026 trip");
+    if (gone) fs::remove_all(dir_.Path() / "2026 trip");
+    TUndoFolders folders(run_);
+    const auto& found = folders.Folder(inner);
+    ASSERT_EQ(found.Pin.has_value(), !gone);
+    if (gone) continue;
+    EXPECT_EQ(found.Level, 1);
+    EXPECT_TRUE(found.Pin->Identify("a.jpg").has_value());
+  }
 }
 
 TEST_F(UndoFoldersTest, ARowsFileIsFoundUnderWhicheverOfItsNamesHoldsIt) {
