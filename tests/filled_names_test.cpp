@@ -37,10 +37,11 @@ class FilledNamesTest : public ::testing::Test {
   std::vector<TFileIdentity> folderOfRow_;
 };
 
-// "f0007.txt": names that sort as they are numbered, in any locale.
-std::string Numbered(std::size_t i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "f%04zu.txt", i);
+// "f0007.txt" (with a prefix, "nf0007.txt"): names that sort as they are numbered, in any
+// locale.
+std::string Numbered(std::size_t i, const char* prefix = "") {
+  char name[32];
+  std::snprintf(name, sizeof name, "%sf%04u.txt", prefix, static_cast<unsigned>(i));
   return name;
 }
 
@@ -120,7 +121,7 @@ TEST_F(FilledNamesTest, ManyDistinctNamesNeverLookFilled) {
   std::vector<std::string> oldNames, newNames;
   for (std::size_t i = 0; i < kRows; ++i) {
     oldNames.push_back(Numbered(i));
-    newNames.push_back("n" + Numbered(i));
+    newNames.push_back(Numbered(i, "n"));
   }
   Make(oldNames, newNames);
   TFilledNames filled(list_, names_, folderOfRow_);
