@@ -294,17 +294,23 @@ TEST_F(MainWindowTest, DelDeletesSelectedRowsOnlyFromTheList) {
   }
 }
 
+// The texts of a popup menu's items as the system gives them (with "&" and the shortcut).
+std::vector<std::wstring> ItemTexts(HMENU menu) {
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[64] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
 TEST_F(MainWindowTest, ListMenuEnablesDeleteExactlyWithASelection) {
   TMainForm& form = Open(MakeFiles({"a.txt", "b.txt"}));
   std::vector<std::wstring> shown;
   bool deleteEnabled = true;
   ui::TPopupMenu::TrackHook = [&](HMENU menu) -> UINT {
-    shown.clear();
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-      wchar_t text[64] = {};
-      GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
-      shown.push_back(text);
-    }
+    shown = ItemTexts(menu);
     deleteEnabled = !(GetMenuState(menu, kIdDeleteItem1, MF_BYCOMMAND) & MF_GRAYED);
     return kIdDeleteItem1;
   };
@@ -326,12 +332,7 @@ TEST_F(MainWindowTest, BaseNameMenuIsCutCopyPasteAndWorks) {
   std::vector<std::wstring> shown;
   UINT choice = 0;
   ui::TPopupMenu::TrackHook = [&](HMENU menu) -> UINT {
-    shown.clear();
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-      wchar_t text[64] = {};
-      GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
-      shown.push_back(text);
-    }
+    shown = ItemTexts(menu);
     return choice;
   };
   SendMessageW(form.EditBase(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.EditBase()),
