@@ -557,17 +557,16 @@ TEST_F(RegistryTest, ValueInformation) {
   ASSERT_TRUE(reg.OpenKey(Key(), false));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<TRegDataInfo> info = reg.GetDataInfo(c.name);
-    EXPECT_EQ(info.has_value(), c.exists);
-    if (info) {
-      EXPECT_EQ(info->RegData, c.type);
-      EXPECT_EQ(info->DataSize, c.size);
-    }
+    TRegDataInfo info{TRegDataType::Binary, 99};
+    EXPECT_EQ(reg.GetDataInfo(c.name, info), c.exists);
+    EXPECT_EQ(info.RegData, c.type);
+    EXPECT_EQ(info.DataSize, c.exists ? c.size : 0);
     EXPECT_EQ(reg.GetDataSize(c.name), c.size);
     EXPECT_EQ(reg.GetDataType(c.name), c.type);
     EXPECT_EQ(reg.ValueExists(c.name), c.exists);
   }
-  std::vector<std::string> names = reg.GetValueNames();
+  std::vector<std::string> names{"stale"};
+  reg.GetValueNames(names);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"b", "i", "m", "s", "x"}));
   EXPECT_TRUE(reg.DeleteValue("s"));
@@ -587,14 +586,15 @@ TEST_F(RegistryTest, KeysAreCreatedListedAndDeletedWithWhatIsBelow) {
   EXPECT_FALSE(reg.KeyExists("Three"));
   EXPECT_TRUE(reg.HasSubKeys());
   reg.WriteString("value", "x");
-  const std::optional<TRegKeyInfo> info = reg.GetKeyInfo();
-  ASSERT_TRUE(info);
-  EXPECT_EQ(info->NumSubKeys, 2);
-  EXPECT_EQ(info->MaxSubKeyLen, 3);
-  EXPECT_EQ(info->NumValues, 1);
-  EXPECT_EQ(info->MaxValueLen, 5);
-  EXPECT_EQ(info->MaxDataLen, 4);
-  std::vector<std::string> names = reg.GetKeyNames();
+  TRegKeyInfo info;
+  ASSERT_TRUE(reg.GetKeyInfo(info));
+  EXPECT_EQ(info.NumSubKeys, 2);
+  EXPECT_EQ(info.MaxSubKeyLen, 3);
+  EXPECT_EQ(info.NumValues, 1);
+  EXPECT_EQ(info.MaxValueLen, 5);
+  EXPECT_EQ(info.MaxDataLen, 4);
+  std::vector<std::string> names{"stale"};
+  reg.GetKeyNames(names);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"One", "Two"}));
 
@@ -610,10 +610,11 @@ TEST_F(RegistryTest, KeysAreCreatedListedAndDeletedWithWhatIsBelow) {
   EXPECT_EQ(Outcome(tooLong, [&] { return std::to_string(reg.CreateKey(tooLong)); }), "create");
 
   TkcRegistry closed;
-  EXPECT_FALSE(closed.GetKeyInfo());
+  EXPECT_FALSE(closed.GetKeyInfo(info));
+  EXPECT_EQ(info.NumSubKeys, 0);
   EXPECT_FALSE(closed.HasSubKeys());
-  EXPECT_TRUE(closed.GetKeyNames().empty());
-  EXPECT_TRUE(closed.GetValueNames().empty());
+  closed.GetKeyNames(names);
+  EXPECT_TRUE(names.empty());
 }
 
 TEST_F(RegistryTest, RenameValueKeepsDataAndTypeAndNeverLosesTheValue) {

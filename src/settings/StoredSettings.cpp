@@ -23,8 +23,8 @@ auto ReadOrNothing(F read) -> std::optional<decltype(read())> {
 }
 
 bool IsStored(TkcCustomRegistry& reg, const std::string& name, TRegDataType type, int size) {
-  const std::optional<TRegDataInfo> info = reg.GetDataInfo(name);
-  return info && info->RegData == type && (size < 0 || info->DataSize == size);
+  TRegDataInfo info;
+  return reg.GetDataInfo(name, info) && info.RegData == type && (size < 0 || info.DataSize == size);
 }
 
 std::optional<std::int32_t> ReadInt(TkcCustomRegistry& reg, const std::string& name) {

@@ -297,33 +297,31 @@ bool TkcCustomRegistry::KeyExists(const std::string& key) {
   return static_cast<bool>(OpenFor(key, KEY_ALL_ACCESS));
 }
 
-std::optional<TRegKeyInfo> TkcCustomRegistry::GetKeyInfo() {
-  TRegKeyInfo info;
+bool TkcCustomRegistry::GetKeyInfo(TRegKeyInfo& info) {
+  info = TRegKeyInfo{};
   DWORD subKeys = 0, maxSubKeyLen = 0, values = 0, maxValueLen = 0, maxDataLen = 0;
   if (!currentKey_ || RegQueryInfoKeyW(currentKey_.Get(), nullptr, nullptr, nullptr, &subKeys,
                                        &maxSubKeyLen, nullptr, &values, &maxValueLen, &maxDataLen,
                                        nullptr, &info.FileTime) != ERROR_SUCCESS)
-    return std::nullopt;
+    return false;
   info.NumSubKeys = static_cast<int>(subKeys);
   info.MaxSubKeyLen = static_cast<int>(maxSubKeyLen);
   info.NumValues = static_cast<int>(values);
   info.MaxValueLen = static_cast<int>(maxValueLen);
   info.MaxDataLen = static_cast<int>(maxDataLen);
-  return info;
+  return true;
 }
 
-std::vector<std::string> TkcCustomRegistry::GetKeyNames() {
-  std::vector<std::string> names;
-  if (!currentKey_) return names;
+void TkcCustomRegistry::GetKeyNames(std::vector<std::string>& names) {
+  names.clear();
+  if (!currentKey_) return;
   for (const std::wstring& name : SubKeyNames(currentKey_.Get())) names.push_back(Narrow(name));
-  return names;
 }
 
-std::vector<std::string> TkcCustomRegistry::GetValueNames() {
-  std::vector<std::string> names;
-  if (!currentKey_) return names;
+void TkcCustomRegistry::GetValueNames(std::vector<std::string>& names) {
+  names.clear();
+  if (!currentKey_) return;
   for (const std::wstring& name : ValueNames(currentKey_.Get())) names.push_back(Narrow(name));
-  return names;
 }
 
 bool TkcCustomRegistry::HasSubKeys() {
@@ -403,10 +401,12 @@ bool TkcCustomRegistry::ValueExists(const std::string& name) {
                                          nullptr, nullptr) == ERROR_SUCCESS;
 }
 
-std::optional<TRegDataInfo> TkcCustomRegistry::GetDataInfo(const std::string& name) {
+bool TkcCustomRegistry::GetDataInfo(const std::string& name, TRegDataInfo& info) {
+  info = TRegDataInfo{};
   const std::optional<TValueShape> shape = QueryValue(currentKey_.Get(), Widen(name));
-  if (!shape) return std::nullopt;
-  return TRegDataInfo{ToDataType(shape->Type), static_cast<int>(shape->Size)};
+  if (!shape) return false;
+  info = TRegDataInfo{ToDataType(shape->Type), static_cast<int>(shape->Size)};
+  return true;
 }
 
 int TkcCustomRegistry::GetDataSize(const std::string& name) {

@@ -51,9 +51,9 @@ using TCurrency = std::int64_t;
 //
 // Every operation is virtual, so a derived class can change any of them; the two reads that
 // take a default ask the overridable ValueExists and then the overridable plain read.
-// Operations with a Boolean result report failure by false, and the information queries by
-// none; data reads, writes and CreateKey raise ERegistryException, with the system's code where
-// the system refused.
+// Operations with a Boolean result report failure by false (the information queries fill their
+// out-parameter, as callers of this interface expect); data reads, writes and CreateKey raise
+// ERegistryException, with the system's code where the system refused.
 class TkcCustomRegistry {
  public:
   // Root HKEY_CURRENT_USER, lazy write on, no key open.
@@ -68,16 +68,13 @@ class TkcCustomRegistry {
   // Deletes the key with everything below it. An empty name deletes nothing.
   virtual bool DeleteKey(const std::string& key);
   virtual bool DeleteValue(const std::string& name);
-  // None when the value is missing.
-  virtual std::optional<TRegDataInfo> GetDataInfo(const std::string& name);
+  virtual bool GetDataInfo(const std::string& name, TRegDataInfo& info);
   // -1 when the value is missing.
   virtual int GetDataSize(const std::string& name);
   virtual TRegDataType GetDataType(const std::string& name);
-  // None when no key is open or the system cannot tell.
-  virtual std::optional<TRegKeyInfo> GetKeyInfo();
-  // The names of the open key's subkeys and values, in the system's order; none without a key.
-  virtual std::vector<std::string> GetKeyNames();
-  virtual std::vector<std::string> GetValueNames();
+  virtual bool GetKeyInfo(TRegKeyInfo& info);
+  virtual void GetKeyNames(std::vector<std::string>& names);
+  virtual void GetValueNames(std::vector<std::string>& names);
   virtual bool HasSubKeys();
   virtual bool KeyExists(const std::string& key);
   virtual bool LoadKey(const std::string& key, const std::string& fileName);

@@ -44,7 +44,7 @@ std::pair<DWORD, Bytes> GetRaw(const std::string& name) { return test::GetRaw(kK
 Strings StoredValueNames() {
   TkcRegistry reg;
   Strings names;
-  if (reg.OpenKeyReadOnly(kSettingsKey)) names = reg.GetValueNames();
+  if (reg.OpenKeyReadOnly(kSettingsKey)) reg.GetValueNames(names);
   std::sort(names.begin(), names.end());
   return names;
 }
