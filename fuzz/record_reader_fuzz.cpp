@@ -4,6 +4,7 @@
 
 #include "FuzzFolder.h"
 #include "core/records/RecordReader.h"
+#include "core/records/RunSummary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
   using namespace sequora;

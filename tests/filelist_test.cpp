@@ -8,6 +8,7 @@
 #include "support/ListSupport.h"
 #include "support/TempDir.h"
 #include "core/list/FileList.h"
+#include "core/list/ListNames.h"
 
 #ifndef _WIN32
 #include "platform/posix/CollationLocale.h"
@@ -75,8 +76,8 @@ TEST_F(FileListTest, RowsFollowSortedOldNamesNotAddOrder) {
   ASSERT_EQ(OldNames(list_), (std::vector<std::string>{"a.txt", "b.txt"}));
   list_.Options.BaseName = "";
   list_.Options.Separator = "-";
-  EXPECT_EQ(list_.ComposeNewName(0), "1_of_2-a.txt");
-  EXPECT_EQ(list_.ComposeNewName(1), "2_of_2-b.txt");
+  EXPECT_EQ(ComposeNewName(list_, 0), "1_of_2-a.txt");
+  EXPECT_EQ(ComposeNewName(list_, 1), "2_of_2-b.txt");
 }
 
 TEST_F(FileListTest, BatchIsSortedOnceAndCountWrittenWithRowCount) {
@@ -379,12 +380,12 @@ TEST_F(FileListTest, NamesComposedWhenShownEqualTheWholeListsNames) {
   ASSERT_EQ(list_.Options.Count, "5");
 
   const auto expectSame = [this](const std::vector<std::string>& expected) {
-    const TNewNames whole = list_.ComposeNames();
+    const TNewNames whole = ComposeNames(list_);
     ASSERT_EQ(whole.size(), list_.Count());
     for (std::size_t i = 0; i < list_.Count(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(list_.ComposeNewName(i), whole[i]);
-      EXPECT_EQ(list_.ComposeNewName(i), expected[i]);
+      EXPECT_EQ(ComposeNewName(list_, i), whole[i]);
+      EXPECT_EQ(ComposeNewName(list_, i), expected[i]);
     }
   };
   for (const Case& c : cases) {

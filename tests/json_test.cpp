@@ -117,9 +117,9 @@ TEST(JsonStringTest, ValidTextReadsBackExactly) {
     std::string json;
     AppendJsonString(json, name);
     TJsonCursor cursor(json);
-    std::string back;
-    ASSERT_TRUE(cursor.String(back)) << json;
-    EXPECT_EQ(back, name);
+    const std::optional<std::string_view> back = cursor.String();
+    ASSERT_TRUE(back) << json;
+    EXPECT_EQ(*back, name);
     EXPECT_TRUE(cursor.AtEnd());
   }
 }
@@ -135,11 +135,10 @@ class JsonCursorStringTest : public testing::TestWithParam<TReadCase> {};
 TEST_P(JsonCursorStringTest, ReadsOrRefuses) {
   const TReadCase& c = GetParam();
   TJsonCursor cursor(c.Json);
-  std::string out;
-  const bool read = cursor.String(out);
-  ASSERT_EQ(read, c.Text.has_value()) << c.Json;
+  const std::optional<std::string_view> read = cursor.String();
+  ASSERT_EQ(read.has_value(), c.Text.has_value()) << c.Json;
   if (read) {
-    EXPECT_EQ(out, *c.Text);
+    EXPECT_EQ(*read, *c.Text);
   }
 }
 
@@ -147,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
     Strings, JsonCursorStringTest,
     testing::Values(TReadCase{"Escapes", R"("\"\\\/\b\f\n\r\t")", "\"\\/\b\f\n\r\t"},
                     TReadCase{"BmpEscape", R"("\u00e9\u20AC")", "\xC3\xA9\xE2\x82\xAC"},
+                    TReadCase{"EscapeBetweenPlainText", R"("ab\tcd\u0041ef")", "ab\tcdAef"},
                     TReadCase{"SurrogatePair", R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
                     TReadCase{"HighSurrogateThenNoLow", R"("\ud83d\u0041")", std::nullopt},
                     TReadCase{"ShortHexEscape", R"("\u12")", std::nullopt},
@@ -203,7 +203,11 @@ TEST(JsonCursorTest, ObjectsGiveEachMemberAndStopWhereTheyAreBroken) {
       seq = value.value_or(0);
       return value.has_value();
     }
-    if (key == "name") return cursor.String(name);
+    if (key == "name") {
+      const auto value = cursor.String();
+      if (value) name = *value;
+      return value.has_value();
+    }
     return cursor.Skip();
   }));
   EXPECT_TRUE(cursor.AtEnd());
@@ -216,6 +220,23 @@ TEST(JsonCursorTest, ObjectsGiveEachMemberAndStopWhereTheyAreBroken) {
     TJsonCursor bad(broken);
     EXPECT_FALSE(bad.Object([&](std::string_view) { return bad.Skip(); })) << broken;
   }
+}
+
+// A string with escapes is read into the cursor's own buffer, which the next such string takes
+// over: a member's key reaches the member whole, whatever its value's escapes do to the buffer.
+TEST(JsonCursorTest, EscapedKeysOutliveTheirEscapedValues) {
+  TJsonCursor cursor(R"({"n\u0061me":"a\"b","sec\u006fnd":"c\\d"})");
+  std::vector<std::pair<std::string, std::string>> members;
+  ASSERT_TRUE(cursor.Object([&](std::string_view key) {
+    const std::string keyBefore(key);
+    const auto value = cursor.String();
+    if (!value) return false;
+    EXPECT_EQ(key, keyBefore);
+    members.emplace_back(key, *value);
+    return true;
+  }));
+  EXPECT_EQ(members, (std::vector<std::pair<std::string, std::string>>{{"name", "a\"b"},
+                                                                       {"second", "c\\d"}}));
 }
 
 TEST(JsonCursorTest, SkipGoesOverAnyValueButNotEndlessNesting) {
@@ -258,7 +279,11 @@ TEST(JsonWriterTest, WhatIsWrittenReadsBack) {
   std::int64_t low = 0;
   TJsonCursor cursor(out);
   ASSERT_TRUE(cursor.Object([&](std::string_view key) {
-    if (key == "name") return cursor.String(readName);
+    if (key == "name") {
+      const auto value = cursor.String();
+      if (value) readName = *value;
+      return value.has_value();
+    }
     if (key == "big") return (big = cursor.Unsigned().value_or(0)) != 0;
     return (low = cursor.Signed().value_or(0)) != 0;
   }));

@@ -7,6 +7,7 @@
 
 #include "core/records/RecordWriter.h"
 #include "core/records/RecordReader.h"
+#include "core/records/RunSummary.h"
 #include "core/run/RenameRun.h"
 #include "core/records/RunRecords.h"
 #include "platform/FileNames.h"

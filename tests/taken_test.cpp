@@ -257,8 +257,7 @@ TEST(TakenClock, ExifTextsAndTheirIsoText) {
   for (const TCase& c : cases) {
     std::optional<TTakenTime> taken = ParseExifDateTime(c.Date);
     if (taken) {
-      ApplyExifSubSeconds(*taken, c.SubSeconds);
-      ApplyExifOffset(*taken, c.Offset);
+      taken = WithExifOffset(WithExifSubSeconds(*taken, c.SubSeconds), c.Offset);
     }
     EXPECT_EQ(taken ? FormatTakenTime(*taken) : "none", c.Iso)
         << c.Date << " / " << c.SubSeconds << " / " << c.Offset;

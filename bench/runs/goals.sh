@@ -2,7 +2,7 @@
 # The figures of a run and everything around it, each beside its own floor in one call, the
 # commands of a comparison taking turns round by round (a shared machine drifts; a ratio of
 # neighbours holds). Prints each goal's medians and ratio at the end:
-#   0  --apply of COUNT files in /dev/shm (journal and identity checks on) beside a floor of one
+#   0  --apply of COUNT files in /dev/shm (record and identity checks on) beside a floor of one
 #      stat and one no-replace rename per file by full path, perl rename and mmv (wall time)
 #   1  the plan of BIG shuffled paths in 10 folders from a pipe (--null --files-from -) beside
 #      `find -printf | sort` on the same folders: CPU time, and peak RSS per entry

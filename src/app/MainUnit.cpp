@@ -10,8 +10,8 @@
 #include "app/AboutUnit.h"
 #include "app/FileIcons.h"
 #include "app/Resource.h"
-#include "app/UndoUnit.h"
 #include "base/ScopeExit.h"
+#include "core/list/ListNames.h"
 #include "core/run/RenameRun.h"
 #include "core/list/Status.h"
 #include "platform/NumberText.h"
@@ -220,7 +220,7 @@ std::string TMainForm::CellText(std::size_t row, TColumn column) const {
   const TFileRow& entry = list_.Row(row);
   switch (column) {
     case TColumn::OldName: return entry.OldName;
-    case TColumn::NewName: return list_.ComposeNewName(row);
+    case TColumn::NewName: return ComposeNewName(list_, row);
     case TColumn::Folder: return entry.Folder;
     case TColumn::Size: return entry.SizeText();
     case TColumn::Time: return entry.TimeText();
@@ -289,11 +289,10 @@ void TMainForm::OkBtnClick() {
   std::optional<TRunOutcomes> outcomes;
   while (!outcomes) {
     try {
-      TWork work(*this);
-      options.Progress = [&](std::size_t done, std::size_t total) {
-        work.Show("Renaming", done, total);
-      };
-      outcomes = RunRenames(list_, list_.ComposeNames(), options);
+      DoWork("Renaming", [&](const TProgress& progress) {
+        options.Progress = progress;
+        outcomes = RunRenames(list_, ComposeNames(list_), options);
+      });
     } catch (const TRunsBusy& busy) {
       if (!AskToTryAgain(busy, "rename the files")) return;
     }
@@ -412,6 +411,11 @@ void TMainForm::TWork::Show(const char* what, std::size_t done, std::size_t tota
 }
 
 void TMainForm::ShowStatusNote(const std::string& text) { statusBar_.SetPanelText(1, text); }
+
+void TMainForm::DoWork(const char* what, const std::function<void(const TProgress&)>& work) {
+  TWork shown(*this);
+  work([&](std::size_t done, std::size_t total) { shown.Show(what, done, total); });
+}
 
 void TMainForm::ShowRows() {
   editOf_.SetText(list_.Options.Count);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/UndoUnit.h"
 #include "base/WinHandles.h"
 #include "wincomponents/kcBase.h"
 #include "wincomponents/kcCtrls.h"
@@ -24,8 +25,6 @@
 #include "ui/SpinEdit.h"
 
 namespace sequora {
-
-class TUndoUnit;
 
 // Control and command identifiers; tests reach the controls through them as a user would.
 enum TMainFormId : int {
@@ -70,7 +69,7 @@ std::vector<TPanelPlace> PanelLayout(const ui::TScaler& scale, int panelHeight,
 
 // The one window the user works in. The list is the core's entry list, shown through an
 // owner-data list view; the naming fields are copied into the list's options on every change.
-class TMainForm : public ui::TForm {
+class TMainForm : public ui::TForm, public TUndoWindow {
  public:
   // Builds the window and its controls with their design values, then runs the creation
   // sequence with the program's arguments (after its own name). The window stays hidden.
@@ -81,7 +80,7 @@ class TMainForm : public ui::TForm {
 
   // What the window shows, for the entry and the tests.
   TFileList& FileList() { return list_; }
-  HWND ListView() const { return listView_.Handle(); }
+  HWND ListView() const override { return listView_.Handle(); }
   HWND StatusBar() const { return statusBar_.Handle(); }
   HWND Panel1() const { return panel1_.Handle(); }
   HWND OkBtn() const { return okBtn_.Handle(); }
@@ -113,9 +112,12 @@ class TMainForm : public ui::TForm {
     TMainForm& form_;
     ui::TBusy busy_;
   };
-  bool Working() const { return working_; }
+  bool Working() const override { return working_; }
   // A note in the status bar's second panel, until the next status refresh.
-  void ShowStatusNote(const std::string& text);
+  void ShowStatusNote(const std::string& text) override;
+  // What the undo asks of the window (TUndoWindow).
+  HWND MenuWindow() const override { return Handle(); }
+  void DoWork(const char* what, const std::function<void(const TProgress&)>& work) override;
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

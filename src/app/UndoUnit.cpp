@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "app/MainUnit.h"
 #include "app/MessageForm.h"
 #include "core/records/RecordReader.h"
 #include "core/undo/Undo.h"
@@ -212,22 +211,22 @@ bool AskToTryAgain(const TRunsBusy& busy, std::string_view action) {
   return AskOkCancel(text);
 }
 
-TUndoUnit::TUndoUnit(TMainForm& form, TkcSystemMenu& systemMenu) : form_(form) {
+TUndoUnit::TUndoUnit(TUndoWindow& window, TkcSystemMenu& systemMenu) : window_(window) {
   systemMenu.Items.Add("-");
   undo1_ = &systemMenu.Items.Add("&Undo Last Renaming...", [this] { Undo1Click(); });
   undo1_->ShortCut = kScCtrl | 'Z';  // shown beside it; the list's key handler acts on it
   // The component shows the item's state when it is loaded; later states are set here.
   UpdateEntry();
-  listHook_.Install(form.ListView(), [this](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT&) {
-    return ListViewKey(msg, wParam);
+  listHook_.Install(window.ListView(), [this](HWND, UINT msg, WPARAM wParam, LPARAM) {
+    return ListViewKey(msg, wParam) ? ui::TAnswer(0) : std::nullopt;
   });
   // A run may have been made or undone elsewhere since: the entry is looked at afresh whenever
   // a window menu opens.
-  const auto menuOpens = [this](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT&) {
+  const auto menuOpens = [this](HWND, UINT msg, WPARAM, LPARAM lParam) -> ui::TAnswer {
     if (msg == WM_INITMENUPOPUP && HIWORD(lParam)) UpdateEntry();
-    return false;
+    return std::nullopt;
   };
-  formMenuHook_.Install(form.Handle(), menuOpens);
+  formMenuHook_.Install(window.MenuWindow(), menuOpens);
   appMenuHook_.Install(ui::Application().Handle(), menuOpens);
 }
 
@@ -246,7 +245,7 @@ void TUndoUnit::UpdateEntry() {
 void TUndoUnit::SetEntryEnabled(bool enabled) {
   undo1_->Enabled = enabled;
   const UINT flags = MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED);
-  for (HWND window : {form_.Handle(), ui::Application().Handle()}) {
+  for (HWND window : {window_.MenuWindow(), ui::Application().Handle()}) {
     if (HMENU menu = GetSystemMenu(window, FALSE)) EnableMenuItem(menu, undo1_->Command(), flags);
   }
 }
@@ -263,7 +262,7 @@ bool TUndoUnit::ListViewKey(UINT msg, WPARAM key) {
 }
 
 void TUndoUnit::Undo1Click() {
-  if (form_.Working()) return;
+  if (window_.Working()) return;
   std::optional<TRunSummary> summary = RunToUndo();
   const std::shared_ptr<const TRecordedRun> run = summary ? ReadRun(*summary) : nullptr;
   if (!run) {
@@ -276,11 +275,10 @@ void TUndoUnit::Undo1Click() {
   options.Wait.Wait = false;
   for (bool undone = false; !undone;) {
     try {
-      TMainForm::TWork work(form_);
-      options.Progress = [&work](std::size_t done, std::size_t total) {
-        work.Show("Undoing", done, total);
-      };
-      report = UndoRecordedRun(run, options);
+      window_.DoWork("Undoing", [&](const TUndoWindow::TProgress& progress) {
+        options.Progress = progress;
+        report = UndoRecordedRun(run, options);
+      });
       undone = true;
     } catch (const TRunsBusy& busy) {
       if (!AskToTryAgain(busy, "undo the renaming")) return;
@@ -292,12 +290,13 @@ void TUndoUnit::Undo1Click() {
            "Nothing was renamed.");
       return;
     } catch (const TRecordError& error) {
-      throw Exception(std::string("The undo could not be recorded, so nothing was renamed: ") +
-                      error.what());
+      throw Exception(
+          std::string("The undo could not be recorded, so nothing was renamed: ") + error.what(),
+          error.Code());
     }
   }
   UpdateEntry();
-  form_.ShowStatusNote(StatusNote(report.Counts));
+  window_.ShowStatusNote(StatusNote(report.Counts));
   Tell(report.Counts.Failed > 0 ? TMessageKind::Warning : TMessageKind::Information,
        Outcome(*summary, report));
 }

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "core/records/RunsLock.h"
@@ -12,7 +15,27 @@
 
 namespace sequora {
 
-class TMainForm;
+// The window as its undo needs it. The main window gives it; the undo unit knows no more of the
+// window than this, so that the window's unit and the undo's do not include each other.
+class TUndoWindow {
+ public:
+  // Told how far long work has come.
+  using TProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+  // The window whose window menu holds the entry, and its list, on which Ctrl+Z undoes.
+  virtual HWND MenuWindow() const = 0;
+  virtual HWND ListView() const = 0;
+  // Long work on the rows or their files is under way: nothing else starts meanwhile.
+  virtual bool Working() const = 0;
+  // Runs `work` as the window's long work, shown as `what` ("Undoing") with the progress it
+  // tells; an exception ends the work and goes on to the caller.
+  virtual void DoWork(const char* what, const std::function<void(const TProgress&)>& work) = 0;
+  // A note in the status bar until the next status refresh.
+  virtual void ShowStatusNote(const std::string& text) = 0;
+
+ protected:
+  ~TUndoWindow() = default;
+};
 
 // Another run or undo of ours holds the runs folder. The window has no thread to wait on, and
 // a window that waits in its own thread neither paints nor can be told to stop: it says what is
@@ -27,7 +50,7 @@ class TUndoUnit {
  public:
   // Appends a separator and the entry to the component's items, before the component is
   // loaded, and listens to the list's keys and to the window menus as they open.
-  TUndoUnit(TMainForm& form, TkcSystemMenu& systemMenu);
+  TUndoUnit(TUndoWindow& window, TkcSystemMenu& systemMenu);
   TUndoUnit(const TUndoUnit&) = delete;
   TUndoUnit& operator=(const TUndoUnit&) = delete;
 
@@ -44,7 +67,7 @@ class TUndoUnit {
   // Ctrl+Z while the list has the focus.
   bool ListViewKey(UINT msg, WPARAM key);
 
-  TMainForm& form_;
+  TUndoWindow& window_;
   TkcMenuItem* undo1_ = nullptr;
   ui::TSubclassHook listHook_;
   ui::TSubclassHook formMenuHook_;

@@ -19,6 +19,7 @@
 #include "cli/TableReport.h"
 #include "core/names/FieldInt.h"
 #include "core/list/FileList.h"
+#include "core/list/ListNames.h"
 #include "core/records/RecordWriter.h"
 #include "core/run/RenameRun.h"
 #include "platform/StateFiles.h"
@@ -56,7 +57,7 @@ void CheckNumbersFit(const TCliOptions& options, const TFileList& list) {
   constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
   if (!options.StartGiven && !options.CountText) return;
   const std::int64_t first = FieldToInt(list.Options.StartAt);
-  const std::int64_t rows = static_cast<std::int64_t>(list.NumberedRows());
+  const std::int64_t rows = static_cast<std::int64_t>(NumberedRows(list));
   const std::int64_t of = FieldToInt(list.Options.Count);
   const std::int64_t last = first + std::max(rows, of) - 1;
   if (last > kMost) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/list/FileList.h"
+#include "core/list/ListNames.h"
 #include "core/names/NewNames.h"
 #include "core/run/RenameRun.h"
 #include "core/list/RowError.h"
@@ -37,7 +38,7 @@ class TPlanProblems {
 // them, and a run renames to exactly these.
 class TPlanNames {
  public:
-  explicit TPlanNames(const TFileList& list) : kept_(list.ComposeNames()) {}
+  explicit TPlanNames(const TFileList& list) : kept_(ComposeNames(list)) {}
   std::string_view operator[](std::size_t index) const { return kept_[index]; }
   const TNewNames& All() const { return kept_; }
   TNewNames Take() { return std::move(kept_); }

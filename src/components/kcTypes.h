@@ -29,11 +29,19 @@ struct TErrorRec {
   std::string Text;
 };
 
-// Base of the program's own exceptions: a message text, shown by the application's error box.
+// Base of the program's own exceptions: whatever stops an operation. A message text, shown by
+// the application's error box, and the system's code of the failure where a system call failed
+// (errno or GetLastError; 0 where none did), so that the caller can tell causes apart without
+// reading words.
 class Exception : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit Exception(const std::string& message, std::int32_t code = 0)
+      : std::runtime_error(message), code_(code) {}
   std::string Message() const { return what(); }
+  std::int32_t Code() const { return code_; }
+
+ private:
+  std::int32_t code_;
 };
 
 class TDuplicateComponentError : public Exception {

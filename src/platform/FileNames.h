@@ -24,6 +24,19 @@ constexpr bool IsPathSeparator(char c) {
 #endif
 }
 
+// Whether a path is absolute, so that it means the same from any working folder: on Windows a
+// drive path ("C:\Photos", "C:/Photos") or a UNC path ("\\server\share"); on POSIX one that
+// starts at the root.
+constexpr bool IsAbsolutePath(std::string_view path) {
+#ifdef _WIN32
+  const bool drive = path.size() >= 3 && path[1] == ':' && IsPathSeparator(path[2]);
+  const bool unc = path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]);
+  return drive || unc;
+#else
+  return !path.empty() && path[0] == '/';
+#endif
+}
+
 // Whether the file system stores `name` exactly as given, by this platform's own rules (the
 // rules every platform shares - not empty, not "." or "..", no '/' or NUL - are the caller's):
 // on Windows none of < > : " \ | ? * or a control character, no trailing dot or blank, no

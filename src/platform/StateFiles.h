@@ -14,7 +14,9 @@
 namespace sequora::platform {
 
 // A state folder or file could not be made, written or read, or is not the user's own; the
-// message says which and why. It stops what was asked for (a run, an undo, a listing).
+// message says which and why, and Code() is the system's code where a system call failed (0 for
+// a folder or file refused for what it is). It stops what was asked for (a run, an undo, a
+// listing).
 class TStateFileError : public Exception {
  public:
   using Exception::Exception;

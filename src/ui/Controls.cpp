@@ -5,11 +5,11 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include <stdexcept>
 #include <vector>
 
 #include "base/Utf16.h"
 #include "ui/Menu.h"
+#include "ui/UiError.h"
 #include "ui/Window.h"
 
 namespace sequora::ui {
@@ -76,36 +76,37 @@ HWND TControl::CreateControl(const wchar_t* className, const std::wstring& text,
   HWND hwnd = CreateWindowExW(exStyle, className, text.c_str(), style | WS_CHILD, 0, 0, 0, 0,
                               parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                               GetModuleHandleW(nullptr), nullptr);
-  if (!hwnd) throw std::runtime_error("Cannot create a control");
+  if (!hwnd) ThrowLastError("Cannot create a control");
   if (font) SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   // A new child goes to the top of the Z order; the tab order is the Z order, so each control
   // goes behind those made before it.
   SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   handle_ = hwnd;
   AttachPart(hwnd);
-  Subclass(hwnd, [this](HWND window, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  Subclass(hwnd, [this](HWND window, UINT msg, WPARAM wParam, LPARAM lParam) -> TAnswer {
     if (msg == WM_NCDESTROY) {
       SetControlRole(window, nullptr);
       if (window == handle_) handle_ = nullptr;
-      return false;
+      return std::nullopt;
     }
-    return HandleBaseMessage(msg, wParam, lParam, result) ||
-           HandleOwnMessage(msg, wParam, lParam, result);
+    if (const TAnswer answer = HandleBaseMessage(msg, wParam, lParam)) return answer;
+    return HandleOwnMessage(msg, wParam, lParam);
   });
   return hwnd;
 }
 
 void TControl::AttachPart(HWND part) { SetControlRole(part, this); }
 
-bool TControl::HandleBaseMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+TAnswer TControl::HandleBaseMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
       // The system control takes the focus first; then its form learns where the focus is.
-      result = DefSubclassProc(handle_, msg, wParam, lParam);
+      const LRESULT result = DefSubclassProc(handle_, msg, wParam, lParam);
       if (TFormRole* form = TFormRole::Of(handle_)) form->ControlFocused(handle_);
-      return true;
+      return result;
+    }
     case WM_CONTEXTMENU: {
-      if (!popupMenu_) return false;
+      if (!popupMenu_) return std::nullopt;
       POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       if (at.x == -1 && at.y == -1) {
         // From the keyboard: near the control's top left corner.
@@ -116,16 +117,12 @@ bool TControl::HandleBaseMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT
       }
       SetFocus(handle_);
       popupMenu_->Popup(GetAncestor(handle_, GA_ROOT), at);
-      result = 0;
-      return true;
+      return 0;
     }
     case WM_KEYDOWN:
-      if (popupMenu_ && popupMenu_->RunShortcut(static_cast<UINT>(wParam))) {
-        result = 0;
-        return true;
-      }
-      return false;
-    default: return false;
+      if (popupMenu_ && popupMenu_->RunShortcut(static_cast<UINT>(wParam))) return 0;
+      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 

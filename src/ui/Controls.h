@@ -54,7 +54,7 @@ class TControl : public TControlRole {
   static TControl* FromHandle(HWND window);
 
   void HandleCommand(int code) override {}
-  bool HandleNotify(NMHDR& header, LRESULT& result) override { return false; }
+  TAnswer HandleNotify(NMHDR& header) override { return std::nullopt; }
 
   void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
   void SetBounds(const RECT& place);
@@ -67,13 +67,11 @@ class TControl : public TControlRole {
                      HWND parent, int id, HFONT font);
   // Routes another window's notifications (a part of this control) to this object too.
   void AttachPart(HWND part);
-  // The control's own messages, before the system control sees them; true when handled.
-  virtual bool HandleOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    return false;
-  }
+  // The control's own messages, before the system control sees them; the answer when handled.
+  virtual TAnswer HandleOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return std::nullopt; }
 
  private:
-  bool HandleBaseMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  TAnswer HandleBaseMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
   HWND handle_ = nullptr;
   TPopupMenu* popupMenu_ = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/Application.h"
+#include "ui/UiError.h"
 
 namespace sequora::ui {
 
@@ -138,7 +139,7 @@ void TForm::RestoreFocus() {
 int TForm::ShowModal() {
   HWND form = Handle();
   if (!form) throw std::logic_error("a form without a window shown modally");
-  if (modal_) throw std::runtime_error("The window is shown modally already");
+  if (modal_) throw TUiError("The window is shown modally already");
   HWND active = GetActiveWindow();
   if (position_ == TPosition::ScreenCenter) {
     PlaceOnScreenCentre(active);

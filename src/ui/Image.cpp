@@ -20,22 +20,16 @@ void TImage::Paint(HDC dc) const {
     DrawIconEx(dc, 0, 0, picture_.Get(), frame.right, frame.bottom, 0, nullptr, DI_NORMAL);
 }
 
-bool TImage::HandleOwnMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
+TAnswer TImage::HandleOwnMessage(UINT msg, WPARAM wParam, LPARAM) {
   switch (msg) {
-    case WM_ERASEBKGND:
-      result = 1;  // the paint covers every pixel
-      return true;
+    case WM_ERASEBKGND: return 1;  // the paint covers every pixel
     case WM_PAINT: {
       const TPaintHandle painting = BeginPainting(Handle());
       Paint(painting.Get().Paint.hdc);
-      result = 0;
-      return true;
+      return 0;
     }
-    case WM_PRINTCLIENT:
-      Paint(reinterpret_cast<HDC>(wParam));
-      result = 0;
-      return true;
-    default: return false;
+    case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wParam)); return 0;
+    default: return std::nullopt;
   }
 }
 

@@ -16,7 +16,7 @@ class TImage : public TControl {
   HICON Picture() const { return picture_.Get(); }
 
  protected:
-  bool HandleOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  TAnswer HandleOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void Paint(HDC dc) const;

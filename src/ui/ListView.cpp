@@ -79,25 +79,20 @@ void TListView::SetColumnWidth(int column, int width) {
   ListView_SetColumnWidth(Handle(), column, width);
 }
 
-bool TListView::HandleNotify(NMHDR& header, LRESULT& result) {
+TAnswer TListView::HandleNotify(NMHDR& header) {
   switch (header.code) {
-    case LVN_GETDISPINFOW:
-      GetDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(header));
-      result = 0;
-      return true;
+    case LVN_GETDISPINFOW: GetDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(header)); return 0;
     case LVN_ITEMCHANGED:
     case LVN_ODSTATECHANGED:
       if (OnChange) OnChange();
-      result = 0;
-      return true;
-    case NM_CUSTOMDRAW: result = CustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(header)); return true;
+      return 0;
+    case NM_CUSTOMDRAW: return CustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(header));
     case LVN_BEGINLABELEDITW: {
       const auto& info = reinterpret_cast<NMLVDISPINFOW&>(header);
       const bool allowed = OnEditing && OnEditing(static_cast<std::size_t>(info.item.iItem));
-      result = allowed ? FALSE : TRUE;
-      return true;
+      return allowed ? FALSE : TRUE;
     }
-    default: return false;
+    default: return std::nullopt;
   }
 }
 

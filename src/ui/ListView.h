@@ -65,7 +65,7 @@ class TListView : public TControl {
   int ColumnWidth(int column) const;
   void SetColumnWidth(int column, int width);
 
-  bool HandleNotify(NMHDR& header, LRESULT& result) override;
+  TAnswer HandleNotify(NMHDR& header) override;
 
  private:
   void GetDisplayInfo(NMLVDISPINFOW& info);

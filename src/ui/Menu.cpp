@@ -1,9 +1,8 @@
 // Menu: a popup menu of command items that carry their click callbacks and shortcut keys.
 #include "ui/Menu.h"
 
-#include <stdexcept>
-
 #include "base/Utf16.h"
+#include "ui/UiError.h"
 
 namespace sequora::ui {
 
@@ -27,7 +26,7 @@ std::wstring KeyName(UINT virtualKey) {
 std::function<UINT(HMENU)> TPopupMenu::TrackHook;
 
 TPopupMenu::TPopupMenu() : menu_(CreatePopupMenu()) {
-  if (!menu_) throw std::runtime_error("Cannot create a menu");
+  if (!menu_) ThrowLastError("Cannot create a menu");
 }
 
 void TPopupMenu::Add(UINT command, const std::string& caption, std::function<void()> onClick,

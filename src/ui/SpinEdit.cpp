@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <limits>
-#include <stdexcept>
 
 #include "base/Utf16.h"
 #include "ui/Application.h"
+#include "ui/UiError.h"
 
 namespace sequora::ui {
 
@@ -64,7 +64,7 @@ void TSpinEdit::Create(HWND parent, int id, HFONT font, const std::string& text)
       0, UPDOWN_CLASSW, L"",
       WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0, 0, 0, parent,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id + 1)), GetModuleHandleW(nullptr), nullptr);
-  if (!upDown_) throw std::runtime_error("Cannot create a control");
+  if (!upDown_) ThrowLastError("Cannot create a control");
   AttachPart(upDown_);
   // Right after the edit in Z order, so Tab never stops on it; the buddy places it inside the
   // field.
@@ -90,14 +90,13 @@ void TSpinEdit::Place(const RECT& place, const TScaler& scale) {
              arrows.bottom - arrows.top, TRUE);
 }
 
-bool TSpinEdit::HandleOwnMessage(UINT msg, WPARAM wParam, LPARAM, LRESULT& result) {
+TAnswer TSpinEdit::HandleOwnMessage(UINT msg, WPARAM wParam, LPARAM) {
   if (msg == WM_CHAR && !SpinAcceptsChar(static_cast<wchar_t>(wParam), decimalSeparator_)) {
     Application().Beep();
-    result = 0;
-    return true;
+    return 0;
   }
   if (msg == WM_KILLFOCUS) ClampText();
-  return false;
+  return std::nullopt;
 }
 
 void TSpinEdit::Step(int delta) {
@@ -117,12 +116,11 @@ void TSpinEdit::HandleCommand(int code) {
   if (code == EN_CHANGE && OnChange) OnChange();
 }
 
-bool TSpinEdit::HandleNotify(NMHDR& header, LRESULT& result) {
-  if (header.hwndFrom != upDown_ || header.code != UDN_DELTAPOS) return false;
+TAnswer TSpinEdit::HandleNotify(NMHDR& header) {
+  if (header.hwndFrom != upDown_ || header.code != UDN_DELTAPOS) return std::nullopt;
   const auto& change = reinterpret_cast<const NMUPDOWN&>(header);
   Step(change.iDelta > 0 ? 1 : -1);
-  result = TRUE;  // keep the up-down's own position where it is
-  return true;
+  return TRUE;  // keep the up-down's own position where it is
 }
 
 }  // namespace sequora::ui

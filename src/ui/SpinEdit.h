@@ -46,10 +46,10 @@ class TSpinEdit : public TControl {
   void ClampText();
 
   void HandleCommand(int code) override;
-  bool HandleNotify(NMHDR& header, LRESULT& result) override;
+  TAnswer HandleNotify(NMHDR& header) override;
 
  protected:
-  bool HandleOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  TAnswer HandleOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   std::int32_t min_;

@@ -5,9 +5,9 @@
 #include <commctrl.h>
 
 #include <memory>
-#include <stdexcept>
 
 #include "ui/Application.h"
+#include "ui/UiError.h"
 #include "ui/WindowRoles.h"
 
 namespace sequora::ui {
@@ -26,8 +26,7 @@ LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
                               DWORD_PTR data) {
   auto* state = reinterpret_cast<TSubclassHook::TState*>(data);
   if (msg == WM_NCDESTROY) {
-    LRESULT ignored = 0;
-    Guarded([&] { state->Handler(hwnd, msg, wParam, lParam, ignored); });
+    Guarded([&] { state->Handler(hwnd, msg, wParam, lParam); });
     RemoveWindowSubclass(hwnd, SubclassProc, id);
     state->Window = nullptr;
     if (state->OwnedByWindow) delete state;
@@ -35,8 +34,7 @@ LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
   }
   return Guarded(
       [&]() -> LRESULT {
-        LRESULT result = 0;
-        if (state->Handler(hwnd, msg, wParam, lParam, result)) return result;
+        if (const TAnswer answer = state->Handler(hwnd, msg, wParam, lParam)) return *answer;
         return DefSubclassProc(hwnd, msg, wParam, lParam);
       },
       LRESULT{0});
@@ -81,13 +79,13 @@ void TWindow::CreateHandle(const TCreateParams& params) {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = params.Background;
     wc.lpszClassName = params.ClassName;
-    if (!RegisterClassExW(&wc)) throw std::runtime_error("Cannot register a window class");
+    if (!RegisterClassExW(&wc)) ThrowLastError("Cannot register a window class");
   }
   const RECT& r = params.Place;
   HWND hwnd = CreateWindowExW(params.ExStyle, params.ClassName, params.Caption.c_str(),
                               params.Style, r.left, r.top, r.right - r.left, r.bottom - r.top,
                               params.Parent, nullptr, instance, this);
-  if (!hwnd) throw std::runtime_error("Cannot create a window");
+  if (!hwnd) ThrowLastError("Cannot create a window");
   if (handle_.Get() != hwnd) handle_.Reset(hwnd);
 }
 
@@ -108,8 +106,7 @@ LRESULT TWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY: {
       auto& header = *reinterpret_cast<NMHDR*>(lParam);
       if (TControlRole* control = TControlRole::Of(header.hwndFrom)) {
-        LRESULT result = 0;
-        if (control->HandleNotify(header, result)) return result;
+        if (const TAnswer answer = control->HandleNotify(header)) return *answer;
       }
       break;
     }
@@ -147,7 +144,7 @@ void Subclass(HWND window, TSubclassHandler handler) {
   auto state = std::make_unique<TSubclassHook::TState>();
   state->Handler = std::move(handler);
   state->OwnedByWindow = true;
-  if (!InstallSubclass(window, *state)) throw std::runtime_error("Cannot subclass a window");
+  if (!InstallSubclass(window, *state)) ThrowLastError("Cannot subclass a window");
   state.release();  // the window frees it when it goes
 }
 

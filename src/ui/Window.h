@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/WinHandles.h"
+#include "ui/WindowRoles.h"
 
 namespace sequora::ui {
 
@@ -61,13 +62,13 @@ class TWindow {
   TWindowHandle handle_;
 };
 
-// A handler for the messages of a subclassed window: returns true when it handled the message
-// (then `result` is the answer), false to let the window have it. It sees WM_NCDESTROY too,
-// which the window always gets afterwards.
-using TSubclassHandler = std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT& result)>;
+// A handler for the messages of a subclassed window: the answer to a message it handled, none to
+// let the window have it. It sees WM_NCDESTROY too, which the window always gets afterwards
+// (whatever the handler answers).
+using TSubclassHandler = std::function<TAnswer(HWND, UINT, WPARAM, LPARAM)>;
 
 // Routes the window's messages through `handler` first, inside the exception boundary, for as
-// long as the window lives. Throws when the system refuses.
+// long as the window lives. Throws TUiError when the system refuses.
 void Subclass(HWND window, TSubclassHandler handler);
 
 // The same for as long as the object lives: going, it puts the window back as it was, unless

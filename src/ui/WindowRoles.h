@@ -7,7 +7,13 @@
 
 #include <windows.h>
 
+#include <optional>
+
 namespace sequora::ui {
+
+// What a handler did with a message: the answer for the system when it handled it; none to let
+// the window (or the next handler) have it.
+using TAnswer = std::optional<LRESULT>;
 
 class TFormRole {
  public:
@@ -36,9 +42,9 @@ class TControlRole {
   // a window of no control of ours.
   static TControlRole* Of(HWND window);
 
-  // A WM_COMMAND from the control, and a WM_NOTIFY (true when handled, `result` the answer).
+  // A WM_COMMAND from the control, and a WM_NOTIFY (the answer when handled).
   virtual void HandleCommand(int code) = 0;
-  virtual bool HandleNotify(NMHDR& header, LRESULT& result) = 0;
+  virtual TAnswer HandleNotify(NMHDR& header) = 0;
 
  protected:
   TControlRole() = default;

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -17,14 +18,15 @@ namespace {
 constexpr DWORD kMaxKeyName = 256;
 constexpr DWORD kMaxValueName = 16384;
 
-[[noreturn]] void RaiseCreateError(const std::string& key) {
-  throw ERegistryException("Failed to create key " + key);
+// `code`: what the system said (0 where no call was made: no key open, data too long).
+[[noreturn]] void RaiseCreateError(const std::string& key, LONG code) {
+  throw ERegistryException("Failed to create key " + key, code);
 }
-[[noreturn]] void RaiseGetError(const std::string& name) {
-  throw ERegistryException("Failed to get data for '" + name + "'");
+[[noreturn]] void RaiseGetError(const std::string& name, LONG code) {
+  throw ERegistryException("Failed to get data for '" + name + "'", code);
 }
-[[noreturn]] void RaiseSetError(const std::string& name) {
-  throw ERegistryException("Failed to set data for '" + name + "'");
+[[noreturn]] void RaiseSetError(const std::string& name, LONG code) {
+  throw ERegistryException("Failed to set data for '" + name + "'", code);
 }
 [[noreturn]] void RaiseTypeError(const std::string& name) {
   throw ERegistryException("Invalid data type for '" + name + "'");
@@ -40,30 +42,61 @@ TRegDataType ToDataType(DWORD type) {
   }
 }
 
-// The type and size of a value; false when it is missing (or cannot be asked about).
-bool QueryValue(HKEY key, const std::wstring& name, DWORD& type, DWORD& size) {
-  type = REG_NONE;
-  size = 0;
-  return key != nullptr &&
-         RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
+// A value's type and the size of its data.
+struct TValueShape {
+  DWORD Type = REG_NONE;
+  DWORD Size = 0;
+};
+
+// None when the value is missing (or cannot be asked about).
+std::optional<TValueShape> QueryValue(HKEY key, const std::wstring& name) {
+  TValueShape shape;
+  if (key == nullptr || RegQueryValueExW(key, name.c_str(), nullptr, &shape.Type, nullptr,
+                                         &shape.Size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return shape;
 }
 
+struct TRawValue {
+  DWORD Type = REG_NONE;
+  std::vector<std::byte> Data;
+};
+
 // A value's type and data, whatever their size; retries while the value grows under the read.
-LONG ReadRaw(HKEY key, const std::wstring& name, DWORD& type, std::vector<std::byte>& data) {
-  DWORD size = 0;
-  if (!QueryValue(key, name, type, size)) return ERROR_FILE_NOT_FOUND;
+// None when it is missing or cannot be read.
+std::optional<TRawValue> ReadRaw(HKEY key, const std::wstring& name) {
+  const std::optional<TValueShape> shape = QueryValue(key, name);
+  if (!shape) return std::nullopt;
+  TRawValue value;
+  DWORD size = shape->Size;
   while (true) {
-    data.resize(size);
+    value.Data.resize(size);
     DWORD got = size;
-    const LONG rc = RegQueryValueExW(key, name.c_str(), nullptr, &type,
-                                     reinterpret_cast<BYTE*>(data.data()), &got);
+    const LONG rc = RegQueryValueExW(key, name.c_str(), nullptr, &value.Type,
+                                     reinterpret_cast<BYTE*>(value.Data.data()), &got);
     if (rc == ERROR_MORE_DATA) {
       size = got > size ? got : size * 2 + 16;
       continue;
     }
-    if (rc == ERROR_SUCCESS) data.resize(got);
-    return rc;
+    if (rc != ERROR_SUCCESS) return std::nullopt;
+    value.Data.resize(got);
+    return value;
   }
+}
+
+// A value of exactly the size of T and of type `wanted`; raises for a missing value, another
+// type or another size (fewer bytes of an integer are no integer either).
+template <typename T>
+T ReadFixed(HKEY key, const std::string& name, DWORD wanted) {
+  if (!key) RaiseGetError(name, 0);
+  T value{};
+  DWORD type = REG_NONE, size = sizeof value;
+  const LONG rc = RegQueryValueExW(key, Widen(name).c_str(), nullptr, &type,
+                                   reinterpret_cast<BYTE*>(&value), &size);
+  if (rc != ERROR_SUCCESS) RaiseGetError(name, rc);
+  if (type != wanted || size != sizeof value) RaiseTypeError(name);
+  return value;
 }
 
 std::vector<std::wstring> SubKeyNames(HKEY key) {
@@ -107,20 +140,20 @@ bool DeleteKeyTree(HKEY base, const std::wstring& name) {
 // anything is written, so what is written is never read back as part of the source.
 void CopyKeyTree(HKEY from, HKEY to) {
   for (const std::wstring& name : ValueNames(from)) {
-    DWORD type = REG_NONE;
-    std::vector<std::byte> data;
-    if (ReadRaw(from, name, type, data) != ERROR_SUCCESS) continue;  // gone since the listing
-    if (RegSetValueExW(to, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                       static_cast<DWORD>(data.size())) != ERROR_SUCCESS)
-      RaiseSetError(Narrow(name));
+    const std::optional<TRawValue> value = ReadRaw(from, name);
+    if (!value) continue;  // gone since the listing
+    const LONG rc = RegSetValueExW(to, name.c_str(), 0, value->Type,
+                                   reinterpret_cast<const BYTE*>(value->Data.data()),
+                                   static_cast<DWORD>(value->Data.size()));
+    if (rc != ERROR_SUCCESS) RaiseSetError(Narrow(name), rc);
   }
   for (const std::wstring& name : SubKeyNames(from)) {
     TRegKeyHandle source;
     if (RegOpenKeyExW(from, name.c_str(), 0, KEY_READ, source.Put()) != ERROR_SUCCESS) continue;
     TRegKeyHandle target;
-    if (RegCreateKeyExW(to, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        nullptr, target.Put(), nullptr) != ERROR_SUCCESS)
-      RaiseCreateError(Narrow(name));
+    const LONG rc = RegCreateKeyExW(to, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                    KEY_ALL_ACCESS, nullptr, target.Put(), nullptr);
+    if (rc != ERROR_SUCCESS) RaiseCreateError(Narrow(name), rc);
     CopyKeyTree(source.Get(), target.Get());
   }
 }
@@ -242,10 +275,12 @@ void TkcCustomRegistry::CloseKey() { CloseOpenKey(); }
 bool TkcCustomRegistry::CreateKey(const std::string& key) {
   const TKeyName resolved = Resolve(key);
   TRegKeyHandle created;
-  if (RegCreateKeyExW(resolved.Base, resolved.Name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_ALL_ACCESS, nullptr, created.Put(), nullptr) != ERROR_SUCCESS) {
+  const LONG rc =
+      RegCreateKeyExW(resolved.Base, resolved.Name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, created.Put(), nullptr);
+  if (rc != ERROR_SUCCESS) {
     created.Release();
-    RaiseCreateError(key);
+    RaiseCreateError(key, rc);
   }
   return true;
 }
@@ -335,10 +370,11 @@ void TkcCustomRegistry::MoveKey(const std::string& oldName, const std::string& n
   TRegKeyHandle source = OpenFor(oldName, KEY_ALL_ACCESS);
   if (!source || OpenFor(newName, KEY_ALL_ACCESS)) return;
   TRegKeyHandle target;
-  if (RegCreateKeyExW(to.Base, to.Name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                      nullptr, target.Put(), nullptr) != ERROR_SUCCESS) {
+  const LONG rc = RegCreateKeyExW(to.Base, to.Name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                  KEY_ALL_ACCESS, nullptr, target.Put(), nullptr);
+  if (rc != ERROR_SUCCESS) {
     target.Release();
-    RaiseCreateError(newName);
+    RaiseCreateError(newName, rc);
   }
   CopyKeyTree(source.Get(), target.Get());
   if (deleteOld) {
@@ -367,22 +403,20 @@ bool TkcCustomRegistry::ValueExists(const std::string& name) {
 
 bool TkcCustomRegistry::GetDataInfo(const std::string& name, TRegDataInfo& info) {
   info = TRegDataInfo{};
-  DWORD type = REG_NONE, size = 0;
-  if (!QueryValue(currentKey_.Get(), Widen(name), type, size)) return false;
-  info.RegData = ToDataType(type);
-  info.DataSize = static_cast<int>(size);
+  const std::optional<TValueShape> shape = QueryValue(currentKey_.Get(), Widen(name));
+  if (!shape) return false;
+  info = TRegDataInfo{ToDataType(shape->Type), static_cast<int>(shape->Size)};
   return true;
 }
 
 int TkcCustomRegistry::GetDataSize(const std::string& name) {
-  DWORD type = REG_NONE, size = 0;
-  return QueryValue(currentKey_.Get(), Widen(name), type, size) ? static_cast<int>(size) : -1;
+  const std::optional<TValueShape> shape = QueryValue(currentKey_.Get(), Widen(name));
+  return shape ? static_cast<int>(shape->Size) : -1;
 }
 
 TRegDataType TkcCustomRegistry::GetDataType(const std::string& name) {
-  DWORD type = REG_NONE, size = 0;
-  return QueryValue(currentKey_.Get(), Widen(name), type, size) ? ToDataType(type)
-                                                                : TRegDataType::Unknown;
+  const std::optional<TValueShape> shape = QueryValue(currentKey_.Get(), Widen(name));
+  return shape ? ToDataType(shape->Type) : TRegDataType::Unknown;
 }
 
 bool TkcCustomRegistry::DeleteValue(const std::string& name) {
@@ -394,22 +428,21 @@ void TkcCustomRegistry::RenameValue(const std::string& oldName, const std::strin
   if (!currentKey_) return;
   const HKEY key = currentKey_.Get();
   const std::wstring from = Widen(oldName), to = Widen(newName);
-  DWORD type = REG_NONE, size = 0;
-  if (!QueryValue(key, from, type, size) || QueryValue(key, to, type, size)) return;
-  std::vector<std::byte> data;
-  if (ReadRaw(key, from, type, data) != ERROR_SUCCESS || data.empty()) return;
-  if (RegSetValueExW(key, to.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                     static_cast<DWORD>(data.size())) != ERROR_SUCCESS)
-    RaiseSetError(newName);
+  if (!QueryValue(key, from) || QueryValue(key, to)) return;
+  const std::optional<TRawValue> value = ReadRaw(key, from);
+  if (!value || value->Data.empty()) return;
+  const LONG rc = RegSetValueExW(key, to.c_str(), 0, value->Type,
+                                 reinterpret_cast<const BYTE*>(value->Data.data()),
+                                 static_cast<DWORD>(value->Data.size()));
+  if (rc != ERROR_SUCCESS) RaiseSetError(newName, rc);
   RegDeleteValueW(key, from.c_str());
 }
 
 std::string TkcCustomRegistry::ReadString(const std::string& name) {
-  DWORD type = REG_NONE;
-  std::vector<std::byte> data;
-  if (ReadRaw(currentKey_.Get(), Widen(name), type, data) != ERROR_SUCCESS || data.empty())
-    return {};
-  if (type != REG_SZ && type != REG_EXPAND_SZ) RaiseTypeError(name);
+  const std::optional<TRawValue> value = ReadRaw(currentKey_.Get(), Widen(name));
+  if (!value || value->Data.empty()) return {};
+  const std::vector<std::byte>& data = value->Data;
+  if (value->Type != REG_SZ && value->Type != REG_EXPAND_SZ) RaiseTypeError(name);
   if (data.size() % sizeof(wchar_t) != 0) RaiseTypeError(name);
   std::wstring text(data.size() / sizeof(wchar_t), L'\0');
   std::memcpy(text.data(), data.data(), data.size());
@@ -430,14 +463,7 @@ std::int32_t TkcCustomRegistry::ReadInteger(const std::string& name) {
 }
 
 std::int32_t TkcCustomRegistry::ReadIntegerValue(const std::string& name) {
-  std::int32_t value = 0;
-  DWORD type = REG_NONE, size = sizeof value;
-  if (!currentKey_ || RegQueryValueExW(currentKey_.Get(), Widen(name).c_str(), nullptr, &type,
-                                       reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS)
-    RaiseGetError(name);
-  // Fewer than four bytes of an integer are no integer either.
-  if (type != REG_DWORD || size != sizeof value) RaiseTypeError(name);
-  return value;
+  return ReadFixed<std::int32_t>(currentKey_.Get(), name, REG_DWORD);
 }
 
 bool TkcCustomRegistry::ReadBool(const std::string& name) { return ReadIntegerValue(name) != 0; }
@@ -448,26 +474,21 @@ bool TkcCustomRegistry::ReadBool(const std::string& name, bool defaultValue) {
 
 int TkcCustomRegistry::ReadBinaryData(const std::string& name, std::span<std::byte> buffer) {
   const std::wstring wideName = Widen(name);
-  DWORD type = REG_NONE, size = 0;
-  if (!QueryValue(currentKey_.Get(), wideName, type, size)) return 0;
-  const TRegDataType kind = ToDataType(type);
-  if ((kind != TRegDataType::Binary && kind != TRegDataType::Unknown) || size > buffer.size())
+  const std::optional<TValueShape> shape = QueryValue(currentKey_.Get(), wideName);
+  if (!shape) return 0;
+  const TRegDataType kind = ToDataType(shape->Type);
+  if ((kind != TRegDataType::Binary && kind != TRegDataType::Unknown) ||
+      shape->Size > buffer.size())
     RaiseTypeError(name);
-  DWORD got = size;
-  if (RegQueryValueExW(currentKey_.Get(), wideName.c_str(), nullptr, &type,
-                       reinterpret_cast<BYTE*>(buffer.data()), &got) != ERROR_SUCCESS)
-    RaiseGetError(name);
+  DWORD type = REG_NONE, got = shape->Size;
+  const LONG rc = RegQueryValueExW(currentKey_.Get(), wideName.c_str(), nullptr, &type,
+                                   reinterpret_cast<BYTE*>(buffer.data()), &got);
+  if (rc != ERROR_SUCCESS) RaiseGetError(name, rc);
   return static_cast<int>(got);
 }
 
 std::uint64_t TkcCustomRegistry::ReadEightBytes(const std::string& name) {
-  std::uint64_t bytes = 0;
-  DWORD type = REG_NONE, size = sizeof bytes;
-  if (!currentKey_ || RegQueryValueExW(currentKey_.Get(), Widen(name).c_str(), nullptr, &type,
-                                       reinterpret_cast<BYTE*>(&bytes), &size) != ERROR_SUCCESS)
-    RaiseGetError(name);
-  if (type != REG_BINARY || size != sizeof bytes) RaiseTypeError(name);
-  return bytes;
+  return ReadFixed<std::uint64_t>(currentKey_.Get(), name, REG_BINARY);
 }
 
 TCurrency TkcCustomRegistry::ReadCurrency(const std::string& name) {
@@ -488,10 +509,10 @@ TDateTime TkcCustomRegistry::ReadTime(const std::string& name) {
 
 void TkcCustomRegistry::PutData(const std::string& name, const void* data, std::size_t size,
                                 DWORD type) {
-  if (!currentKey_ || size > MAXDWORD ||
-      RegSetValueExW(currentKey_.Get(), Widen(name).c_str(), 0, type,
-                     static_cast<const BYTE*>(data), static_cast<DWORD>(size)) != ERROR_SUCCESS)
-    RaiseSetError(name);
+  if (!currentKey_ || size > MAXDWORD) RaiseSetError(name, 0);
+  const LONG rc = RegSetValueExW(currentKey_.Get(), Widen(name).c_str(), 0, type,
+                                 static_cast<const BYTE*>(data), static_cast<DWORD>(size));
+  if (rc != ERROR_SUCCESS) RaiseSetError(name, rc);
 }
 
 void TkcCustomRegistry::WriteBinaryData(const std::string& name, std::span<const std::byte> data) {

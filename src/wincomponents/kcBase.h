@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,8 +51,9 @@ using TCurrency = std::int64_t;
 //
 // Every operation is virtual, so a derived class can change any of them; the two reads that
 // take a default ask the overridable ValueExists and then the overridable plain read.
-// Operations with a Boolean result report failure by false; data reads, writes and CreateKey
-// raise ERegistryException.
+// Operations with a Boolean result report failure by false (the information queries fill their
+// out-parameter, as callers of this interface expect); data reads, writes and CreateKey raise
+// ERegistryException, with the system's code where the system refused.
 class TkcCustomRegistry {
  public:
   // Root HKEY_CURRENT_USER, lazy write on, no key open.

@@ -174,10 +174,12 @@ TkcSystemMenu::TkcSystemMenu(HWND owner, HWND applicationWindow, TkcMenuLayout l
 void TkcSystemMenu::Hook(ui::TSubclassHook& hook, HWND window,
                          bool (TkcSystemMenu::*proc)(UINT, WPARAM)) {
   const bool hooked =
-      hook.Install(window, [this, proc](HWND, UINT msg, WPARAM wParam, LPARAM, LRESULT&) {
-        return (this->*proc)(msg, wParam);
+      hook.Install(window, [this, proc](HWND, UINT msg, WPARAM wParam, LPARAM) -> ui::TAnswer {
+        if ((this->*proc)(msg, wParam)) return 0;
+        return std::nullopt;
       });
-  if (!hooked) throw EOutOfResources("Resources Exhausted");
+  if (!hooked)
+    throw EOutOfResources("Resources Exhausted", static_cast<std::int32_t>(GetLastError()));
 }
 
 TkcSystemMenu::~TkcSystemMenu() {

@@ -10,6 +10,7 @@
 #include "CliTestKit.h"
 #include "wincomponents/kcBase.h"
 #include "settings/StoredSettings.h"
+#include "support/StoredNaming.h"
 #include "support/TempDir.h"
 
 namespace sequora::test {
@@ -20,13 +21,8 @@ using Strings = std::vector<std::string>;
 // The settings key holds what the test stores, and is gone before and after.
 class CliSettings : public ::testing::Test {
  protected:
-  void SetUp() override { Clear(); }
-  void TearDown() override { Clear(); }
-
-  static void Clear() {
-    TkcRegistry reg;
-    reg.DeleteKey(kSettingsKey);
-  }
+  void SetUp() override { ClearSettings(); }
+  void TearDown() override { ClearSettings(); }
 
   // The new names of three files, in list order, with these options.
   Strings NewNames(const Strings& options) {
@@ -47,18 +43,7 @@ class CliSettings : public ::testing::Test {
 };
 
 // What a user left in the window: every naming value unlike its first-run value.
-void StoreUserValues(TkcRegistry& reg) {
-  ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
-  reg.WriteString("StartAt", "5");
-  reg.WriteString("Count", "99");
-  reg.WriteString("ZeroPad", "3");
-  reg.WriteString("BaseName", "Trip");
-  reg.WriteString("OfText", "/");
-  reg.WriteString("SeperatorText", "-");
-  reg.WriteBool("LowerCase", false);
-  reg.WriteString("Spaces", "Yes");
-  reg.CloseKey();
-}
+void StoreUserValues() { StoreNaming({"5", "99", "3", "Trip", "/", "-", false, "Yes"}); }
 
 TEST_F(CliSettings, NothingStoredGivesTheFirstRunValuesAndMakesNoKey) {
   EXPECT_EQ(NewNames({"--settings"}), NewNames({}));
@@ -68,8 +53,7 @@ TEST_F(CliSettings, NothingStoredGivesTheFirstRunValuesAndMakesNoKey) {
 
 // The stored Count gives way to the number of rows, as in the window when files are given.
 TEST_F(CliSettings, StoredValuesTakeThePlaceOfTheDefaults) {
-  TkcRegistry reg;
-  StoreUserValues(reg);
+  StoreUserValues();
   const Strings expected{"005/007-Trip.JPG", "006/007-Trip.txt", "007/007-Trip"};
   EXPECT_EQ(NewNames({"--settings"}), expected);
   EXPECT_EQ(NewNames({"--start", "5", "--pad", "3", "--base", "Trip", "--of", "/", "--sep", "-",
@@ -81,8 +65,7 @@ TEST_F(CliSettings, StoredValuesTakeThePlaceOfTheDefaults) {
 
 // Options given win over stored values, wherever --settings stands among them.
 TEST_F(CliSettings, OptionsGivenStillWin) {
-  TkcRegistry reg;
-  StoreUserValues(reg);
+  StoreUserValues();
   const Strings expected{"005/007-Beach_Photo.jpg", "006/007-Beach_Photo.txt",
                          "007/007-Beach_Photo"};
   EXPECT_EQ(NewNames({"--settings", "--base", "Beach Photo", "--lower-ext", "--spaces=underscore"}),
@@ -95,8 +78,8 @@ TEST_F(CliSettings, OptionsGivenStillWin) {
 
 // As at the window's start, a stored value that is not what it should be counts as missing.
 TEST_F(CliSettings, BadStoredValuesCountAsMissing) {
+  StoreUserValues();
   TkcRegistry reg;
-  StoreUserValues(reg);
   ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
   reg.WriteInteger("BaseName", 7);
   reg.WriteBinaryData("ZeroPad", {});

@@ -362,28 +362,7 @@ TEST_F(InstallerTest, SilentInstallPutsTheProgramWhereTheUserFindsIt) {
             "Sequora " SEQUORA_VERSION " uninstaller");
 }
 
-// The process's main window once it shows, and its list.
-HWND ShownMainWindow(DWORD processId) {
-  struct TSearch {
-    DWORD ProcessId;
-    HWND Found;
-  } search{processId, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto& s = *reinterpret_cast<TSearch*>(param);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t name[32] = {};
-        GetClassNameW(window, name, 32);
-        if (owner != s.ProcessId || wcscmp(name, L"TMainForm") != 0 || !IsWindowVisible(window))
-          return TRUE;
-        s.Found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.Found;
-}
-
+// The main window's list.
 HWND ListViewIn(HWND form) {
   HWND found = nullptr;
   EnumChildWindows(

@@ -2,6 +2,8 @@
 // exit code and output.
 #include "Child.h"
 
+#include <cwchar>
+
 #include <gtest/gtest.h>
 
 #include "Files.h"
@@ -211,5 +213,28 @@ TChildResult RunChild(const TChildRun& run) {
   result.Err = ReadAll(errPath);
   return result;
 }
+
+#ifdef _WIN32
+HWND ShownMainWindow(DWORD processId) {
+  struct TSearch {
+    DWORD ProcessId;
+    HWND Found;
+  } search{processId, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto& s = *reinterpret_cast<TSearch*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t name[32] = {};
+        GetClassNameW(window, name, 32);
+        if (owner != s.ProcessId || wcscmp(name, L"TMainForm") != 0 || !IsWindowVisible(window))
+          return TRUE;
+        s.Found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+#endif
 
 }  // namespace sequora::test

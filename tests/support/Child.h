@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace sequora::test {
 
 // Where the child's standard output goes.
@@ -40,5 +44,11 @@ struct TChildResult {
 
 // Runs the child to its end. A child that cannot be started fails the current test.
 TChildResult RunChild(const TChildRun& run);
+
+#ifdef _WIN32
+// The visible main window (window class "TMainForm") of the process, once it shows; null until
+// then.
+HWND ShownMainWindow(DWORD processId);
+#endif
 
 }  // namespace sequora::test

@@ -1,6 +1,7 @@
 // ListSupport: adding paths to a list and reading its new names back.
 #include "support/ListSupport.h"
 
+#include "core/list/ListNames.h"
 #include "core/names/NewNames.h"
 
 namespace sequora::test {
@@ -19,7 +20,7 @@ void AddFiles(TFileList& list, const std::vector<std::string>& paths) {
 }
 
 std::vector<std::string> ComposeAllNames(const TFileList& list) {
-  const TNewNames composed = list.ComposeNames();
+  const TNewNames composed = ComposeNames(list);
   std::vector<std::string> names;
   names.reserve(composed.size());
   for (std::size_t i = 0; i < composed.size(); ++i) names.emplace_back(composed[i]);

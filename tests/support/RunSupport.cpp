@@ -1,6 +1,8 @@
 // RunSupport: a renaming run as the tests look at it.
 #include "support/RunSupport.h"
 
+#include "core/list/ListNames.h"
+
 namespace sequora::test {
 
 TRanRun::TRanRun(TRunOutcomes run) : run_(std::move(run)) {
@@ -12,7 +14,7 @@ TRanRun::TRanRun(TRunOutcomes run) : run_(std::move(run)) {
 }
 
 TRanRun RunComposed(const TFileList& list, const TRunOptions& options) {
-  return TRanRun(RunRenames(list, list.ComposeNames(), options));
+  return TRanRun(RunRenames(list, ComposeNames(list), options));
 }
 
 TRanRun RunTo(const TFileList& list, TNewNames names, const TRunOptions& options) {

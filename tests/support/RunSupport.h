@@ -12,6 +12,14 @@
 
 namespace sequora::test {
 
+// One row's outcome with its words made.
+struct TRowOutcome {
+  std::string OldName;
+  std::string NewName;
+  TRenameResult Result = TRenameResult::Failed;
+  std::string Error;  // the reason, for a failed row; else empty
+};
+
 class TRanRun {
  public:
   explicit TRanRun(TRunOutcomes run);

@@ -177,24 +177,54 @@ IDataObject* NewTextData(const std::wstring& text) {
   return new TSingleFormatData(CF_UNICODETEXT, std::move(bytes));
 }
 
-void ClearSettings() {
-  TkcRegistry reg;
-  reg.DeleteKey(kSettingsKey);
-  ASSERT_FALSE(reg.KeyExists(kSettingsKey));
+TWatcher::TWatcher(std::function<void()> seen) : seen_(std::move(seen)) {
+  static const ATOM watcherClass = [] {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"SequoraTestWatcher";
+    return RegisterClassW(&windowClass);
+  }();
+  window_ = CreateWindowW(MAKEINTATOM(watcherClass), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                          GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+TWatcher::~TWatcher() { DestroyWindow(window_); }
+
+void TWatcher::Post() const { PostMessageW(window_, WM_APP, 0, 0); }
+
+LRESULT CALLBACK TWatcher::Procedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* watcher = reinterpret_cast<TWatcher*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (msg == WM_APP && watcher) {
+    watcher->seen_();
+    return 0;
+  }
+  return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+TRowPaint AskRowPaint(const TMainForm& form, int row, COLORREF textBefore) {
+  NMLVCUSTOMDRAW draw{};
+  draw.nmcd.hdr =
+      NMHDR{form.ListView(), static_cast<UINT_PTR>(kIdListView), static_cast<UINT>(NM_CUSTOMDRAW)};
+  draw.nmcd.hdc = GetDC(form.ListView());
+  draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+  draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+  draw.clrText = textBefore;
+  TRowPaint paint;
+  paint.Answer =
+      SendMessageW(form.Handle(), WM_NOTIFY, kIdListView, reinterpret_cast<LPARAM>(&draw));
+  paint.TextColor = draw.clrText;
+  LOGFONTW font{};
+  GetObjectW(GetCurrentObject(draw.nmcd.hdc, OBJ_FONT), sizeof(font), &font);
+  paint.Bold = font.lfWeight >= FW_BOLD;
+  ReleaseDC(form.ListView(), draw.nmcd.hdc);
+  return paint;
 }
 
 void StoreDesignSettings() {
   ClearSettings();
-  TkcRegistry reg;
-  ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
-  reg.WriteString("StartAt", "0");
-  reg.WriteString("Count", "0");
-  reg.WriteString("ZeroPad", "1");
-  reg.WriteString("BaseName", "EditBase");
-  reg.WriteString("OfText", "");
-  reg.WriteString("SeperatorText", "");
-  reg.WriteBool("LowerCase", false);
-  reg.WriteString("Spaces", "Yes");
+  StoreNaming({"0", "0", "1", "EditBase", "", "", false, "Yes"});
 }
 
 void MainWindowTest::SetUpTestSuite() { TestApplication(); }

@@ -15,6 +15,7 @@
 
 #include "app/AboutUnit.h"
 #include "app/MainUnit.h"
+#include "support/StoredNaming.h"
 #include "support/TempDir.h"
 #include "ui/Application.h"
 
@@ -44,9 +45,35 @@ void TypeChars(HWND target, const std::wstring& text);
 IDataObject* NewFileListData(const std::vector<std::wstring>& paths);
 IDataObject* NewTextData(const std::wstring& text);
 
-// The program's settings key, as the tests set it up (the registry outlives each test program).
-// Nothing stored: what a first start finds.
-void ClearSettings();
+// A message-only window that runs `seen` when the message loop hands it its message: posted
+// ahead of long work, the message is handled while the work pumps the queue, and `seen` looks
+// at what the window shows then.
+class TWatcher {
+ public:
+  explicit TWatcher(std::function<void()> seen);
+  ~TWatcher();
+  TWatcher(const TWatcher&) = delete;
+  TWatcher& operator=(const TWatcher&) = delete;
+  void Post() const;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+  HWND window_ = nullptr;
+  std::function<void()> seen_;
+};
+
+// What the window answers when the list asks how to paint row `row` (the custom-draw request of
+// the item's prepaint, as the list view sends it): the answer, the text colour after it (the
+// request comes with `textBefore`) and whether the font it selected is bold.
+struct TRowPaint {
+  LRESULT Answer = 0;
+  COLORREF TextColor = 0;
+  bool Bold = false;
+};
+TRowPaint AskRowPaint(const TMainForm& form, int row, COLORREF textBefore);
+
+// The program's settings key, as the tests set it up (the registry outlives each test program):
+// ClearSettings (StoredNaming.h) leaves nothing stored, what a first start finds.
 // The values the window's fields are built with, and nothing else: Start at "0", Count "0",
 // Zero pad "1", Base name "EditBase", both texts empty, lower case off, spaces kept; the design
 // place, size and column widths.

@@ -90,20 +90,6 @@ TEST_F(MainWindowTest, WhileAnotherRunIsUnderWayOkSaysSoAndTriesAgain) {
 
 // What happens during a long run: a message that waits is handled (the window answers and
 // paints), the status bar says how far the run is, and a click on Cancel waits for nobody.
-HWND gWatcher = nullptr;
-int gRowsWhenHandled = -1;
-std::string gStatusWhenHandled;
-TMainForm* gForm = nullptr;
-
-LRESULT CALLBACK WatchProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_APP && gForm) {
-    gRowsWhenHandled = RowCount(gForm->ListView());
-    gStatusWhenHandled = PanelText(gForm->StatusBar(), 1);
-    return 0;
-  }
-  return DefWindowProcW(window, msg, wParam, lParam);
-}
-
 TEST_F(MainWindowTest, ALongRunKeepsTheWindowAnsweringAndIgnoresInput) {
   Strings names;
   for (int i = 0; i < 600; ++i) {
@@ -112,27 +98,22 @@ TEST_F(MainWindowTest, ALongRunKeepsTheWindowAnsweringAndIgnoresInput) {
     names.push_back(name);
   }
   TMainForm& form = Open(MakeFiles(names));
-  WNDCLASSW watcherClass{};
-  watcherClass.lpfnWndProc = WatchProc;
-  watcherClass.hInstance = GetModuleHandleW(nullptr);
-  watcherClass.lpszClassName = L"SequoraRunWatcher";
-  RegisterClassW(&watcherClass);
-  gWatcher = CreateWindowW(L"SequoraRunWatcher", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
-  gForm = &form;
-  gRowsWhenHandled = -1;
-  PostMessageW(gWatcher, WM_APP, 0, 0);
+  int rowsWhenHandled = -1;
+  std::string statusWhenHandled;
+  const TWatcher watcher([&] {
+    rowsWhenHandled = RowCount(form.ListView());
+    statusWhenHandled = PanelText(form.StatusBar(), 1);
+  });
+  watcher.Post();
   // A click on Cancel, waiting in the queue when the run starts.
   PostMessageW(form.CancelBtn(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   PostMessageW(form.CancelBtn(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
   SendMessageW(form.OkBtn(), BM_CLICK, 0, 0);
   bool quit = false;
   PumpPending(&quit);
-  gForm = nullptr;
-  DestroyWindow(gWatcher);
 
-  EXPECT_EQ(gRowsWhenHandled, 600);  // handled while the rows were still there: during the run
-  EXPECT_EQ(gStatusWhenHandled.rfind("Renaming ", 0), 0u) << gStatusWhenHandled;
+  EXPECT_EQ(rowsWhenHandled, 600);  // handled while the rows were still there: during the run
+  EXPECT_EQ(statusWhenHandled.rfind("Renaming ", 0), 0u) << statusWhenHandled;
   EXPECT_FALSE(quit);
   EXPECT_TRUE(IsWindowVisible(form.Handle()));
   EXPECT_EQ(RowCount(form.ListView()), 0);

@@ -21,6 +21,7 @@
 #include "base/Utf16.h"
 #include "base/WinHandles.h"
 #include "settings/StoredSettings.h"
+#include "support/Child.h"
 #include "support/Paths.h"
 #include "support/RegistryValues.h"
 #include "ui/Controls.h"
@@ -288,28 +289,6 @@ class TScopedValue {
   std::pair<DWORD, Bytes> saved_;
 };
 
-// The visible main window of a process, once it shows.
-HWND MainWindowOf(DWORD processId) {
-  struct TSearch {
-    DWORD ProcessId;
-    HWND Found;
-  } search{processId, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto& s = *reinterpret_cast<TSearch*>(param);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        wchar_t name[32] = {};
-        GetClassNameW(window, name, 32);
-        if (owner != s.ProcessId || wcscmp(name, L"TMainForm") != 0 || !IsWindowVisible(window))
-          return TRUE;
-        s.Found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.Found;
-}
-
 // Sequora.exe itself, started on a screen of 144 dpi after a use at 96 dpi: the columns are as
 // wide to the eye as they were left, whether the widths were kept with their dpi, without it (as
 // before it was kept), or not at all (the design widths). A start and a close make no runs
@@ -352,7 +331,7 @@ TEST_F(MainWindowSettingsTest, ProgramStartedAt144DpiAfterUseAt96ScalesTheColumn
     const TKernelHandle thread(started.hThread);
     HWND form = nullptr;
     ASSERT_TRUE(PumpUntil([&] {
-      form = MainWindowOf(started.dwProcessId);
+      form = ShownMainWindow(started.dwProcessId);
       return form != nullptr || WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0;
     }));
     ASSERT_TRUE(form) << "the window did not show";

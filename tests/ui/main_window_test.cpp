@@ -169,20 +169,10 @@ TEST_F(MainWindowTest, FailedRenameStaysRedAndBoldWithItsReason) {
   EXPECT_NE(PanelText(form.StatusBar(), 1), "");
 
   // The paint of that row is asked for red and bold.
-  NMLVCUSTOMDRAW draw{};
-  draw.nmcd.hdr =
-      NMHDR{form.ListView(), static_cast<UINT_PTR>(kIdListView), static_cast<UINT>(NM_CUSTOMDRAW)};
-  draw.nmcd.hdc = GetDC(form.ListView());
-  draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
-  draw.nmcd.dwItemSpec = 0;
-  LRESULT answer =
-      SendMessageW(form.Handle(), WM_NOTIFY, kIdListView, reinterpret_cast<LPARAM>(&draw));
-  EXPECT_EQ(answer, CDRF_NEWFONT);
-  EXPECT_EQ(draw.clrText, RGB(255, 0, 0));
-  LOGFONTW font{};
-  GetObjectW(GetCurrentObject(draw.nmcd.hdc, OBJ_FONT), sizeof(font), &font);
-  EXPECT_GE(font.lfWeight, FW_BOLD);
-  ReleaseDC(form.ListView(), draw.nmcd.hdc);
+  const TRowPaint paint = AskRowPaint(form, 0, RGB(1, 2, 3));
+  EXPECT_EQ(paint.Answer, CDRF_NEWFONT);
+  EXPECT_EQ(paint.TextColor, RGB(255, 0, 0));
+  EXPECT_TRUE(paint.Bold);
 }
 
 // What the list really paints: the failed row's text in red, through the list's own drawing.
@@ -214,18 +204,9 @@ TEST_F(MainWindowTest, FailedRowIsPaintedRed) {
 
 TEST_F(MainWindowTest, ReadableRowsAreDrawnPlain) {
   TMainForm& form = Open(MakeFiles({"a.txt"}));
-  NMLVCUSTOMDRAW draw{};
-  draw.nmcd.hdr =
-      NMHDR{form.ListView(), static_cast<UINT_PTR>(kIdListView), static_cast<UINT>(NM_CUSTOMDRAW)};
-  draw.nmcd.hdc = GetDC(form.ListView());
-  draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
-  draw.clrText = RGB(1, 2, 3);
-  SendMessageW(form.Handle(), WM_NOTIFY, kIdListView, reinterpret_cast<LPARAM>(&draw));
-  EXPECT_EQ(draw.clrText, RGB(1, 2, 3));
-  LOGFONTW font{};
-  GetObjectW(GetCurrentObject(draw.nmcd.hdc, OBJ_FONT), sizeof(font), &font);
-  EXPECT_LT(font.lfWeight, FW_BOLD);
-  ReleaseDC(form.ListView(), draw.nmcd.hdc);
+  const TRowPaint paint = AskRowPaint(form, 0, RGB(1, 2, 3));
+  EXPECT_EQ(paint.TextColor, RGB(1, 2, 3));
+  EXPECT_FALSE(paint.Bold);
 }
 
 TEST_F(MainWindowTest, EnterOnCancelPressesCancel) {
@@ -313,17 +294,23 @@ TEST_F(MainWindowTest, DelDeletesSelectedRowsOnlyFromTheList) {
   }
 }
 
+// The texts of a popup menu's items as the system gives them (with "&" and the shortcut).
+std::vector<std::wstring> ItemTexts(HMENU menu) {
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t text[64] = {};
+    GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
+    texts.push_back(text);
+  }
+  return texts;
+}
+
 TEST_F(MainWindowTest, ListMenuEnablesDeleteExactlyWithASelection) {
   TMainForm& form = Open(MakeFiles({"a.txt", "b.txt"}));
   std::vector<std::wstring> shown;
   bool deleteEnabled = true;
   ui::TPopupMenu::TrackHook = [&](HMENU menu) -> UINT {
-    shown.clear();
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-      wchar_t text[64] = {};
-      GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
-      shown.push_back(text);
-    }
+    shown = ItemTexts(menu);
     deleteEnabled = !(GetMenuState(menu, kIdDeleteItem1, MF_BYCOMMAND) & MF_GRAYED);
     return kIdDeleteItem1;
   };
@@ -345,12 +332,7 @@ TEST_F(MainWindowTest, BaseNameMenuIsCutCopyPasteAndWorks) {
   std::vector<std::wstring> shown;
   UINT choice = 0;
   ui::TPopupMenu::TrackHook = [&](HMENU menu) -> UINT {
-    shown.clear();
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-      wchar_t text[64] = {};
-      GetMenuStringW(menu, i, text, 64, MF_BYPOSITION);
-      shown.push_back(text);
-    }
+    shown = ItemTexts(menu);
     return choice;
   };
   SendMessageW(form.EditBase(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(form.EditBase()),

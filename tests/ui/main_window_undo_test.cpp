@@ -18,6 +18,7 @@
 #include "app/UndoUnit.h"
 #include "base/Utf16.h"
 #include "core/list/FileList.h"
+#include "core/list/ListNames.h"
 #include "core/run/RenameRun.h"
 #include "core/records/RunRecords.h"
 #include "core/run/StepRunner.h"
@@ -139,17 +140,6 @@ TEST_F(MainWindowUndoTest, TheEntryFollowsAboutAndIsGrayedWithNothingToUndo) {
 // A run made by the window is taken back after OK: the question says when, how many files and
 // where; while it works the window answers, shows how far it is and ignores input; the report
 // and the status bar say what it did; the list is not touched. Then nothing is left to undo.
-HWND gWatcher = nullptr;
-std::string gStatusWhenHandled;
-TMainForm* gForm = nullptr;
-
-LRESULT CALLBACK WatchProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_APP && gForm) {
-    gStatusWhenHandled = PanelText(gForm->StatusBar(), 1);
-    return 0;
-  }
-  return DefWindowProcW(window, msg, wParam, lParam);
-}
 
 TEST_F(MainWindowUndoTest, OkTakesTheRunBack) {
   TMainForm& form = Open(MakeFiles({"a.txt", "b.txt"}));
@@ -157,15 +147,8 @@ TEST_F(MainWindowUndoTest, OkTakesTheRunBack) {
   ASSERT_FALSE(Exists("a.txt") || Exists("b.txt"));
   Drop(MakeFiles({"c.txt"}));  // a row the undo leaves where it is
 
-  WNDCLASSW watcherClass{};
-  watcherClass.lpfnWndProc = WatchProc;
-  watcherClass.hInstance = GetModuleHandleW(nullptr);
-  watcherClass.lpszClassName = L"SequoraUndoWatcher";
-  RegisterClassW(&watcherClass);
-  gWatcher = CreateWindowW(L"SequoraUndoWatcher", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           GetModuleHandleW(nullptr), nullptr);
-  gForm = &form;
-  gStatusWhenHandled.clear();
+  std::string statusWhenHandled;
+  const TWatcher watcher([&] { statusWhenHandled = PanelText(form.StatusBar(), 1); });
   std::string question, report;
   TModalSteps steps;
   steps
@@ -175,7 +158,7 @@ TEST_F(MainWindowUndoTest, OkTakesTheRunBack) {
         EXPECT_EQ(GetFocus(), ShownBox(steps).OkBtn());
         PressKey(GetFocus(), VK_RETURN);
         // Waiting when the undo starts: a message for another window, and a click on Cancel.
-        PostMessageW(gWatcher, WM_APP, 0, 0);
+        watcher.Post();
         PostMessageW(form.CancelBtn(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         PostMessageW(form.CancelBtn(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
       })
@@ -189,13 +172,11 @@ TEST_F(MainWindowUndoTest, OkTakesTheRunBack) {
   ChooseUndo();
   bool quit = false;
   PumpPending(&quit);
-  gForm = nullptr;
-  DestroyWindow(gWatcher);
 
   EXPECT_TRUE(question.starts_with("Undo the renaming made on ")) << question;
   EXPECT_TRUE(Contains(question, "?\n\nIt renamed 2 files in " + dir_.string() + ".\n"))
       << question;
-  EXPECT_EQ(gStatusWhenHandled.rfind("Undoing ", 0), 0u) << gStatusWhenHandled;
+  EXPECT_EQ(statusWhenHandled.rfind("Undoing ", 0), 0u) << statusWhenHandled;
   EXPECT_FALSE(quit);
   EXPECT_EQ(report, "2 files were put back under their old names.");
   EXPECT_EQ(PanelText(form.StatusBar(), 1), "Undone: 2 files put back");
@@ -441,7 +422,7 @@ TEST_F(MainWindowUndoTest, ARunThatDiedPartWayGoesBack) {
   TRunOptions options;
   options.Record = true;
   options.StopAfterSteps = 2;  // as if the program were killed before its third rename
-  EXPECT_THROW(sequora::RunRenames(list, list.ComposeNames(), options), TStoppedAtStep);
+  EXPECT_THROW(sequora::RunRenames(list, ComposeNames(list), options), TStoppedAtStep);
   ASSERT_FALSE(Exists("a.txt") || Exists("b.txt"));
   Open({});
 

@@ -2,9 +2,10 @@
 """Checks that the includes of src/ run one way, as the README's "Where things are" says.
 
 Each folder of src/ may include only itself and the folders below it; inside src/core each part
-may include only itself and the parts before it. Inside core, a unit (a .h with its .cpp) that
-includes another unit which includes it back is a cycle and fails too. With
---graph the folders' include graph is printed as well.
+may include only itself and the parts before it. A unit (a .h with its .cpp, anywhere in src/)
+that reaches itself again through the units it includes is a cycle and fails too: two units that
+include each other, or a longer circle. With --graph the folders' include graph is printed as
+well.
 
 Usage: check_layers.py SRC_DIR [--graph]
 """
@@ -19,7 +20,7 @@ BELOW = {
     "components": {"base"},
     "platform": {"components", "base"},
     "core": {"platform", "components", "base"},
-    "ui": {"base"},
+    "ui": {"components", "base"},
     "wincomponents": {"ui", "components", "base"},
     "settings": {"core", "wincomponents", "ui", "platform", "components", "base"},
     "cli": {"core", "settings", "wincomponents", "ui", "platform", "components", "base"},
@@ -37,6 +38,51 @@ def place(path):
     folder = parts[0]
     part = parts[1] if folder == "core" and len(parts) > 2 else None
     return folder, part
+
+
+def cycles(units):
+    """The circles of the unit graph: each strongly connected set of two or more units, sorted
+    (Tarjan's algorithm, without recursion)."""
+    index, low, on_stack, stack, found = {}, {}, set(), [], []
+    counter = 0
+    for root in sorted(units):
+        if root in index:
+            continue
+        work = [(root, iter(sorted(units.get(root, ()))))]
+        index[root] = low[root] = counter
+        counter += 1
+        stack.append(root)
+        on_stack.add(root)
+        while work:
+            unit, targets = work[-1]
+            advanced = False
+            for target in targets:
+                if target not in index:
+                    index[target] = low[target] = counter
+                    counter += 1
+                    stack.append(target)
+                    on_stack.add(target)
+                    work.append((target, iter(sorted(units.get(target, ())))))
+                    advanced = True
+                    break
+                if target in on_stack:
+                    low[unit] = min(low[unit], index[target])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[unit])
+            if low[unit] == index[unit]:
+                circle = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    circle.append(member)
+                    if member == unit:
+                        break
+                if len(circle) > 1:
+                    found.append(sorted(circle))
+    return sorted(found)
 
 
 def main():
@@ -61,17 +107,18 @@ def main():
                 tfolder, tpart = place(target)
                 edges[(folder, part)].add((tfolder, tpart))
                 tunit = target.rsplit(".", 1)[0]
-                if folder == "core" and tunit != unit and os.path.dirname(tunit) == os.path.dirname(unit):
+                if tunit != unit:
                     units[unit].add(tunit)
                 if tfolder != folder and tfolder not in BELOW.get(folder, set()):
                     problems.append(f"{rel}: includes {target}, which is not below {folder}/")
                 elif folder == "core" and tfolder == "core" and part and tpart and part != tpart:
                     if CORE_PARTS.index(tpart) > CORE_PARTS.index(part):
                         problems.append(f"{rel}: includes {target}, a part after core/{part}")
-    for unit, targets in units.items():
-        for target in targets:
-            if unit < target and unit in units.get(target, set()):
-                problems.append(f"{unit} and {target} include each other")
+    for circle in cycles(units):
+        if len(circle) == 2:
+            problems.append(f"{circle[0]} and {circle[1]} include each other")
+        else:
+            problems.append(f"{', '.join(circle)} include one another in a circle")
     if graph:
         for (folder, part), targets in sorted(edges.items(), key=lambda e: str(e[0])):
             here = folder + ("/" + part if part else "")

@@ -92,23 +92,33 @@ std::optional<char32_t> TJsonCursor::Hex4() {
   return static_cast<char32_t>(value);
 }
 
-bool TJsonCursor::String(std::string& out) {
-  out.clear();
-  if (!Take('"')) return false;
+std::optional<std::string_view> TJsonCursor::String() {
+  if (!Take('"')) return std::nullopt;
+  const std::size_t start = at_;
+  // Plain text, most of every name, is given as it stands in the text; only a string with
+  // escapes is copied, its escapes undone.
+  bool escaped = false;
   while (at_ < text_.size()) {
-    // Plain text, most of every name, goes over in one piece.
     std::size_t plain = at_;
     while (plain < text_.size() && text_[plain] != '"' && text_[plain] != '\\' &&
            static_cast<unsigned char>(text_[plain]) >= 0x20) {
       ++plain;
     }
-    out.append(text_.data() + at_, plain - at_);
+    if (escaped) unescaped_.append(text_.data() + at_, plain - at_);
     at_ = plain;
-    if (at_ >= text_.size()) return false;
+    if (at_ >= text_.size()) return std::nullopt;
     const char c = text_[at_++];
-    if (c == '"') return true;
-    if (c != '\\') return false;  // a control character
-    if (at_ >= text_.size()) return false;
+    if (c == '"') {
+      if (!escaped) return text_.substr(start, at_ - 1 - start);
+      return std::string_view(unescaped_);
+    }
+    if (c != '\\') return std::nullopt;  // a control character
+    if (!escaped) {
+      escaped = true;
+      unescaped_.assign(text_.data() + start, at_ - 1 - start);
+    }
+    if (at_ >= text_.size()) return std::nullopt;
+    std::string& out = unescaped_;
     switch (const char e = text_[at_++]) {
       case '"':
       case '\\':
@@ -120,21 +130,21 @@ bool TJsonCursor::String(std::string& out) {
       case 't': out += '\t'; break;
       case 'u': {
         auto unit = Hex4();
-        if (!unit) return false;
+        if (!unit) return std::nullopt;
         char32_t code = *unit;
         if (code >= 0xD800 && code <= 0xDBFF && text_.substr(at_, 2) == "\\u") {
           at_ += 2;
           auto low = Hex4();
-          if (!low || *low < 0xDC00 || *low > 0xDFFF) return false;
+          if (!low || *low < 0xDC00 || *low > 0xDFFF) return std::nullopt;
           code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
         }
         AppendUtf8(out, code);
         break;
       }
-      default: return false;
+      default: return std::nullopt;
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 bool TJsonCursor::Skip() { return SkipAt(0); }
@@ -142,7 +152,7 @@ bool TJsonCursor::Skip() { return SkipAt(0); }
 bool TJsonCursor::SkipAt(int depth) {
   if (depth > kMaxDepth) return false;
   const char next = Peek();
-  if (next == '"') return String(key_);
+  if (next == '"') return String().has_value();
   if (next == '[') {
     ++at_;
     if (Take(']')) return true;
@@ -169,10 +179,13 @@ bool TJsonCursor::SkipAt(int depth) {
 bool TJsonCursor::Object(const std::function<bool(std::string_view key)>& member) {
   if (!Take('{')) return false;
   if (Take('}')) return true;
+  // The key is kept apart: the member's own strings may use the cursor's buffer.
   std::string key;
   do {
-    if (!String(key) || !Take(':')) return false;
-    if (!member(key)) return false;
+    const std::optional<std::string_view> read = String();
+    if (!read) return false;
+    key.assign(*read);
+    if (!Take(':') || !member(key)) return false;
   } while (Take(','));
   return Take('}');
 }

@@ -25,9 +25,10 @@ class TJsonCursor {
   // A whole number that fits; anything else (a fraction, an exponent, too many digits) is none.
   std::optional<std::uint64_t> Unsigned();
   std::optional<std::int64_t> Signed();
-  // A string, its escapes undone, into `out`; false (out unspecified) when there is none or it
-  // is broken. Text that is not valid UTF-8 is taken as it stands.
-  bool String(std::string& out);
+  // A string, its escapes undone; none when there is none or it is broken. Text that is not
+  // valid UTF-8 is taken as it stands. The view lies in the text itself when the string has no
+  // escapes, else in the cursor: it holds until the cursor's next String (or Skip, or Object).
+  std::optional<std::string_view> String();
   // Any one value, nested ones included up to a small depth; false when there is none.
   bool Skip();
 
@@ -42,7 +43,7 @@ class TJsonCursor {
 
   std::string_view text_;
   std::size_t at_ = 0;
-  std::string key_;
+  std::string unescaped_;  // the last string that had escapes, with them undone
 };
 
 }  // namespace sequora

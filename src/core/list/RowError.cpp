@@ -66,6 +66,13 @@ std::string RowErrorText(const TRowError& error) {
   return {};
 }
 
+std::string FailureText(const TRowError& error, std::string_view stranded) {
+  std::string text = RowErrorText(error);
+  if (text.empty()) text = "failed";
+  if (!stranded.empty()) text.append(" (the file is now named ").append(stranded).append(")");
+  return text;
+}
+
 bool IsValidNewName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   if (name.find('\0') != std::string_view::npos || name.find('/') != std::string_view::npos) {

@@ -60,6 +60,12 @@ TRowError SystemRowError(const platform::TSysError& error);
 // and an undo's reasons). Empty for no error.
 std::string RowErrorText(const TRowError& error);
 
+// The words for a row that failed, wherever they are shown or recorded: its error's words
+// ("failed" when it has none), and, when the row's file was left under another name than it
+// had (`stranded`, a temporary name it could go neither on nor back from), that name too
+// ("... (the file is now named .sequora-7.tmp)").
+std::string FailureText(const TRowError& error, std::string_view stranded = {});
+
 // True when `name` can be given to a file of this platform exactly as it stands and stays in
 // its folder: not empty, ".", ".." or holding a separator; on Windows also none of < > : " / \ | ?
 // * or a control character, no trailing dot or blank, no reserved device name, at most 255 UTF-16

@@ -1,9 +1,9 @@
-// RowOutcome: what the renaming run did with one row (the row at the outcome's own index), as
-// texts for showing it.
+// RowOutcome: what the renaming run (or an undo) did with one row, and how many rows came to
+// each result.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace sequora {
 
@@ -20,11 +20,16 @@ constexpr const char* ResultWord(TRenameResult result) {
   return "failed";
 }
 
-struct TRowOutcome {
-  std::string OldName;
-  std::string NewName;
-  TRenameResult Result = TRenameResult::Failed;
-  std::string Error;  // the reason, for a failed row; else empty
+// How many rows of a run, or of an undo, came to each result.
+struct TResultCounts {
+  std::size_t Renamed = 0, Unchanged = 0, Failed = 0;
+  void Add(TRenameResult result) {
+    switch (result) {
+      case TRenameResult::Renamed: ++Renamed; break;
+      case TRenameResult::Unchanged: ++Unchanged; break;
+      case TRenameResult::Failed: ++Failed; break;
+    }
+  }
 };
 
 }  // namespace sequora

@@ -26,8 +26,9 @@ class TRunOutcomes {
   std::string ErrorText(std::size_t index) const;
   std::string_view OldName(std::size_t index) const { return oldNames_[index]; }
   std::string_view NewName(std::size_t index) const { return newNames_[index]; }
-  // How many rows have this result.
+  // How many rows have this result, and how many have each.
   std::size_t CountOf(TRenameResult result) const;
+  TResultCounts Counts() const;
   // The run's record (empty when the run was not recorded), its run id, and why the record's
   // end could not be written (the renames stand; an undo then finds the files by looking).
   const std::string& RecordPath() const { return recordPath_; }

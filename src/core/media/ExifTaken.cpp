@@ -57,12 +57,13 @@ std::string TextOf(const TTiff& tiff, const std::uint8_t* entry) {
   return text.substr(0, text.find('\0'));
 }
 
-// The entries of the directory at `offset` that tell the date; false when it cannot be read.
-bool ReadDirectory(const TTiff& tiff, std::uint32_t offset, TDirectory& found) {
-  if (offset > tiff.End - tiff.Base || tiff.End - tiff.Base - offset < 2) return false;
+// The entries of the directory at `offset` that tell the date; none when it cannot be read.
+std::optional<TDirectory> ReadDirectory(const TTiff& tiff, std::uint32_t offset) {
+  if (offset > tiff.End - tiff.Base || tiff.End - tiff.Base - offset < 2) return std::nullopt;
   const std::uint64_t at = tiff.Base + offset;
   const std::uint8_t* countBytes = tiff.Bytes.At(at, 2);
-  if (countBytes == nullptr) return false;
+  if (countBytes == nullptr) return std::nullopt;
+  TDirectory found;
   const std::uint32_t count =
       std::min<std::uint32_t>(Read16(countBytes, tiff.BigEndian), kMostEntries);
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -86,14 +87,13 @@ bool ReadDirectory(const TTiff& tiff, std::uint32_t offset, TDirectory& found) {
       default: break;
     }
   }
-  return true;
+  return found;
 }
 
 std::optional<TTakenTime> TakenOf(const TDirectory& directory) {
   std::optional<TTakenTime> taken = ParseExifDateTime(directory.Date);
   if (taken) {
-    ApplyExifSubSeconds(*taken, directory.SubSeconds);
-    ApplyExifOffset(*taken, directory.Offset);
+    taken = WithExifOffset(WithExifSubSeconds(*taken, directory.SubSeconds), directory.Offset);
   }
   return taken;
 }
@@ -115,15 +115,14 @@ std::optional<TTakenTime> ReadExifTaken(TBoundedBytes& bytes, std::uint64_t base
   if (header == nullptr || !IsTiffHeader(header)) return std::nullopt;
   const TTiff tiff{bytes, base, end, header[0] == 'M'};
   const std::uint32_t first = Read32(header + 4, tiff.BigEndian);
-  TDirectory ifd0;
-  if (!ReadDirectory(tiff, first, ifd0)) return std::nullopt;
-  if (ifd0.ExifDirectory != 0 && ifd0.ExifDirectory != first) {
-    TDirectory exif;
-    if (ReadDirectory(tiff, ifd0.ExifDirectory, exif)) {
-      if (auto taken = TakenOf(exif)) return taken;
+  const std::optional<TDirectory> ifd0 = ReadDirectory(tiff, first);
+  if (!ifd0) return std::nullopt;
+  if (ifd0->ExifDirectory != 0 && ifd0->ExifDirectory != first) {
+    if (const std::optional<TDirectory> exif = ReadDirectory(tiff, ifd0->ExifDirectory)) {
+      if (auto taken = TakenOf(*exif)) return taken;
     }
   }
-  return TakenOf(ifd0);
+  return TakenOf(*ifd0);
 }
 
 }  // namespace sequora

@@ -3,6 +3,7 @@
 #include "core/media/IsoTaken.h"
 
 #include <limits>
+#include <optional>
 
 #include "core/media/ExifTaken.h"
 
@@ -31,41 +32,43 @@ struct TBox {
   std::uint64_t End = 0;   // kNoEnd: it runs to the end of the file
 };
 
-// The box whose header is at `at`, which must end by `limit`; false when its header cannot be
+// The box whose header is at `at`, which must end by `limit`; none when its header cannot be
 // read or it does not fit.
-bool ReadBox(TBoundedBytes& bytes, std::uint64_t at, std::uint64_t limit, TBox& box) {
-  if (at > limit || limit - at < 8) return false;
+std::optional<TBox> ReadBox(TBoundedBytes& bytes, std::uint64_t at, std::uint64_t limit) {
+  if (at > limit || limit - at < 8) return std::nullopt;
   const std::uint8_t* header = bytes.At(at, 8);
-  if (header == nullptr) return false;
+  if (header == nullptr) return std::nullopt;
   const std::uint32_t size = Read32(header, true);
+  TBox box;
   box.Type = Read32(header + 4, true);
   box.Body = at + 8;
   std::uint64_t length = size;
   if (size == 1) {
-    if (limit - at < 16) return false;
+    if (limit - at < 16) return std::nullopt;
     const std::uint8_t* large = bytes.At(at + 8, 8);
-    if (large == nullptr) return false;
+    if (large == nullptr) return std::nullopt;
     length = Read64BigEndian(large);
     box.Body = at + 16;
   } else if (size == 0) {
     box.End = limit;
-    return true;
+    return box;
   }
-  if (length < box.Body - at || length > limit - at) return false;
+  if (length < box.Body - at || length > limit - at) return std::nullopt;
   box.End = at + length;
-  return true;
+  return box;
 }
 
 // The first box of type `type` among the boxes from `at` to `end`.
-bool FindBox(TBoundedBytes& bytes, std::uint64_t at, std::uint64_t end, std::uint32_t type,
-             TBox& found) {
+std::optional<TBox> FindBox(TBoundedBytes& bytes, std::uint64_t at, std::uint64_t end,
+                            std::uint32_t type) {
   for (int i = 0; i < kMostBoxes; ++i) {
-    if (!ReadBox(bytes, at, end, found)) return false;
-    if (found.Type == type) return true;
-    if (found.End == end) return false;
-    at = found.End;
+    const std::optional<TBox> found = ReadBox(bytes, at, end);
+    if (!found) return std::nullopt;
+    if (found->Type == type) return found;
+    if (found->End == end) return std::nullopt;
+    at = found->End;
   }
-  return false;
+  return std::nullopt;
 }
 
 // Reads big-endian numbers of 0, 2, 4 or 8 bytes one after the other.
@@ -73,15 +76,14 @@ class TFields {
  public:
   TFields(TBoundedBytes& bytes, std::uint64_t at, std::uint64_t end)
       : bytes_(bytes), at_(at), end_(end) {}
-  bool Read(unsigned size, std::uint64_t& value) {
-    value = 0;
-    if (size == 0) return true;
-    if (at_ > end_ || end_ - at_ < size) return false;
+  // The next number (0 for a size of 0, which reads nothing); none past the end.
+  std::optional<std::uint64_t> Read(unsigned size) {
+    if (size == 0) return 0;
+    if (at_ > end_ || end_ - at_ < size) return std::nullopt;
     const std::uint8_t* p = bytes_.At(at_, size);
-    if (p == nullptr) return false;
+    if (p == nullptr) return std::nullopt;
     at_ += size;
-    value = size == 2 ? Read16(p, true) : size == 4 ? Read32(p, true) : Read64BigEndian(p);
-    return true;
+    return size == 2 ? Read16(p, true) : size == 4 ? Read32(p, true) : Read64BigEndian(p);
   }
   bool Skip(std::uint64_t size) {
     if (at_ > end_ || end_ - at_ < size) return false;
@@ -97,114 +99,125 @@ class TFields {
 };
 
 // The ID of the first item of type "Exif" that the item information box lists.
-bool FindExifItem(TBoundedBytes& bytes, const TBox& iinf, std::uint32_t& id) {
+std::optional<std::uint32_t> FindExifItem(TBoundedBytes& bytes, const TBox& iinf) {
   TFields fields(bytes, iinf.Body, iinf.End);
-  std::uint64_t versionAndFlags = 0, entries = 0;
-  if (!fields.Read(4, versionAndFlags)) return false;
-  if (!fields.Read(versionAndFlags >> 24 == 0 ? 2 : 4, entries)) return false;
+  const auto versionAndFlags = fields.Read(4);
+  if (!versionAndFlags) return std::nullopt;
+  const auto entries = fields.Read(*versionAndFlags >> 24 == 0 ? 2 : 4);
+  if (!entries) return std::nullopt;
   std::uint64_t at = fields.At();
-  TBox infe;
-  for (std::uint64_t i = 0; i < entries && i < kMostItems; ++i) {
-    if (!ReadBox(bytes, at, iinf.End, infe)) return false;
-    at = infe.End;
-    if (infe.Type != FourCc("infe")) continue;
-    TFields entry(bytes, infe.Body, infe.End);
-    std::uint64_t infeVersion = 0, itemId = 0, protection = 0, itemType = 0;
-    if (!entry.Read(4, infeVersion)) continue;
-    infeVersion >>= 24;
-    if (infeVersion < 2) continue;  // versions 0 and 1 name no item type
-    if (!entry.Read(infeVersion == 2 ? 2 : 4, itemId) || !entry.Read(2, protection) ||
-        !entry.Read(4, itemType)) {
-      continue;
-    }
-    if (itemType == FourCc("Exif")) {
-      id = static_cast<std::uint32_t>(itemId);
-      return true;
-    }
+  for (std::uint64_t i = 0; i < *entries && i < kMostItems; ++i) {
+    const std::optional<TBox> infe = ReadBox(bytes, at, iinf.End);
+    if (!infe) return std::nullopt;
+    at = infe->End;
+    if (infe->Type != FourCc("infe")) continue;
+    TFields entry(bytes, infe->Body, infe->End);
+    const auto infeVersion = entry.Read(4);
+    if (!infeVersion) continue;
+    const std::uint64_t version = *infeVersion >> 24;
+    if (version < 2) continue;  // versions 0 and 1 name no item type
+    const auto itemId = entry.Read(version == 2 ? 2 : 4);
+    const auto protection = itemId ? entry.Read(2) : std::nullopt;
+    const auto itemType = protection ? entry.Read(4) : std::nullopt;
+    if (itemType == FourCc("Exif")) return static_cast<std::uint32_t>(*itemId);
   }
-  return false;
+  return std::nullopt;
 }
 
-// Where the item's data starts and ends in the file, by its first extent in the item location
-// box: counted from the file's start, or from the item data box's content.
-bool LocateItem(TBoundedBytes& bytes, const TBox& iloc, const TBox* idat, std::uint32_t id,
-                std::uint64_t& start, std::uint64_t& end) {
+// Where an item's data starts and ends in the file.
+struct TItemPlace {
+  std::uint64_t Start = 0;
+  std::uint64_t End = 0;
+};
+
+// The item's place by its first extent in the item location box: counted from the file's start,
+// or from the item data box's content.
+std::optional<TItemPlace> LocateItem(TBoundedBytes& bytes, const TBox& iloc, const TBox* idat,
+                                     std::uint32_t id) {
   TFields fields(bytes, iloc.Body, iloc.End);
-  std::uint64_t versionAndFlags = 0, sizes = 0, items = 0;
-  if (!fields.Read(4, versionAndFlags) || !fields.Read(2, sizes)) return false;
-  const unsigned version = static_cast<unsigned>(versionAndFlags >> 24);
-  if (version > 2) return false;
-  const unsigned offsetSize = (sizes >> 12) & 15, lengthSize = (sizes >> 8) & 15;
-  const unsigned baseOffsetSize = (sizes >> 4) & 15;
-  const unsigned indexSize = version == 0 ? 0 : sizes & 15;
+  const auto versionAndFlags = fields.Read(4);
+  const auto sizes = versionAndFlags ? fields.Read(2) : std::nullopt;
+  if (!sizes) return std::nullopt;
+  const unsigned version = static_cast<unsigned>(*versionAndFlags >> 24);
+  if (version > 2) return std::nullopt;
+  const unsigned offsetSize = (*sizes >> 12) & 15, lengthSize = (*sizes >> 8) & 15;
+  const unsigned baseOffsetSize = (*sizes >> 4) & 15;
+  const unsigned indexSize = version == 0 ? 0 : *sizes & 15;
   for (const unsigned size : {offsetSize, lengthSize, baseOffsetSize, indexSize}) {
-    if (size != 0 && size != 4 && size != 8) return false;
+    if (size != 0 && size != 4 && size != 8) return std::nullopt;
   }
-  if (!fields.Read(version < 2 ? 2 : 4, items)) return false;
-  for (std::uint64_t i = 0; i < items && i < kMostItems; ++i) {
-    std::uint64_t itemId = 0, method = 0, reference = 0, base = 0, extents = 0;
-    if (!fields.Read(version < 2 ? 2 : 4, itemId)) return false;
-    if (version != 0 && !fields.Read(2, method)) return false;
-    if (!fields.Read(2, reference) || !fields.Read(baseOffsetSize, base) ||
-        !fields.Read(2, extents)) {
-      return false;
+  const auto items = fields.Read(version < 2 ? 2 : 4);
+  if (!items) return std::nullopt;
+  for (std::uint64_t i = 0; i < *items && i < kMostItems; ++i) {
+    const auto itemId = fields.Read(version < 2 ? 2 : 4);
+    if (!itemId) return std::nullopt;
+    std::uint64_t method = 0;
+    if (version != 0) {
+      const auto read = fields.Read(2);
+      if (!read) return std::nullopt;
+      method = *read;
     }
+    const auto reference = fields.Read(2);
+    const auto base = reference ? fields.Read(baseOffsetSize) : std::nullopt;
+    const auto extents = base ? fields.Read(2) : std::nullopt;
+    if (!extents) return std::nullopt;
     const std::uint64_t extentSize = indexSize + offsetSize + lengthSize;
-    if (itemId != id) {
-      if (!fields.Skip(extents * extentSize)) return false;
+    if (*itemId != id) {
+      if (!fields.Skip(*extents * extentSize)) return std::nullopt;
       continue;
     }
-    std::uint64_t index = 0, offset = 0, length = 0;
-    if (extents == 0 || !fields.Read(indexSize, index) || !fields.Read(offsetSize, offset) ||
-        !fields.Read(lengthSize, length)) {
-      return false;
-    }
+    if (*extents == 0) return std::nullopt;
+    const auto index = fields.Read(indexSize);
+    const auto offset = index ? fields.Read(offsetSize) : std::nullopt;
+    const auto length = offset ? fields.Read(lengthSize) : std::nullopt;
+    if (!length) return std::nullopt;
     method &= 15;
     std::uint64_t origin = 0;
     if (method == 1) {
-      if (idat == nullptr) return false;
+      if (idat == nullptr) return std::nullopt;
       origin = idat->Body;
-    } else if (method != 0 || reference != 0) {
-      return false;  // in another file, or made of other items
+    } else if (method != 0 || *reference != 0) {
+      return std::nullopt;  // in another file, or made of other items
     }
-    if (base > kNoEnd - origin || offset > kNoEnd - origin - base) return false;
-    start = origin + base + offset;
-    end = length == 0 || length > kNoEnd - start ? kNoEnd : start + length;
-    if (method == 1 && end > idat->End) return false;
-    return true;
+    if (*base > kNoEnd - origin || *offset > kNoEnd - origin - *base) return std::nullopt;
+    TItemPlace place;
+    place.Start = origin + *base + *offset;
+    place.End = *length == 0 || *length > kNoEnd - place.Start ? kNoEnd : place.Start + *length;
+    if (method == 1 && place.End > idat->End) return std::nullopt;
+    return place;
   }
-  return false;
+  return std::nullopt;
 }
 
 std::optional<TTakenTime> ReadHeifTaken(TBoundedBytes& bytes, const TBox& meta) {
   // The meta box is a full box: its version and flags come before its boxes.
   const std::uint64_t first = meta.Body + 4;
-  TBox iinf, iloc, idat;
-  std::uint32_t id = 0;
-  if (!FindBox(bytes, first, meta.End, FourCc("iinf"), iinf) || !FindExifItem(bytes, iinf, id))
-    return std::nullopt;
-  if (!FindBox(bytes, first, meta.End, FourCc("iloc"), iloc)) return std::nullopt;
-  const bool hasIdat = FindBox(bytes, first, meta.End, FourCc("idat"), idat);
-  std::uint64_t start = 0, end = 0;
-  if (!LocateItem(bytes, iloc, hasIdat ? &idat : nullptr, id, start, end)) return std::nullopt;
+  const std::optional<TBox> iinf = FindBox(bytes, first, meta.End, FourCc("iinf"));
+  const std::optional<std::uint32_t> id = iinf ? FindExifItem(bytes, *iinf) : std::nullopt;
+  if (!id) return std::nullopt;
+  const std::optional<TBox> iloc = FindBox(bytes, first, meta.End, FourCc("iloc"));
+  if (!iloc) return std::nullopt;
+  const std::optional<TBox> idat = FindBox(bytes, first, meta.End, FourCc("idat"));
+  const std::optional<TItemPlace> place = LocateItem(bytes, *iloc, idat ? &*idat : nullptr, *id);
+  if (!place) return std::nullopt;
   // The item: how far its TIFF header lies after the 4 bytes that say so ("Exif\0\0" between).
-  TFields item(bytes, start, end);
-  std::uint64_t headerOffset = 0;
-  if (!item.Read(4, headerOffset) || !item.Skip(headerOffset)) return std::nullopt;
-  return ReadExifTaken(bytes, item.At(), end);
+  TFields item(bytes, place->Start, place->End);
+  const auto headerOffset = item.Read(4);
+  if (!headerOffset || !item.Skip(*headerOffset)) return std::nullopt;
+  return ReadExifTaken(bytes, item.At(), place->End);
 }
 
 std::optional<TTakenTime> ReadMovieTaken(TBoundedBytes& bytes, const TBox& moov) {
-  TBox mvhd;
-  if (!FindBox(bytes, moov.Body, moov.End, FourCc("mvhd"), mvhd)) return std::nullopt;
-  TFields fields(bytes, mvhd.Body, mvhd.End);
-  std::uint64_t versionAndFlags = 0, created = 0;
-  if (!fields.Read(4, versionAndFlags) || !fields.Read(versionAndFlags >> 24 == 1 ? 8 : 4, created))
-    return std::nullopt;
-  if (created == 0 || created >= kSecondsTo10000) return std::nullopt;
+  const std::optional<TBox> mvhd = FindBox(bytes, moov.Body, moov.End, FourCc("mvhd"));
+  if (!mvhd) return std::nullopt;
+  TFields fields(bytes, mvhd->Body, mvhd->End);
+  const auto versionAndFlags = fields.Read(4);
+  const auto created =
+      versionAndFlags ? fields.Read(*versionAndFlags >> 24 == 1 ? 8 : 4) : std::nullopt;
+  if (!created || *created == 0 || *created >= kSecondsTo10000) return std::nullopt;
   TTakenTime taken;
   taken.ClockMicros =
-      (static_cast<std::int64_t>(created) - static_cast<std::int64_t>(kSecondsTo1970)) * 1000000;
+      (static_cast<std::int64_t>(*created) - static_cast<std::int64_t>(kSecondsTo1970)) * 1000000;
   taken.Utc = true;
   return taken;
 }
@@ -222,16 +235,16 @@ bool IsIsoMediaStart(const std::uint8_t* first8) {
 
 std::optional<TTakenTime> ReadIsoTaken(TBoundedBytes& bytes) {
   std::uint64_t at = 0;
-  TBox box;
   for (int i = 0; i < kMostBoxes; ++i) {
-    if (!ReadBox(bytes, at, kNoEnd, box)) return std::nullopt;
-    if (box.Type == FourCc("meta")) {
-      if (auto taken = ReadHeifTaken(bytes, box)) return taken;
-    } else if (box.Type == FourCc("moov")) {
-      return ReadMovieTaken(bytes, box);
+    const std::optional<TBox> box = ReadBox(bytes, at, kNoEnd);
+    if (!box) return std::nullopt;
+    if (box->Type == FourCc("meta")) {
+      if (auto taken = ReadHeifTaken(bytes, *box)) return taken;
+    } else if (box->Type == FourCc("moov")) {
+      return ReadMovieTaken(bytes, *box);
     }
-    if (box.End == kNoEnd) return std::nullopt;
-    at = box.End;
+    if (box->End == kNoEnd) return std::nullopt;
+    at = box->End;
   }
   return std::nullopt;
 }

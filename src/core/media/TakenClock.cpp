@@ -88,28 +88,28 @@ std::optional<TTakenTime> ParseExifDateTime(std::string_view text) {
   return taken;
 }
 
-bool ApplyExifSubSeconds(TTakenTime& taken, std::string_view text) {
+TTakenTime WithExifSubSeconds(TTakenTime taken, std::string_view text) {
   std::size_t at = 0;
   while (at < text.size() && text[at] == ' ') ++at;
   std::int32_t micros = 0;
   std::uint8_t digits = 0;
   for (; at < text.size() && IsDigit(text[at]) && digits < 6; ++at, ++digits)
     micros = micros * 10 + (text[at] - '0');
-  if (digits == 0) return false;
+  if (digits == 0) return taken;
   for (std::uint8_t d = digits; d < 6; ++d) micros *= 10;
   taken.ClockMicros = FloorDiv(taken.ClockMicros, kMicrosPerSecond) * kMicrosPerSecond + micros;
   taken.FractionDigits = digits;
-  return true;
+  return taken;
 }
 
-bool ApplyExifOffset(TTakenTime& taken, std::string_view text) {
-  if (text.size() < 6 || (text[0] != '+' && text[0] != '-') || text[3] != ':') return false;
+TTakenTime WithExifOffset(TTakenTime taken, std::string_view text) {
+  if (text.size() < 6 || (text[0] != '+' && text[0] != '-') || text[3] != ':') return taken;
   const int hours = DigitsAt(text, 1, 2), minutes = DigitsAt(text, 4, 2);
-  if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59) return false;
+  if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59) return taken;
   const int offset = hours * 60 + minutes;
   taken.OffsetMinutes = static_cast<std::int16_t>(text[0] == '-' ? -offset : offset);
   taken.HasOffset = true;
-  return true;
+  return taken;
 }
 
 std::string FormatTakenTime(const TTakenTime& taken) {

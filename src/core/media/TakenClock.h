@@ -34,11 +34,12 @@ platform::TLocalTime ClockTimeOf(std::int64_t clockMicros);
 // none for the blank or zero date cameras write when their clock was not set, and for a text
 // that is not a date of years 1 to 9999.
 std::optional<TTakenTime> ParseExifDateTime(std::string_view text);
-// SubSecTimeOriginal: the digits of a second ("25" is 0.25 s), blanks before them allowed, at
-// most 6 of them used; false (nothing changed) when there are none.
-bool ApplyExifSubSeconds(TTakenTime& taken, std::string_view text);
-// OffsetTimeOriginal: "+02:00", "-05:30"; false (nothing changed) for any other text.
-bool ApplyExifOffset(TTakenTime& taken, std::string_view text);
+// The time with SubSecTimeOriginal's fraction: the digits of a second ("25" is 0.25 s), blanks
+// before them allowed, at most 6 of them used; the time as it was when there are none.
+TTakenTime WithExifSubSeconds(TTakenTime taken, std::string_view text);
+// The time with OffsetTimeOriginal's offset: "+02:00", "-05:30"; the time as it was for any
+// other text.
+TTakenTime WithExifOffset(TTakenTime taken, std::string_view text);
 
 // "2026-07-12T14:35:01", with the fraction the file gave (".25") and the offset when known
 // ("+02:00"; "Z" for a time still in UTC).

@@ -4,12 +4,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "components/kcTypes.h"
+
 namespace sequora {
+
+// A list's rows and names are counted in 32 bits (less than 4 GiB of names, fewer than 4 billion
+// rows): an add, or a composing of names, that would need more stops there.
+class TListFull : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 class TNewNames {
  public:
@@ -24,7 +32,7 @@ class TNewNames {
   void EndName() {
     // Offsets of 32 bits, as the list's own: a list holds less than 4 GiB of names.
     if (text_.size() > std::numeric_limits<std::uint32_t>::max())
-      throw std::length_error("the new names are too long for one list");
+      throw TListFull("the new names are too long for one list");
     ends_.push_back(static_cast<std::uint32_t>(text_.size()));
   }
   void Reserve(std::size_t names, std::size_t bytes) {

@@ -28,18 +28,35 @@ void AppendCode(TJsonWriter& json, const TRowError& error) {
   json.EndArray();
 }
 
+// A record's file and the number of its run.
+struct TNumberedFile {
+  platform::TDurableFile File;
+  std::uint64_t Seq = 0;
+};
+
 // Makes the file of run `seq`. The run numbered itself from its listing of the runs folder, under
 // the folder's lock; a name it could not see there (not a regular file, or written by a program
 // that takes no lock) moves it on to the next number.
-platform::TDurableFile CreateNumbered(const std::string& folder, std::uint64_t& seq) {
+TNumberedFile CreateNumbered(const std::string& folder, std::uint64_t seq) {
   for (int attempt = 0;; ++attempt, ++seq) {
     const std::string path = folder + platform::kPathSeparator + RecordFileName(seq);
     try {
-      return platform::TDurableFile::Create(path);
+      return {platform::TDurableFile::Create(path), seq};
     } catch (const platform::TStateFileError&) {
       if (attempt >= 16 || seq >= kLastRunNumber || !platform::NameExists(path)) throw;
     }
   }
+}
+
+// Puts `text` in the file and on the disk: the part of a record a run or an undo renames on the
+// word of. A record that cannot be trusted is no record: TRecordError, and nothing may be
+// renamed.
+void WriteDurably(platform::TDurableFile& file, std::string& text) {
+  AsRecordStep([&] {
+    file.Append(text);
+    file.Sync();
+  });
+  text.clear();
 }
 
 }  // namespace
@@ -126,10 +143,7 @@ void TOutcomeLines::Settle(std::size_t ordinal, TRenameResult result, const TRow
   if (result == TRenameResult::Failed) {
     TJsonWriter json(text_);
     json.BeginObject().Key(prefix_ + "failed").Number(ordinal);
-    std::string words = RowErrorText(error);
-    if (words.empty()) words = "failed";
-    if (!stranded.empty()) words += " (the file is now named " + std::string(stranded) + ")";
-    json.Member("error", words);
+    json.Member("error", FailureText(error, stranded));
     AppendCode(json, error);
     if (!stranded.empty()) json.Member("stranded", stranded);
     json.EndObject().EndLine();
@@ -168,22 +182,16 @@ void TOutcomeLines::Finish(std::string_view endKey, std::size_t attempt, std::si
   if (attempt > 0) json.Member("damaged", damaged);
   json.EndObject().EndLine();
   if (writeFailed_) throw TRecordError("cannot write " + file_.Path());
-  try {
-    file_.Append(text_);
-  } catch (const platform::TStateFileError& error) {
-    throw TRecordError(error.what());
-  }
+  AsRecordStep([&] { file_.Append(text_); });
   text_.clear();
 }
 
 TRecordWriter::TRecordWriter(const std::string& folder, std::uint64_t seq, std::string_view order,
                              std::size_t rows, std::size_t folders)
     : folder_(folder), outcomes_(file_, "") {
-  try {
-    file_ = CreateNumbered(folder, seq);
-  } catch (const platform::TStateFileError& error) {
-    throw TRecordError(error.what());
-  }
+  TNumberedFile numbered = AsRecordStep([&] { return CreateNumbered(folder, seq); });
+  file_ = std::move(numbered.File);
+  seq = numbered.Seq;
   id_ = std::to_string(seq);
   text_.reserve(std::min<std::size_t>(256 + rows * 96, kChunk + 4096));
   folderIdentities_.reserve(folders);
@@ -281,37 +289,23 @@ void TRecordWriter::EndBlock() {
 
 void TRecordWriter::WriteChunk() {
   if (text_.size() < kChunk) return;
-  try {
-    file_.Append(text_);
-  } catch (const platform::TStateFileError& error) {
-    throw TRecordError(error.what());
-  }
+  AsRecordStep([&] { file_.Append(text_); });
   written_ += static_cast<std::int64_t>(text_.size());
   text_.clear();
 }
 
 void TRecordWriter::Start() {
   EndBlock();
-  try {
-    file_.Append(text_);
-    file_.Sync();
-  } catch (const platform::TStateFileError& error) {
-    // A record that cannot be trusted is no record: nothing may be renamed on its word.
-    throw TRecordError(error.what());
-  }
-  written_ += static_cast<std::int64_t>(text_.size());
-  text_.clear();
+  const std::size_t size = text_.size();
+  WriteDurably(file_, text_);
+  written_ += static_cast<std::int64_t>(size);
   text_.shrink_to_fit();
   started_ = true;
 }
 
 TUndoWriter::TUndoWriter(const std::string& path, std::size_t attempt, std::size_t moves)
     : attempt_(attempt), outcomes_(file_, "undo_") {
-  try {
-    file_ = platform::TDurableFile::OpenForAppend(path);
-  } catch (const platform::TStateFileError& error) {
-    throw TRecordError(error.what());
-  }
+  file_ = AsRecordStep([&] { return platform::TDurableFile::OpenForAppend(path); });
   // A run (or undo) that died while writing leaves a torn last line; this part starts on a line
   // of its own, and the torn line stays what it is: unreadable.
   text_.push_back('\n');
@@ -328,14 +322,6 @@ void TUndoWriter::AddTemporary(std::size_t ordinal, std::string_view name) {
   json.EndObject().EndLine();
 }
 
-void TUndoWriter::Start() {
-  try {
-    file_.Append(text_);
-    file_.Sync();
-  } catch (const platform::TStateFileError& error) {
-    throw TRecordError(error.what());
-  }
-  text_.clear();
-}
+void TUndoWriter::Start() { WriteDurably(file_, text_); }
 
 }  // namespace sequora

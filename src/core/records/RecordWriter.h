@@ -61,23 +61,24 @@ inline constexpr std::int64_t kRecordBytesKept = std::int64_t{512} << 20;
 // Rows between two check lines, and between two progress lines.
 inline constexpr std::size_t kRecordBlock = 256;
 
-// The record could not be written or read: nothing was renamed on its word.
+// The record could not be written or read: nothing was renamed on its word. Code() is the
+// system's code where a system call failed.
 class TRecordError : public Exception {
  public:
   using Exception::Exception;
 };
 
-// Counts of results.
-struct TResultCounts {
-  std::size_t Renamed = 0, Unchanged = 0, Failed = 0;
-  void Add(TRenameResult result) {
-    switch (result) {
-      case TRenameResult::Renamed: ++Renamed; break;
-      case TRenameResult::Unchanged: ++Unchanged; break;
-      case TRenameResult::Failed: ++Failed; break;
-    }
+// Runs `step` on the files of the runs folder: a state file that fails it stops it as a record
+// error, with the state file's words and the system's code. Every place where a record is made,
+// written, read or locked goes through here, so that those who run or undo meet one error.
+template <typename TStep>
+decltype(auto) AsRecordStep(TStep&& step) {
+  try {
+    return step();
+  } catch (const platform::TStateFileError& error) {
+    throw TRecordError(error.what(), error.Code());
   }
-};
+}
 
 // The hash of a check line: 64-bit FNV-1a, continued over each row line as written.
 std::uint64_t ContinueCheck(std::uint64_t hash, std::string_view bytes);

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "core/records/RecordReader.h"
 #include "core/records/RecordWriter.h"
+#include "core/records/RunSummary.h"
 #include "platform/FileNames.h"
 #include "platform/StateFiles.h"
 

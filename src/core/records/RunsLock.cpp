@@ -5,33 +5,20 @@
 
 namespace sequora {
 
-namespace {
-
-platform::TFolderLock OpenLock(const std::string& folder) {
-  try {
-    return platform::TFolderLock(folder);
-  } catch (const platform::TStateFileError& error) {
-    throw TRecordError(error.what());
-  }
-}
-
-}  // namespace
-
 TRunsBusy::TRunsBusy(std::string holder)
     : Exception("another run or undo is under way" + (holder.empty() ? "" : " (" + holder + ")") +
                 "; nothing was renamed"),
       holder_(std::move(holder)) {}
 
-TRunsLock::TRunsLock(const std::string& folder, const TLockWait& wait) : lock_(OpenLock(folder)) {
-  try {
+TRunsLock::TRunsLock(const std::string& folder, const TLockWait& wait)
+    : lock_(AsRecordStep([&] { return platform::TFolderLock(folder); })) {
+  AsRecordStep([&] {
     if (lock_.TryTake()) return;
     const std::string holder = lock_.HolderText();
     if (!wait.Wait) throw TRunsBusy(holder);
     if (wait.Waiting) wait.Waiting(holder);
     lock_.Take();
-  } catch (const platform::TStateFileError& error) {
-    throw TRecordError(error.what());
-  }
+  });
 }
 
 void TRunsLock::Describe(std::string_view what, std::string_view folder, std::size_t folders) {

@@ -17,7 +17,17 @@
 namespace sequora {
 
 namespace {
+
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+// A run that cannot be recorded renames nothing: what stopped the record stops the run, in
+// words that say so, with the system's code where there is one.
+[[noreturn]] void CannotRecord(const Exception& error) {
+  throw TRecordError(
+      "The run cannot be recorded (" + std::string(error.what()) + "), so nothing was renamed",
+      error.Code());
+}
+
 }  // namespace
 
 // One run over a list: the steps of RunRenames, and what the step runner needs of its rows.
@@ -134,8 +144,7 @@ void TRun::TakeRunsFolder() {
   } catch (const TRunsBusy&) {
     throw;
   } catch (const Exception& error) {
-    throw TRecordError("The run cannot be recorded (" + std::string(error.what()) +
-                       "), so nothing was renamed");
+    CannotRecord(error);
   }
   lock_->Describe("run " + std::to_string(nextRun_), firstFolder_, list_.FolderCount());
 }
@@ -281,8 +290,7 @@ void TRun::WriteRecordHead() {
     record_->Start();
   } catch (const Exception& error) {
     record_.reset();
-    throw TRecordError("The run cannot be recorded (" + std::string(error.what()) +
-                       "), so nothing was renamed");
+    CannotRecord(error);
   }
   outcomes_.recordPath_ = record_->Path();
   outcomes_.runId_ = record_->Id();
@@ -340,18 +348,21 @@ void TRun::RecordOutcomes() {
 
 std::string TRunOutcomes::ErrorText(std::size_t index) const {
   if (Result(index) != TRenameResult::Failed) return {};
-  std::string text = RowErrorText(Error(index));
-  if (text.empty()) text = "failed";
-  if (const auto stranded = strandedAt_.find(index); stranded != strandedAt_.end()) {
-    text += " (the file is now named " + stranded->second + ")";
-  }
-  return text;
+  const auto stranded = strandedAt_.find(index);
+  return FailureText(Error(index),
+                     stranded == strandedAt_.end() ? std::string_view() : stranded->second);
 }
 
 std::size_t TRunOutcomes::CountOf(TRenameResult result) const {
   std::size_t n = 0;
   for (const TRowRecord& row : rows_) n += row.Result == result ? 1 : 0;
   return n;
+}
+
+TResultCounts TRunOutcomes::Counts() const {
+  TResultCounts counts;
+  for (const TRowRecord& row : rows_) counts.Add(row.Result);
+  return counts;
 }
 
 TRunOutcomes RunRenames(const TFileList& list, TNewNames newNames, const TRunOptions& options) {

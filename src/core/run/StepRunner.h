@@ -5,13 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <string_view>
 #include <vector>
 
 #include "core/list/RowError.h"
 #include "core/list/RowOutcome.h"
 #include "components/kcConst.h"
+#include "components/kcTypes.h"
 #include "core/run/SafeOrder.h"
 #include "platform/PinnedFolder.h"
 
@@ -19,9 +19,9 @@ namespace sequora {
 
 // Thrown when a run or an undo is stopped after a set number of steps (TStepLimits): a test's
 // stand-in for the program being killed there. Nothing more is written or renamed.
-class TStoppedAtStep : public std::exception {
+class TStoppedAtStep : public Exception {
  public:
-  const char* what() const noexcept override { return "stopped at a set step"; }
+  TStoppedAtStep() : Exception("stopped at a set step") {}
 };
 
 // How often the listener hears how far the steps have come: often enough that a slow file

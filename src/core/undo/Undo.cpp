@@ -32,14 +32,7 @@ enum class TFound : std::uint8_t { Nothing, TheFile, ChangedFile, UnsureFile, Ot
 
 std::string TUndoOutcome::ErrorText() const {
   if (Result != TRenameResult::Failed) return {};
-  std::string text = RowErrorText(Error);
-  if (text.empty()) text = "failed";
-  if (!StrandedAt.empty()) {
-    text += " (the file is now named ";
-    text += StrandedAt;
-    text += ")";
-  }
-  return text;
+  return FailureText(Error, StrandedAt);
 }
 
 TUndoOutcomes::TUndoOutcomes(std::shared_ptr<const TRecordedRun> run)
@@ -733,11 +726,7 @@ TRunSummary FindIn(const std::string& folder, const TUndoOptions& options) {
 }
 
 std::int64_t RecordLength(const std::string& path) {
-  try {
-    return platform::TFileReader::Open(path).Size();
-  } catch (const platform::TStateFileError& error) {
-    throw TRecordError(error.what());
-  }
+  return AsRecordStep([&] { return platform::TFileReader::Open(path).Size(); });
 }
 
 TUndoReport UndoLocked(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options,

@@ -18,6 +18,7 @@
 #include "components/kcTypes.h"
 #include "core/records/RecordWriter.h"
 #include "core/records/RecordReader.h"
+#include "core/records/RunSummary.h"
 #include "core/records/RunsLock.h"
 #include "core/list/RowError.h"
 #include "core/list/RowOutcome.h"

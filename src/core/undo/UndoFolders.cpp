@@ -15,19 +15,6 @@ std::string Join(std::string_view folder, std::string_view name) {
   return path;
 }
 
-// A recorded folder path must be absolute: the run wrote it so, and a relative one would mean
-// another folder in every working folder.
-bool IsAbsolute(std::string_view path) {
-#ifdef _WIN32
-  const bool drive = path.size() >= 3 && path[1] == ':' && platform::IsPathSeparator(path[2]);
-  const bool unc =
-      path.size() >= 2 && platform::IsPathSeparator(path[0]) && platform::IsPathSeparator(path[1]);
-  return drive || unc;
-#else
-  return !path.empty() && path[0] == '/';
-#endif
-}
-
 }  // namespace
 
 bool SameFolderOnAnyDevice(const TRecordedFolder& recorded, const platform::TFileIdentity& found) {
@@ -70,8 +57,11 @@ void TUndoFolders::Resolve(std::uint32_t index) {
   states_[index] = TState::Resolving;
   const TRecordedFolder& recorded = run_.Folders[index];
   folders_[index].RecordedDevice = recorded.Identity.Device;
-  // Without its identity a folder cannot be told from another one at its path.
-  if (recorded.Identity.Known() && IsAbsolute(recorded.Path) && !ResolveByPath(index)) {
+  // Without its identity a folder cannot be told from another one at its path; and a recorded
+  // folder path must be absolute (the run wrote it so): a relative one would mean another
+  // folder in every working folder.
+  if (recorded.Identity.Known() && platform::IsAbsolutePath(recorded.Path) &&
+      !ResolveByPath(index)) {
     ResolveThroughRenamedFolder(index);
   }
   states_[index] = TState::Done;

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/records/RecordReader.h"
+#include "core/records/RecordedRun.h"
 #include "platform/PinnedFolder.h"
 
 namespace sequora {

@@ -280,11 +280,4 @@ bool TCollationKeys::AppendAscii(std::string_view name, std::string& out) {
   return true;
 }
 
-std::string CollationKey(std::string_view utf8) {
-  std::string key;
-  TCollationKeys().Append(utf8, key);
-  key.append(utf8);
-  return key;
-}
-
 }  // namespace sequora::platform

@@ -16,7 +16,7 @@ namespace sequora::platform {
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, int code) {
-  throw TStateFileError(what + ": " + SystemMessage(code));
+  throw TStateFileError(what + ": " + SystemMessage(code), code);
 }
 
 }  // namespace

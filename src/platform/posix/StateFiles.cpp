@@ -21,7 +21,7 @@ namespace sequora::platform {
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, int code) {
-  throw TStateFileError(what + ": " + SystemMessage(code));
+  throw TStateFileError(what + ": " + SystemMessage(code), code);
 }
 
 // Makes every missing folder of `path` with `mode`.

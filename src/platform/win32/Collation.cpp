@@ -52,13 +52,4 @@ bool TCollationKeys::HasAsciiKeys() const { return false; }
 
 bool TCollationKeys::AppendAscii(std::string_view, std::string&) { return false; }
 
-std::string CollationKey(std::string_view utf8) {
-  std::string key;
-  TCollationKeys().Append(utf8, key);
-  // The bytes, not the UTF-16 text, break the tie: bytes that are not UTF-8 all widen to
-  // U+FFFD, yet distinct names need distinct keys.
-  key.append(utf8);
-  return key;
-}
-
 }  // namespace sequora::platform

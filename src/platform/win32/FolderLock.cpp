@@ -12,7 +12,8 @@ namespace sequora::platform {
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) {
-  throw TStateFileError(what + ": " + SystemMessage(static_cast<int>(GetLastError())));
+  const int code = static_cast<int>(GetLastError());
+  throw TStateFileError(what + ": " + SystemMessage(code), code);
 }
 
 // The locked byte: at 2^62, where no text ever reaches.

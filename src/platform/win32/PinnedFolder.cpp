@@ -125,18 +125,27 @@ std::wstring NameOnDisk(HANDLE file) {
 
 // What a rule that looks at more than the file ID needs of an open file: its length, last
 // write, creation (as its birth) and whether it is a folder.
-bool ReadNameFacts(HANDLE file, TNameIdentity& found) {
+struct TOpenFacts {
+  bool IsFolder = false;
+  std::int64_t Size = 0;
+  std::int64_t Written = 0;
+  std::uint64_t Birth = 0;
+};
+
+// None when the system does not tell.
+std::optional<TOpenFacts> ReadNameFacts(HANDLE file) {
   FILE_NETWORK_OPEN_INFORMATION info{};
   IO_STATUS_BLOCK io{};
   if (!NT_SUCCESS(
           NtQueryInformationFile(file, &io, &info, sizeof info, FileNetworkOpenInformation))) {
-    return false;
+    return std::nullopt;
   }
-  found.IsFolder = (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  found.Size = found.IsFolder ? 0 : info.EndOfFile.QuadPart;
-  found.Written = found.IsFolder ? 0 : info.LastWriteTime.QuadPart;
-  found.Identity.Birth = static_cast<std::uint64_t>(info.CreationTime.QuadPart);
-  return true;
+  TOpenFacts facts;
+  facts.IsFolder = (info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  facts.Size = facts.IsFolder ? 0 : info.EndOfFile.QuadPart;
+  facts.Written = facts.IsFolder ? 0 : info.LastWriteTime.QuadPart;
+  facts.Birth = static_cast<std::uint64_t>(info.CreationTime.QuadPart);
+  return facts;
 }
 
 // The traits of a volume by its file system's name: FAT and exFAT give a file a new ID when a
@@ -424,10 +433,9 @@ std::optional<TNameIdentity> TPinnedFolder::Identify(std::string_view name) cons
   found.Names = standard.NumberOfLinks;
   // The last write and creation for whichever rule a record gives (a birth time recorded as 0,
   // as NTFS's are, is not compared).
-  TNameIdentity facts;
-  if (ReadNameFacts(look.Get(), facts)) {
-    found.Written = facts.Written;
-    found.Identity.Birth = facts.Identity.Birth;
+  if (const std::optional<TOpenFacts> facts = ReadNameFacts(look.Get())) {
+    found.Written = facts->Written;
+    found.Identity.Birth = facts->Birth;
   }
   return found;
 }
@@ -480,9 +488,15 @@ TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view
     if (expected.Rule == TIdentityRule::InodeBirth) {
       if (SeamId(IdOf(file.Get()), source.size()) != expected.Identity.Index) return Changed();
     } else {
+      const std::optional<TOpenFacts> facts = ReadNameFacts(file.Get());
+      if (!facts) return Changed();
       TNameIdentity found;
-      found.Identity = {expected.Identity.Device, SeamId(IdOf(file.Get()), source.size())};
-      if (!ReadNameFacts(file.Get(), found) || !IsTheFile(expected, found)) return Changed();
+      found.Identity = {expected.Identity.Device, SeamId(IdOf(file.Get()), source.size()),
+                        facts->Birth};
+      found.IsFolder = facts->IsFolder;
+      found.Size = facts->Size;
+      found.Written = facts->Written;
+      if (!IsTheFile(expected, found)) return Changed();
     }
   }
   status = RenameAt(file.Get(), handle_.Get(), target);

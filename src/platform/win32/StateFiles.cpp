@@ -10,6 +10,7 @@
 
 #include "base/Utf16.h"
 #include "base/WinHandles.h"
+#include "platform/FileNames.h"
 #include "platform/FileOps.h"
 #include "platform/win32/WinPath.h"
 
@@ -18,7 +19,8 @@ namespace sequora::platform {
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) {
-  throw TStateFileError(what + ": " + SystemMessage(static_cast<int>(GetLastError())));
+  const int code = static_cast<int>(GetLastError());
+  throw TStateFileError(what + ": " + SystemMessage(code), code);
 }
 
 // Whether `sid` may change our state as the user may: the user, the system, the
@@ -228,10 +230,7 @@ std::vector<TStateFileEntry> FilesIn(const std::string& folder) {
 std::string AbsoluteFolder(const std::string& folder) {
   // An absolute folder stays exactly as it is: the full-path call would also tidy its names
   // (trailing dots and spaces), and the record must name the folder the run used.
-  const auto separator = [](char c) { return c == '\\' || c == '/'; };
-  const bool drivePath = folder.size() >= 3 && folder[1] == ':' && separator(folder[2]);
-  const bool uncPath = folder.size() >= 2 && separator(folder[0]) && separator(folder[1]);
-  if (drivePath || uncPath) return folder;
+  if (IsAbsolutePath(folder)) return folder;
   const std::wstring wide = Widen(folder.empty() ? std::string(".") : folder);
   const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (needed == 0) return folder;
