@@ -33,6 +33,8 @@ class TRunOutcomes {
   const std::string& RecordPath() const { return recordPath_; }
   const std::string& RunId() const { return runId_; }
   const std::string& RecordEndError() const { return recordEndError_; }
+  // Whether the run stopped early, as asked (its rows not tried fail as NotTried).
+  bool Stopped() const { return stopped_; }
 
  private:
   friend class TRun;
@@ -48,6 +50,7 @@ class TRunOutcomes {
   std::string recordPath_;
   std::string runId_;
   std::string recordEndError_;
+  bool stopped_ = false;
 };
 
 }  // namespace sequora
