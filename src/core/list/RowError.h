@@ -40,7 +40,8 @@ enum class TRowErrorKind : std::uint8_t {
   // may be the file written to, or another one.
   ChangedOrReplaced,
   // The run (or the undo) was asked to stop before the row's turn came: its file was not
-  // touched.
+  // touched. A run's row keeps its old name (Unchanged); an undo's is left where it is (Failed,
+  // so that the run is not taken for undone).
   NotTried,
 };
 

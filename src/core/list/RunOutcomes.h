@@ -33,7 +33,7 @@ class TRunOutcomes {
   const std::string& RecordPath() const { return recordPath_; }
   const std::string& RunId() const { return runId_; }
   const std::string& RecordEndError() const { return recordEndError_; }
-  // Whether the run stopped early, as asked (its rows not tried fail as NotTried).
+  // Whether the run stopped early, as asked (its rows not tried are Unchanged, NotTried).
   bool Stopped() const { return stopped_; }
 
  private:

@@ -304,13 +304,12 @@ void TRun::CarryOutSteps() {
   const std::size_t taken = runner.Run(plan_.Steps);
   if (taken == plan_.Steps.size()) return;
   // Stopped as asked: no file waits under a temporary name, so each row whose last step was not
-  // taken is still under its old name.
+  // taken is still under its old name: unchanged, as the record counts it, and not tried.
   outcomes_.stopped_ = true;
   for (std::size_t k = taken; k < plan_.Steps.size(); ++k) {
     const TRenameStep& step = plan_.Steps[k];
     if (step.Kind == TRenameStep::TKind::ToTemporary || Failed(step.Row)) continue;
-    if (step.Kind != TRenameStep::TKind::Stay)
-      Fail(step.Row, nullptr, KindError(TRowErrorKind::NotTried));
+    outcomes_.rows_[step.Row] = {TRenameResult::Unchanged, KindError(TRowErrorKind::NotTried)};
     Settled(step.Row);
   }
 }

@@ -43,8 +43,9 @@ struct TRunOptions {
   // safe order may take more steps than there are rows; it equals `total` only at the end.
   std::function<void(std::size_t done, std::size_t total)> Progress;
   // Asked before each step whether the user wants the run to stop (an interrupt): once it says
-  // so, with no file waiting under a temporary name, the run takes no further step, fails every
-  // row not yet tried as NotTried and writes its end as usual (TRunOutcomes::Stopped).
+  // so, with no file waiting under a temporary name, the run takes no further step, leaves every
+  // row not yet tried Unchanged with the error NotTried (under its old name, as its record
+  // counts it) and writes its end as usual (TRunOutcomes::Stopped).
   std::function<bool()> Stop;
   // A test's stand-in for the program being killed: the run stops (TStoppedAtStep) before this
   // step, writing nothing more.
