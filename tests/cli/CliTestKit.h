@@ -21,8 +21,8 @@ TChildResult RunCli(const std::vector<std::string>& args, const std::string& inp
 TChildResult RunCliWith(TChildRun run);
 
 // The rows of the program's JSON, after checking that standard output is exactly one valid
-// object {"sort":KEY,"reverse":B,"per_folder":B,"rows":[...]} whose rows carry the expected
-// members in order ("taken" when sorted by it, "result" and "error" after a run).
+// object {"format":1,"kind":"plan"|"run",...,"rows":[...],"counts":{...}} whose rows carry the
+// expected members in order ("taken" when sorted by it, "result" and "error" after a run).
 std::vector<TJson> JsonRows(const std::string& out, bool withOutcome);
 
 // The text's lines without their line ends, and a table line's tab-separated fields.

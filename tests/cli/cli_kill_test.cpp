@@ -117,7 +117,7 @@ TEST_P(CliKillTest, TheNextUndoPutsEveryFileBack) {
   bool undone = false;
   bool undoKilled = false;
   if (c.UndoKilled > 0) {
-    undoKilled = RunKilledAfter({"--undo"}, dir_.Path(), c.UndoKilled);
+    undoKilled = RunKilledAfter({"--undo", "--apply"}, dir_.Path(), c.UndoKilled);
     undone = !undoKilled;
   }
   // A kill may come after the program's end (it ran faster than its renames were watched);
@@ -126,7 +126,7 @@ TEST_P(CliKillTest, TheNextUndoPutsEveryFileBack) {
   RecordProperty("UndoKilled", undoKilled ? "yes" : "no");
   if (!undone) {
     // The lock of the process killed went with it: this undo need not wait.
-    const TChildResult undo = RunCli({"--undo", "--no-wait"});
+    const TChildResult undo = RunCli({"--undo", "--apply", "--no-wait"});
     EXPECT_EQ(undo.ExitCode, 0) << undo.Err << undo.Out;
   }
   std::vector<std::string> present;
