@@ -83,8 +83,9 @@ class TUndo {
   // the run renamed go before the rows that rename those folders back.
   void PlanMoves();
   // The undo's part of the record, on the disk before its first rename.
-  // What the plan found: the outcomes as they would be, every row that moves as Renamed.
-  TUndoOutcomes Preview() const;
+  // What the plan found: the outcomes as they would be, every row that moves as Renamed, but
+  // one whose old name a file that stays holds now (OldNameTaken), as the undo will find it.
+  TUndoOutcomes Preview();
   std::size_t Damaged() const { return report_.Damaged; }
   std::size_t Missing() const {
     return began_ && run_.DeclaredRows > run_.Rows.size() ? run_.DeclaredRows - run_.Rows.size()
@@ -645,10 +646,28 @@ void TUndo::LeaveUntried(const TSteps& steps, std::size_t taken) {
   }
 }
 
-TUndoOutcomes TUndo::Preview() const {
+TUndoOutcomes TUndo::Preview() {
   TUndoOutcomes preview = outcomes();
+  const auto ignoresCase = [&](std::size_t k) {
+    return Folder(static_cast<std::uint32_t>(k)).Traits().IgnoresCase;
+  };
+  // The names the undo frees: a row may go back to one of them.
+  std::vector<std::uint64_t> leaving;
   for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
-    if (Moves(k)) preview.SetResult(k, TRenameResult::Renamed);
+    if (Moves(k)) leaving.push_back(PlaceHash(run_.Rows[k].Folder, From(k), ignoresCase(k)));
+  }
+  std::sort(leaving.begin(), leaving.end());
+  for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
+    if (!Moves(k)) continue;
+    const TRecordedRow& row = run_.Rows[k];
+    const std::string_view old = run_.OldName(row);
+    const bool freed = std::binary_search(leaving.begin(), leaving.end(),
+                                          PlaceHash(row.Folder, old, ignoresCase(k)));
+    if (!freed && Folder(static_cast<std::uint32_t>(k)).NameExists(old)) {
+      preview.Set(k, TRenameResult::Failed, KindError(TRowErrorKind::OldNameTaken));
+    } else {
+      preview.SetResult(k, TRenameResult::Renamed);
+    }
   }
   return preview;
 }
