@@ -46,9 +46,8 @@ class TBriefReport : public TReport {
         err_.MaybeFlush();
       } else if (paths_) {
         // Renamed, unchanged, or not tried (still under its old name).
-        Path(plan.Folder(i), outcomes.Result(i) == TRenameResult::Renamed
-                                 ? outcomes.NewName(i)
-                                 : list.OldName(i));
+        Path(plan.Folder(i),
+             outcomes.Result(i) == TRenameResult::Renamed ? outcomes.NewName(i) : list.OldName(i));
       }
     }
     const TShownCounts counts = RunCounts(outcomes);

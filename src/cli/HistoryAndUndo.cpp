@@ -15,6 +15,28 @@
 
 namespace sequora {
 
+namespace {
+
+// A run that ended having renamed nothing has nothing to take back: said, not carried out (an
+// undo of it would only record that nothing moved).
+bool RenamedNothing(const TUndoPlan& plan) {
+  return plan.Run().Ended && plan.Run().Counts.Renamed == 0 && plan.Counts().Renamed == 0 &&
+         plan.Counts().Failed == 0;
+}
+
+int SayRenamedNothing(const TCliOptions& options, const TUndoPlan& plan, TReport& report,
+                      TOutputStream& out) {
+  report.UndoPlan(plan);
+  out.Flush();
+  // The terminal's report says it in its own words; the other forms keep their output whole.
+  if (options.Form != TOutputForm::Table || !StandardOutputIsTerminal()) {
+    Fail(kExitOk, "run " + plan.Run().Id + " renamed nothing: there is nothing to take back");
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
 int RunUndo(const TCliOptions& options, TReport& report, TOutputStream& out) {
   TUndoOptions undo;
   if (!options.Paths.empty()) undo.Run = options.Paths.front();
@@ -22,6 +44,7 @@ int RunUndo(const TCliOptions& options, TReport& report, TOutputStream& out) {
   if (!options.Apply) {
     // A preview looks at the files and renames nothing: it takes no lock, as listings take none.
     const TUndoPlan plan = PlanUndo(undo, false);
+    if (RenamedNothing(plan)) return SayRenamedNothing(options, plan, report, out);
     report.UndoPlan(plan);
     out.Flush();
     const std::size_t left = plan.Counts().Failed;
@@ -36,6 +59,7 @@ int RunUndo(const TCliOptions& options, TReport& report, TOutputStream& out) {
   TProgressLine undoing(!options.Json() && StandardErrorIsTerminal(), "Undoing");
   undo.Progress = [&undoing](std::size_t done, std::size_t total) { undoing.Report(done, total); };
   TUndoPlan plan = PlanUndo(undo, true);
+  if (RenamedNothing(plan)) return SayRenamedNothing(options, plan, report, out);
   report.UndoStarts(plan);
   // Output that cannot be written stops the undo before its first rename, as it stops a run.
   if (!out.Flush() || !out.StillOpen()) return kExitOutputFailed;

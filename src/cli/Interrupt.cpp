@@ -66,7 +66,8 @@ TInterruptGuard::~TInterruptGuard() {
 #ifdef _WIN32
   SetConsoleCtrlHandler(OnControl, FALSE);
 #else
-  for (std::size_t k = 0; k < std::size(kSignals); ++k) sigaction(kSignals[k], &gBefore[k], nullptr);
+  for (std::size_t k = 0; k < std::size(kSignals); ++k)
+    sigaction(kSignals[k], &gBefore[k], nullptr);
 #endif
 }
 

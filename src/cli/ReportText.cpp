@@ -91,8 +91,7 @@ std::string RunClosing(const TRunOutcomes& outcomes, const TShownCounts& counts,
            " files renamed.\n";
   }
   if (ending.Signal == 0) {
-    return "Recorded as run " + run + "; sequora-cli --undo " + run +
-           " --apply takes it back.\n";
+    return "Recorded as run " + run + "; sequora-cli --undo " + run + " --apply takes it back.\n";
   }
   if (counts.Renamed == 0) return "Recorded as run " + run + "; nothing was renamed.\n";
   return "Recorded as run " + run + "; sequora-cli --undo " + run + " --apply takes back the " +
@@ -178,7 +177,6 @@ std::vector<std::string> FoldersShown(const TRunSummary& run) {
   }
   return folders;
 }
-
 
 std::string FolderList(const TRunSummary& run) {
   std::string text;

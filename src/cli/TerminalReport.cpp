@@ -199,8 +199,8 @@ class TTerminalReport : public TReport {
                     Grouped(run.Counts.Failed), FolderList(run)};
     };
     const auto cells = [](const TRunSummary& run, const TTexts& t) {
-      return std::vector<std::string_view>{
-          run.Id, t.Started, t.Rows, t.Renamed, t.Failed, StateWord(run), t.Folders};
+      return std::vector<std::string_view>{run.Id,   t.Started,      t.Rows,   t.Renamed,
+                                           t.Failed, StateWord(run), t.Folders};
     };
     for (const TRunSummary& run : runs) table.Measure(cells(run, texts(run)));
     table.Fit();
@@ -264,7 +264,7 @@ class TTerminalReport : public TReport {
       }
       if (key != TKeyColumn::None) row.push_back(keyText);
       problem = outcomes && outcomes->Result(i) == TRenameResult::Failed ? outcomes->ErrorText(i)
-                                                                          : plan.Problem(i);
+                                                                         : plan.Problem(i);
       if (problems) row.push_back(problem);
       return row;
     };
@@ -291,7 +291,8 @@ class TTerminalReport : public TReport {
     std::string problem;
     const auto cells = [&](const TUndoOutcome& o, const std::string& number) {
       const bool stays = o.Result == TRenameResult::Unchanged;
-      std::vector<std::string_view> row{number, o.NewName, stays && plan ? "(already back)" : o.OldName};
+      std::vector<std::string_view> row{number, o.NewName,
+                                        stays && plan ? "(already back)" : o.OldName};
       if (folders) row.push_back(o.Folder);
       problem = o.ErrorText();
       if (problems) row.push_back(problem);

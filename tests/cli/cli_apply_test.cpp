@@ -206,7 +206,10 @@ TEST(CliApplyFolderSwap, ReplacedFolderFailsEveryRowAndRenamesNothing) {
   EXPECT_EQ(result.ExitCode, 1) << result.Err;
   const std::vector<std::string> lines = Lines(result.Out);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(result.Err, "0 renamed, 0 unchanged, " + std::to_string(kFiles) + " failed\n");
+  // (It may have said that it waits for the runs folder first.)
+  ASSERT_FALSE(result.Err.empty());
+  EXPECT_EQ(Lines(result.Err).back(),
+            "0 renamed, 0 unchanged, " + std::to_string(kFiles) + " failed");
   std::size_t explained = 0;
   for (const std::string& line : lines) {
     if (line.ends_with("\tfailed\tFolder moved or replaced since it was listed")) ++explained;

@@ -178,14 +178,93 @@ TEST_F(CliRunsTest, UndoAndHistoryNeedRecordedRuns) {
     std::vector<std::string> args;
     int exitCode;
   };
-  const Case cases[] = {{{"--undo", "--apply"}, 2},   {{"--undo", "no-such-run"}, 2},
-                        {{"--undo", "a", "b"}, 2},    {{"--history", "x"}, 2},
-                        {{"--undo", "--history"}, 2}, {{"--history"}, 0},
-                        {{"--no-wait", "x"}, 2},      {{"--history", "--no-wait"}, 2}};
+  const Case cases[] = {
+      {{"--undo"}, 2},           {{"--undo", "--apply"}, 2}, {{"--undo", "no-such-run"}, 2},
+      {{"--undo", "a", "b"}, 2}, {{"--history", "x"}, 2},    {{"--undo", "--history"}, 2},
+      {{"--history"}, 0},        {{"--no-wait", "x"}, 2},    {{"--history", "--no-wait"}, 2}};
   for (const Case& c : cases) {
     const TChildResult result = RunCli(c.args);
     EXPECT_EQ(result.ExitCode, c.exitCode) << c.args.back() << ": " << result.Err;
   }
+}
+
+// An option that would be ignored is refused, saying so, before anything is read or renamed.
+TEST_F(CliRunsTest, OptionsThatMeanNothingForUndoOrHistoryAreRefused) {
+  std::vector<std::string> apply = {"--apply"};
+  apply.insert(apply.end(), numbersOnly_.begin(), numbersOnly_.end());
+  for (const std::string& path : Files({"a.txt"})) apply.push_back(path);
+  ASSERT_EQ(RunCli(apply).ExitCode, 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--undo", "--sort", "time"}, "--sort means nothing with --undo"},
+      {{"--undo", "--base", "x"}, "--base means nothing with --undo"},
+      {{"--undo", "--order", "list", "--apply"}, "--order means nothing with --undo"},
+      {{"--undo", "--null"}, "--null means nothing with --undo"},
+      {{"--undo", "--files-from", "-"}, "--files-from means nothing with --undo"},
+      {{"--undo", "--no-record", "--apply"}, "--no-record means nothing with --undo"},
+      {{"--undo", "--no-wait"}, "--no-wait goes with --undo --apply"},
+      {{"--undo", "--json", "--quiet"}, "give one"},
+      {{"--history", "--apply"}, "--apply means nothing with --history"},
+      {{"--history", "--check"}, "--check means nothing with --history"},
+      {{"--history", "-q"}, "--quiet means nothing with --history"},
+  };
+  for (const Case& c : cases) {
+    const TChildResult result = RunCli(c.args);
+    EXPECT_EQ(result.ExitCode, 2) << c.args[1];
+    EXPECT_NE(result.Err.find(c.error), std::string::npos) << result.Err;
+    EXPECT_EQ(result.Out, "");
+  }
+  EXPECT_EQ(Content("1.txt"), "a.txt");
+  EXPECT_EQ(History()[0][6], "no");
+}
+
+// The preview of an undo renames nothing; --check makes a file that cannot go back exit 1, as
+// a plan's problem does; --apply then puts back what can go back.
+TEST_F(CliRunsTest, UndoPreviewChecksAndRenamesNothing) {
+  std::vector<std::string> apply = {"--apply"};
+  apply.insert(apply.end(), numbersOnly_.begin(), numbersOnly_.end());
+  for (const std::string& path : Files({"a.txt", "b.txt"})) apply.push_back(path);
+  ASSERT_EQ(RunCli(apply).ExitCode, 0);
+  dir_.Write("a.txt", "newcomer");
+  for (const bool check : {false, true}) {
+    std::vector<std::string> args{"--undo"};
+    if (check) args.push_back("--check");
+    const TChildResult preview = RunCli(args);
+    EXPECT_EQ(preview.ExitCode, check ? 1 : 0) << preview.Err;
+    // index, new, old, folder, problem, unchanged
+    const std::vector<std::string> lines = Lines(preview.Out);
+    ASSERT_EQ(lines.size(), 3u) << preview.Out;
+    EXPECT_EQ(Fields(lines[1])[4], "its old name is taken now") << lines[1];
+    EXPECT_EQ(Fields(lines[2])[4], "") << lines[2];
+    EXPECT_EQ(Content("1.txt"), "a.txt");
+    EXPECT_EQ(Content("2.txt"), "b.txt");
+  }
+  const TChildResult undo = RunCli({"--undo", "--apply"});
+  EXPECT_EQ(undo.ExitCode, 1) << undo.Err;
+  EXPECT_EQ(Content("b.txt"), "b.txt");
+  EXPECT_EQ(Content("1.txt"), "a.txt");
+}
+
+// A run whose every row failed renamed nothing: asked to take it back, the program says so
+// (whether previewed or applied) and records no undo of it.
+TEST_F(CliRunsTest, ARunThatRenamedNothingSaysSo) {
+  std::vector<std::string> apply = {"--apply", "--skip-problems", "--of", "/"};
+  for (const std::string& path : Files({"a.txt", "b.txt"})) apply.push_back(path);
+  ASSERT_EQ(RunCli(apply).ExitCode, 1);
+  const std::string run = History().at(0).at(0);
+  for (const bool act : {false, true}) {
+    std::vector<std::string> args{"--undo", run};
+    if (act) args.push_back("--apply");
+    const TChildResult undo = RunCli(args);
+    EXPECT_EQ(undo.ExitCode, 0) << undo.Err;
+    EXPECT_EQ(undo.Err,
+              "sequora-cli: run " + run + " renamed nothing: there is nothing to take back\n");
+  }
+  EXPECT_EQ(History()[0][6], "no");
+  EXPECT_EQ(Content("a.txt"), "a.txt");
 }
 
 // While another run or undo of ours holds the runs folder, --no-wait refuses at once, saying
