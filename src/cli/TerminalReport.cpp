@@ -137,13 +137,12 @@ class TTerminalReport : public TReport {
     const TShownCounts counts = RunCounts(outcomes);
     if (ending.Signal != 0) {
       // Whoever stopped the run wants to hear how far it came, not every row.
-      out_ << "Stopped by " << SignalName(ending.Signal) << ": " << CountsLine(counts, false, true)
-           << "\n"
-           << RunClosing(outcomes, counts, ending, true);
+      Say("Stopped by " + std::string(SignalName(ending.Signal)) + ": " +
+          CountsLine(counts, false, true) + "\n" + RunClosing(outcomes, counts, ending, true));
       return;
     }
     PlanTable(plan, counts.Failed > 0 || plan.ProblemCount() > 0);
-    out_ << CountsLine(counts, false, true) << "\n" << RunClosing(outcomes, counts, ending, true);
+    Say(CountsLine(counts, false, true) + "\n" + RunClosing(outcomes, counts, ending, true));
   }
 
   void UndoPlan(const TUndoPlan& plan) override {
@@ -151,18 +150,17 @@ class TTerminalReport : public TReport {
     Line(RunSentence(run));
     const TResultCounts& counts = plan.Counts();
     if (counts.Renamed == 0 && counts.Failed == 0) {
-      out_ << (run.Ended && run.Counts.Renamed == 0
-                   ? "Run " + run.Id + " renamed nothing: there is nothing to take back.\n"
-                   : "Every file of run " + run.Id +
-                         " is under its old name already: there is nothing to take back.\n");
+      Say(run.Ended && run.Counts.Renamed == 0
+              ? "Run " + run.Id + " renamed nothing: there is nothing to take back.\n"
+              : "Every file of run " + run.Id +
+                    " is under its old name already: there is nothing to take back.\n");
       return;
     }
     UndoTable(plan.Rows(), counts.Failed > 0, true);
-    out_ << Grouped(counts.Renamed) << (counts.Renamed == 1 ? " file goes" : " files go")
-         << " back, " << Grouped(counts.Unchanged) << " already back, " << Grouped(counts.Failed)
-         << " left alone.\n"
-         << DamagedLine(plan.Damaged(), true) << "Nothing was renamed: sequora-cli --undo "
-         << run.Id << " --apply takes the run back.\n";
+    Say(Grouped(counts.Renamed) + (counts.Renamed == 1 ? " file goes" : " files go") + " back, " +
+        Grouped(counts.Unchanged) + " already back, " + Grouped(counts.Failed) + " left alone.\n" +
+        DamagedLine(plan.Damaged(), true) + "Nothing was renamed: sequora-cli --undo " + run.Id +
+        " --apply takes the run back.\n");
   }
 
   void UndoStarts(const TUndoPlan& plan) override {
@@ -173,13 +171,12 @@ class TTerminalReport : public TReport {
   void UndoEnded(const TUndoReport& report, const TEnding& ending) override {
     const TShownCounts counts = UndoCounts(report);
     if (ending.Signal != 0) {
-      out_ << "Stopped by " << SignalName(ending.Signal) << ": " << CountsLine(counts, true, true)
-           << "\n"
-           << UndoClosing(report, ending, true);
+      Say("Stopped by " + std::string(SignalName(ending.Signal)) + ": " +
+          CountsLine(counts, true, true) + "\n" + UndoClosing(report, ending, true));
       return;
     }
     UndoTable(report.Outcomes, counts.Failed > 0, false);
-    out_ << CountsLine(counts, true, true) << "\n" << DamagedLine(report.Damaged, true);
+    Say(CountsLine(counts, true, true) + "\n" + DamagedLine(report.Damaged, true));
   }
 
   void History(const std::vector<TRunSummary>& runs) override {
@@ -188,7 +185,7 @@ class TTerminalReport : public TReport {
                           {"Rows", TAlign::Right, false, 4, TGive::Never},
                           {"Renamed", TAlign::Right, false, 7, TGive::Never},
                           {"Failed", TAlign::Right, false, 6, TGive::Never},
-                          {"State", TAlign::Left, false, 5, TGive::First},
+                          {"State", TAlign::Left, false, 5, TGive::Never},
                           {"Folders", TAlign::Left, false, 10}},
                          style_);
     struct TTexts {
@@ -215,11 +212,44 @@ class TTerminalReport : public TReport {
  private:
   static std::string Grouped(std::uint64_t count) { return platform::GroupedNumber(count); }
 
-  // A line that never runs past the terminal's width: shortened in its middle.
-  void Line(std::string_view text) {
-    out_ << FitMiddle(text, style_.Width > 1 ? style_.Width - 1 : 1,
-                      style_.Unicode ? "\xE2\x80\xA6" : "...")
-         << "\n";
+  // A line that never runs past the terminal's width: broken between words.
+  void Line(std::string_view text) { Say(std::string(text) + "\n"); }
+
+  // Lines of text (each ending in a line end), each broken between words where it would run
+  // past the terminal's width; a word wider than the terminal is cut in its middle.
+  void Say(const std::string& text) {
+    const std::size_t width = style_.Width > 1 ? style_.Width - 1 : 1;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      std::string_view line = rest.substr(0, end);
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+      std::string shown;
+      std::size_t used = 0;
+      while (!line.empty()) {
+        const std::size_t space = line.find(' ');
+        const std::string_view word = line.substr(0, space);
+        line = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+        const std::size_t wide = DisplayWidth(word);
+        if (used > 0 && used + 1 + wide > width) {
+          out_ << shown << "\n";
+          shown.clear();
+          used = 0;
+        }
+        if (used > 0) {
+          shown += ' ';
+          ++used;
+        }
+        if (wide > width) {
+          shown += FitMiddle(word, width - used, style_.Unicode ? "\xE2\x80\xA6" : "...");
+          used = width;
+        } else {
+          shown += word;
+          used += wide;
+        }
+      }
+      out_ << shown << "\n";
+    }
   }
 
   // "Run 12, started 2026-12-15 18:46, renamed 30 files in /home/me/photos/".

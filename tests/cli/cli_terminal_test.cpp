@@ -203,10 +203,38 @@ TEST(CliTerminalRuns, OutcomesAndHistoryAreLinedUp) {
     const std::vector<std::string> shown = Lines(undo.Out);
     ASSERT_GE(shown.size(), 3u) << undo.Out;
     EXPECT_EQ(shown[0].rfind(apply ? "Taking back: Run " : "Run ", 0), 0u) << undo.Out;
-    EXPECT_EQ(shown[1].rfind("#  Name now ", 0), 0u) << undo.Out;
-    EXPECT_NE(shown[1].find("\xE2\x86\x92 Back to"), std::string::npos) << undo.Out;
+    // The sentence may take two lines; the heading comes after it.
+    const auto heading = std::find_if(shown.begin(), shown.end(), [](const std::string& line) {
+      return line.rfind("#  Name now ", 0) == 0;
+    });
+    ASSERT_NE(heading, shown.end()) << undo.Out;
+    EXPECT_NE(heading->find("\xE2\x86\x92 Back to"), std::string::npos) << undo.Out;
+    for (const std::string& line : shown) EXPECT_LT(DisplayWidth(line), 100u) << line;
     // Only --apply puts the file back.
     EXPECT_EQ(Exists(FsPath(file)), apply);
+  }
+#else
+  GTEST_SKIP() << "a pseudo-terminal is a POSIX test";
+#endif
+}
+
+// At 60 columns the listing, an undo's preview and the sentences around them fit: folders go
+// under their rows, long sentences break between words, and the listing's cells are never cut.
+TEST(CliTerminalRuns, HistoryAndUndoFitSixtyColumns) {
+#ifndef _WIN32
+  TempDir dir;
+  const std::string file = dir.Write("a rather long name of a photo.jpg", "a");
+  const std::vector<std::pair<std::string, std::string>> env{{"TERM", "dumb"},
+                                                             {"LC_ALL", "C.UTF-8"}};
+  ASSERT_EQ(RunOnTerminal({"--apply", "--base", "Holiday", file}, 60, env).ExitCode, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--history"}, std::vector<std::string>{"--undo"}}) {
+    const TPtyResult shown = RunOnTerminal(args, 60, env);
+    ASSERT_EQ(shown.ExitCode, 0) << shown.Out;
+    for (const std::string& line : Lines(shown.Out)) EXPECT_LT(DisplayWidth(line), 60u) << line;
+    if (args[0] == "--history") {
+      EXPECT_EQ(shown.Out.find("\xE2\x80\xA6"), std::string::npos) << shown.Out;
+    }
   }
 #else
   GTEST_SKIP() << "a pseudo-terminal is a POSIX test";
