@@ -946,6 +946,11 @@ TEST_F(UndoTest, TheCountsOfARunThatDiedComeFromItsFiles) {
     EXPECT_FALSE(summary.Ended);
     CountDiedRun(summary);
     EXPECT_EQ(summary.Counts.Renamed, c.renamed);
+    // Taking the run back does not change what the listing says it did.
+    EXPECT_EQ(Undo().Counts.Renamed, c.renamed);
+    TRunSummary undone = SummarizeRecordedRun(record);
+    CountDiedRun(undone);
+    EXPECT_EQ(undone.Counts.Renamed, c.renamed);
   }
 }
 

@@ -718,9 +718,20 @@ TUndoReport TUndo::Take() {
 }
 
 void CountDiedRun(TRunSummary& summary) {
-  if (summary.Ended || summary.Unsettled == 0 || summary.Undone != TUndoState::None) return;
+  if (summary.Ended || summary.Unsettled == 0) return;
+  const bool undone = summary.Undone != TUndoState::None;
+  // Once undone, the files are no witnesses any more; the one undo that took every file back
+  // moved exactly the files the run had renamed. After several undos, or one that left files
+  // alone, the record's count stands.
+  if (undone && summary.Undone != TUndoState::Done) return;
   try {
     const TRecordedRun run = ReadRecordedRun(summary.Path);
+    if (undone) {
+      if (run.Undos == 1) {
+        summary.Counts.Renamed = std::max(summary.Counts.Renamed, run.UndoCounts.Renamed);
+      }
+      return;
+    }
     TUndoFolders folders(run);
     const std::size_t first = summary.Rows - summary.Unsettled;
     for (std::size_t k = first; k < run.Rows.size(); ++k) {

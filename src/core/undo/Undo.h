@@ -180,9 +180,11 @@ class TUndoPlan {
 // The counts of a run that died (its record has no end), made true: the rows its record settles
 // as its progress lines last told, and of every row after those the ones whose file is under its
 // new name now (a run killed loses the lines of its last block at most, but one whose record
-// could no longer be written - a full disk - went on renaming without them). A run that ended,
-// or has been undone since, keeps the counts its record gives. A record that cannot be read
-// again marks the summary Damaged.
+// could no longer be written - a full disk - went on renaming without them). Once it has been
+// taken back whole by one undo, the files that undo moved back are those the run renamed, so a
+// listing counts the same before and after the undo. A run that ended, or was undone otherwise,
+// keeps the counts its record gives. A record that cannot be read again marks the summary
+// Damaged.
 void CountDiedRun(TRunSummary& summary);
 
 // The run an undo of `options` would take back, as a listing shows it. Throws TNothingToUndo,
