@@ -110,6 +110,12 @@ std::vector<TJson> JsonRows(const std::string& out, bool withOutcome) {
   return rows;
 }
 
+std::string TableCell(std::string_view text) {
+  std::string cell;
+  for (const char c : text) cell += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return cell;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream stream(text);

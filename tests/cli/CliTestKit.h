@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/Child.h"
@@ -24,6 +25,10 @@ TChildResult RunCliWith(TChildRun run);
 // object {"format":1,"kind":"plan"|"run",...,"rows":[...],"counts":{...}} whose rows carry the
 // expected members in order ("taken" when sorted by it, "result" and "error" after a run).
 std::vector<TJson> JsonRows(const std::string& out, bool withOutcome);
+
+// A cell of the tab-separated table as the program writes `text` (printable, with Windows'
+// backslashes perhaps): each backslash doubled.
+std::string TableCell(std::string_view text);
 
 // The text's lines without their line ends, and a table line's tab-separated fields.
 std::vector<std::string> Lines(const std::string& text);

@@ -101,7 +101,8 @@ TEST(CliTable, HeaderThenOneTabSeparatedLinePerRow) {
   ASSERT_EQ(first.size(), 9u);
   ASSERT_EQ(second.size(), 9u);
   EXPECT_EQ((std::vector<std::string>{first[0], first[1], first[2], first[3], first[4]}),
-            (std::vector<std::string>{"0", "a.txt", "1/2_-_Unknown.txt", dir.FolderText(), "1"}));
+            (std::vector<std::string>{"0", "a.txt", "1/2_-_Unknown.txt",
+                                      TableCell(dir.FolderText()), "1"}));
   EXPECT_EQ((std::vector<std::string>{second[0], second[1], second[2], second[4]}),
             (std::vector<std::string>{"1", "b.txt", "2/2_-_Unknown.txt", "2"}));
   EXPECT_FALSE(first[5].empty());

@@ -69,7 +69,7 @@ TEST_F(CliRunsTest, ARunIsRecordedListedAndTakenBackOnce) {
   EXPECT_EQ(history[0][4], "0");
   EXPECT_EQ(history[0][5], "yes");
   EXPECT_EQ(history[0][6], "no");
-  EXPECT_EQ(history[0][7], dir_.FolderText());
+  EXPECT_EQ(history[0][7], TableCell(dir_.FolderText()));
 
   // The undo's preview says what would go back, renaming nothing.
   const TChildResult preview = RunCli({"--undo", "--json"});
