@@ -90,10 +90,11 @@ std::string RunClosing(const TRunOutcomes& outcomes, const TShownCounts& counts,
            (forPeople ? platform::GroupedNumber(counts.Renamed) : std::to_string(counts.Renamed)) +
            " files renamed.\n";
   }
+  // A run that renamed nothing has nothing to take back.
+  if (counts.Renamed == 0) return "Recorded as run " + run + "; nothing was renamed.\n";
   if (ending.Signal == 0) {
     return "Recorded as run " + run + "; sequora-cli --undo " + run + " --apply takes it back.\n";
   }
-  if (counts.Renamed == 0) return "Recorded as run " + run + "; nothing was renamed.\n";
   return "Recorded as run " + run + "; sequora-cli --undo " + run + " --apply takes back the " +
          (forPeople ? platform::GroupedNumber(counts.Renamed) : std::to_string(counts.Renamed)) +
          (counts.Renamed == 1 ? " file renamed.\n" : " files renamed.\n");

@@ -213,6 +213,15 @@ TEST(CliTerminalRuns, OutcomesAndHistoryAreLinedUp) {
     // Only --apply puts the file back.
     EXPECT_EQ(Exists(FsPath(file)), apply);
   }
+  // A run that renamed nothing does not offer to take itself back.
+  const TPtyResult failed =
+      RunOnTerminal({"--apply", "--skip-problems", "--of", "/", dir.Write("b.txt", "b")}, 100,
+                    {{"TERM", "dumb"}, {"LC_ALL", "C.UTF-8"}});
+  EXPECT_EQ(failed.ExitCode, 1) << failed.Out;
+  EXPECT_NE(failed.Out.find("0 renamed, 0 unchanged, 1 failed\nRecorded as run "),
+            std::string::npos)
+      << failed.Out;
+  EXPECT_NE(failed.Out.find("; nothing was renamed.\n"), std::string::npos) << failed.Out;
 #else
   GTEST_SKIP() << "a pseudo-terminal is a POSIX test";
 #endif
