@@ -377,6 +377,54 @@ TEST_F(RenameRunTest, SafeOrderTurnsCyclesThroughATemporaryName) {
   }
 }
 
+// A stop asked for (an interrupt) ends the run between two steps, wherever it is asked, but
+// never while a file waits under a temporary name: each row is renamed, or still under its old
+// name as Unchanged with the reason NotTried.
+TEST_F(RenameRunTest, AStopAskedForEndsTheRunBetweenStepsNeverOnATemporaryName) {
+  // A cycle 1 -> 2 -> 3 -> 1 (through a temporary name) and a chain a -> b -> c.
+  const std::vector<std::pair<std::string, std::string>> renames = {
+      {"1", "2"}, {"2", "3"}, {"3", "1"}, {"a", "b"}, {"b", "c"}};
+  for (std::size_t asked = 0; asked <= 8; ++asked) {
+    SCOPED_TRACE(asked);
+    for (const auto& entry : test::EntriesOf(dir_.Path())) fs::remove_all(dir_.Path() / entry.Name);
+    list_ = TFileList();
+    std::vector<std::string> paths;
+    for (const auto& [from, to] : renames) paths.push_back(dir_.Write(from, from));
+    AddFiles(list_, paths);
+    TNewNames names;
+    for (std::size_t i = 0; i < list_.Count(); ++i) {
+      for (const auto& [from, to] : renames) {
+        if (from == list_.OldName(i)) names.Text() += to;
+      }
+      names.EndName();
+    }
+    TRunOptions options;
+    options.Order = TRunOrder::Safe;
+    std::size_t questions = 0;
+    options.Stop = [&] { return ++questions > asked; };
+    const auto outcomes = test::RunTo(list_, std::move(names), options);
+    bool notTried = false;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+      const std::string from(list_.OldName(i));
+      const std::string to(outcomes.Run().NewName(i));
+      if (outcomes.Result(i) == TRenameResult::Renamed) {
+        EXPECT_EQ(Content(to), from);
+      } else {
+        ASSERT_EQ(outcomes.Result(i), TRenameResult::Unchanged)
+            << from << ": " << outcomes[i].Error;
+        EXPECT_EQ(outcomes.Run().Error(i).Kind, TRowErrorKind::NotTried) << from;
+        notTried = true;
+      }
+    }
+    EXPECT_EQ(outcomes.Run().Stopped(), notTried);
+    // Every file is under one of the set's names, none under a temporary one.
+    EXPECT_EQ(test::EntriesOf(dir_.Path()).size(), renames.size());
+    for (const auto& entry : test::EntriesOf(dir_.Path())) {
+      EXPECT_EQ(test::Utf8(entry.Name).size(), 1u) << entry.Name;
+    }
+  }
+}
+
 // The record is on the disk before the first rename; one that cannot be written stops the run
 // before anything is renamed.
 TEST_F(RenameRunTest, TheRecordComesFirst) {

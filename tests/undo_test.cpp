@@ -2,6 +2,7 @@
 // in, records that lie or are damaged, and folders found again however the run left them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <map>
@@ -126,6 +127,13 @@ class UndoTest : public ::testing::Test {
     return platform::TPinnedFolder(dir_.Path().string()).Identity();
   }
   std::uint64_t NextSeq() const { return NextRunNumber(RecordFiles(state_.Path().string())); }
+  // The names in the test folder now, sorted.
+  std::vector<std::string> EntryNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : test::EntriesOf(dir_.Path())) names.push_back(test::Utf8(entry.Name));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   TempDir dir_;
   TempDir state_;
@@ -247,6 +255,13 @@ TEST_F(UndoTest, PutsBackWhatTheRunDidAndLeavesEverythingElseAlone) {
     c.before(*this);
     Run(c.renames, c.order, c.stopAfter);
     c.after(*this);
+    // The plan of the undo, made first, foresees what the undo does, and renames nothing.
+    TUndoOptions planned;
+    planned.RecordFolder = state_.Path().string();
+    const TUndoPlan plan = PlanUndo(planned, false);
+    const std::vector<std::string> before = EntryNames();
+    ExpectOutcomes(std::vector<TUndoOutcome>(plan.Rows().begin(), plan.Rows().end()), c.outcomes);
+    EXPECT_EQ(EntryNames(), before);
     const TUndoReport report = Undo();
     ExpectOutcomes(report, c.outcomes);
     ExpectPresent(c.present);
@@ -931,6 +946,11 @@ TEST_F(UndoTest, TheCountsOfARunThatDiedComeFromItsFiles) {
     EXPECT_FALSE(summary.Ended);
     CountDiedRun(summary);
     EXPECT_EQ(summary.Counts.Renamed, c.renamed);
+    // Taking the run back does not change what the listing says it did.
+    EXPECT_EQ(Undo().Counts.Renamed, c.renamed);
+    TRunSummary undone = SummarizeRecordedRun(record);
+    CountDiedRun(undone);
+    EXPECT_EQ(undone.Counts.Renamed, c.renamed);
   }
 }
 

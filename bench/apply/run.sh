@@ -6,8 +6,10 @@
 #   plan        the plan of 100,000 and 1,000,000 files (no --apply) against
 #               `find -printf '%f %s %T@\n' | sort`: CPU time (user + system) and peak RSS
 #   one         one file, plan and --apply, against `mv -n` (hyperfine)
-#   journal     --apply with its run journal (the default) against --apply --no-journal, on
+#   journal     --apply with its run record (the default) against --apply --no-record, on
 #               10,000 and COUNT files in /dev/shm, in turns: CPU and wall time of the run alone
+#   order       --apply in the safe order (the default) against --order list where no row waits
+#               for another (new names free before the run), the same way
 # Prints every median and each ratio to its floor at the end.
 # Usage: bench/apply/run.sh [BUILD_DIR]   (default build/linux)
 #   CASES="apply-shm apply-disk plan one"  COUNT=100000  PLAN_COUNTS="100000 1000000"
@@ -16,7 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(cd "${1:-build/linux}" && pwd)
-cases=${CASES:-"apply-shm apply-disk plan one journal"}
+cases=${CASES:-"apply-shm apply-disk plan one journal order"}
 count=${COUNT:-100000}
 plan_counts=${PLAN_COUNTS:-"100000 1000000"}
 runs=${RUNS:-5}
@@ -178,12 +180,13 @@ one_case() {
   ratios "$shm/one.json" "one file" "mv -n"
 }
 
-# What the run journal costs: the same --apply with and without it, in turns, each on fresh files;
-# CPU time (user + system) and wall time of the run alone.
-journal_case() {
-  python3 - "$cli" "$shm" "$runs" "$count" >>"$report" <<'PY'
+# Two --apply of the same files side by side, in turns, each on fresh files; CPU time (user +
+# system) and wall time of the run alone. journal: what the run record costs; order: what the
+# safe order costs where no row waits for another.
+pair_case() {  # journal|order
+  python3 - "$cli" "$shm" "$runs" "$count" "$1" >>"$report" <<'PY'
 import os, shutil, statistics, subprocess, sys, time
-cli, shm, runs, count = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+cli, shm, runs, count, which = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
 folder = os.path.join(shm, "journal")
 for n in (10000, count):
     paths = os.path.join(shm, "journal.paths")
@@ -191,7 +194,13 @@ for n in (10000, count):
         out.writelines(f"{folder}/src-{k:07d}.dat\n" for k in range(1, n + 1))
     args = [cli, "--apply", "--count", "0", "--base", "   ", "--pad", "6", "--spaces", "keep",
             "--files-from", paths]
-    variants = {"no journal": args[:2] + ["--no-journal"] + args[2:], "with journal": args}
+    if which == "journal":
+        variants = {"no record": args[:2] + ["--no-record"] + args[2:], "with record": args}
+        title = "--apply and its run record"
+    else:
+        variants = {"list order": args[:2] + ["--order", "list"] + args[2:],
+                    "safe order": args[:2] + ["--order", "safe"] + args[2:]}
+        title = "--apply in the safe order, no row waiting"
     cpu, wall = {}, {}
     for _ in range(runs + 1):  # the first round warms the caches
         for name, command in variants.items():
@@ -207,9 +216,10 @@ for n in (10000, count):
                 sys.exit(f"failed: {command}")
             cpu.setdefault(name, []).append(usage.ru_utime + usage.ru_stime)
             wall.setdefault(name, []).append(elapsed)
-    print(f"--apply and its run journal, {n:,} files in /dev/shm (median of {runs}):")
-    base_cpu = statistics.median(cpu["no journal"][1:])
-    base_wall = statistics.median(wall["no journal"][1:])
+    print(f"{title}, {n:,} files in /dev/shm (median of {runs}):")
+    base = next(iter(variants))
+    base_cpu = statistics.median(cpu[base][1:])
+    base_wall = statistics.median(wall[base][1:])
     for name in variants:
         c = statistics.median(cpu[name][1:])
         w = statistics.median(wall[name][1:])
@@ -223,7 +233,8 @@ for c in $cases; do
     apply-disk) apply_case "$disk" "--apply, $count files on disk ($(df --output=fstype "$disk" | tail -1))" no ;;
     plan) plan_case ;;
     one) one_case ;;
-    journal) journal_case ;;
+    journal) pair_case journal ;;
+    order) pair_case order ;;
     *) echo "unknown case $c" >&2; exit 2 ;;
   esac
 done

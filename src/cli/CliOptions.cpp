@@ -17,24 +17,53 @@ enum class TKind { Flag, Value };
 struct TOptionSpec {
   std::string_view Name;
   TKind Kind;
+  // The name --help gives it, when this is another spelling (a short one, an old one that
+  // scripts still use).
+  std::string_view Canonical = {};
 };
 
 constexpr TOptionSpec kOptions[] = {
-    {"--start", TKind::Value},     {"--count", TKind::Value},
-    {"--pad", TKind::Value},       {"--of", TKind::Value},
-    {"--sep", TKind::Value},       {"--base", TKind::Value},
-    {"--spaces", TKind::Value},    {"--files-from", TKind::Value},
-    {"--lower-ext", TKind::Flag},  {"--keep-ext", TKind::Flag},
-    {"--json", TKind::Flag},       {"--null", TKind::Flag},
-    {"--apply", TKind::Flag},      {"--help", TKind::Flag},
-    {"--version", TKind::Flag},    {"--settings", TKind::Flag},
-    {"--order", TKind::Value},     {"--no-journal", TKind::Flag},
-    {"--undo", TKind::Flag},       {"--history", TKind::Flag},
-    {"--sort", TKind::Value},      {"--all-or-nothing", TKind::Flag},
-    {"--check", TKind::Flag},      {"--reverse", TKind::Flag},
-    {"--per-folder", TKind::Flag}, {"--renumber", TKind::Flag},
-    {"--number-at", TKind::Value}, {"--no-wait", TKind::Flag},
+    {"--start", TKind::Value},
+    {"--count", TKind::Value},
+    {"--pad", TKind::Value},
+    {"--of", TKind::Value},
+    {"--sep", TKind::Value},
+    {"--base", TKind::Value},
+    {"--spaces", TKind::Value},
+    {"--files-from", TKind::Value},
+    {"--lower-ext", TKind::Flag},
+    {"--keep-ext", TKind::Flag},
+    {"--json", TKind::Flag},
+    {"--print0", TKind::Flag},
+    {"--quiet", TKind::Flag},
+    {"-q", TKind::Flag, "--quiet"},
+    {"--null", TKind::Flag},
+    {"--apply", TKind::Flag},
+    {"--help", TKind::Flag},
+    {"--version", TKind::Flag},
+    {"--settings", TKind::Flag},
+    {"--order", TKind::Value},
+    {"--no-record", TKind::Flag},
+    // The record was called the journal once.
+    {"--no-journal", TKind::Flag, "--no-record"},
+    {"--undo", TKind::Flag},
+    {"--history", TKind::Flag},
+    {"--sort", TKind::Value},
+    {"--skip-problems", TKind::Flag},
+    {"--all-or-nothing", TKind::Flag},
+    {"--check", TKind::Flag},
+    {"--reverse", TKind::Flag},
+    {"--per-folder", TKind::Flag},
+    {"--renumber", TKind::Flag},
+    {"--number-at", TKind::Value},
+    {"--no-wait", TKind::Flag},
 };
+
+// What an undo and a listing take: an undo acts on a run as its record says, so the naming,
+// order and input options mean nothing to it.
+constexpr std::string_view kUndoOptions[] = {"--undo",   "--apply", "--check",  "--json",
+                                             "--print0", "--quiet", "--no-wait"};
+constexpr std::string_view kHistoryOptions[] = {"--history", "--json"};
 
 constexpr TSortKey kSortKeys[] = {TSortKey::Name, TSortKey::Natural, TSortKey::Given,
                                   TSortKey::Time, TSortKey::Size,    TSortKey::Taken};
@@ -106,13 +135,19 @@ void ApplyOption(TCliOptions& o, std::string_view name, const std::string& value
   } else if (name == "--keep-ext") {
     o.Naming.LowerCaseExt = false;
   } else if (name == "--json") {
-    o.Json = true;
+    o.Form = TOutputForm::Json;
+  } else if (name == "--print0") {
+    o.Form = TOutputForm::Paths;
+  } else if (name == "--quiet") {
+    o.Form = TOutputForm::Quiet;
+  } else if (name == "--skip-problems") {
+    o.SkipProblems = true;
   } else if (name == "--null") {
     o.NullSeparated = true;
   } else if (name == "--apply") {
     o.Apply = true;
   } else if (name == "--all-or-nothing") {
-    o.AllOrNothing = true;
+    // What --apply does now unless told otherwise; kept for the scripts that ask for it.
   } else if (name == "--check") {
     o.Check = true;
   } else if (name == "--help") {
@@ -121,7 +156,7 @@ void ApplyOption(TCliOptions& o, std::string_view name, const std::string& value
     o.Version = true;
   } else if (name == "--settings") {
     o.Settings = true;
-  } else if (name == "--no-journal") {
+  } else if (name == "--no-record") {
     o.Record = false;
   } else if (name == "--no-wait") {
     o.Wait = false;
@@ -158,6 +193,64 @@ void ApplyOption(TCliOptions& o, std::string_view name, const std::string& value
   }
 }
 
+bool WasGiven(const TCliOptions& o, std::string_view name) {
+  return std::find(o.Given.begin(), o.Given.end(), name) != o.Given.end();
+}
+
+template <std::size_t N>
+void CheckOnly(const TCliOptions& o, const std::string_view (&allowed)[N], std::string_view mode,
+               std::string_view why) {
+  for (const std::string_view given : o.Given) {
+    if (std::find(std::begin(allowed), std::end(allowed), given) == std::end(allowed)) {
+      throw TUsageError(std::string(given) + " means nothing with " + std::string(mode) + ", " +
+                        std::string(why) + " (see --help)");
+    }
+  }
+}
+
+// The options given must make sense together: each is refused where it would be ignored, so
+// that nothing a user asked for is dropped in silence.
+void CheckTogether(const TCliOptions& o) {
+  std::size_t forms = 0;
+  for (const std::string_view form : {"--json", "--print0", "--quiet"}) {
+    forms += WasGiven(o, form) ? 1 : 0;
+  }
+  if (forms > 1) {
+    throw TUsageError("--json, --print0 and --quiet each say what standard output gets: give one");
+  }
+  if (o.Undo && o.History) throw TUsageError("--undo and --history go alone");
+  if (o.Check && o.Apply) {
+    throw TUsageError(
+        "--check shows the plan only; --apply renames nothing when a row has a problem");
+  }
+  if (o.Undo) {
+    CheckOnly(o, kUndoOptions, "--undo", "which puts files back as the run's record says");
+    if (o.Paths.size() > 1) throw TUsageError("--undo takes one run at most (see --history)");
+    if (!o.Wait && !o.Apply) {
+      throw TUsageError("--no-wait goes with --undo --apply (--undo alone renames nothing)");
+    }
+    return;
+  }
+  if (o.History) {
+    CheckOnly(o, kHistoryOptions, "--history", "which lists the recorded runs");
+    if (!o.Paths.empty()) throw TUsageError("--history takes no paths");
+    return;
+  }
+  if (o.SkipProblems && WasGiven(o, "--all-or-nothing")) {
+    throw TUsageError(
+        "--skip-problems renames the rows that have no problem; --all-or-nothing renames "
+        "nothing when a row has one: give one");
+  }
+  if (o.Apply) return;
+  for (const std::string_view withApply : {"--skip-problems", "--all-or-nothing"}) {
+    if (WasGiven(o, withApply)) {
+      throw TUsageError(std::string(withApply) +
+                        " goes with --apply (--check tells whether a plan has a problem)");
+    }
+  }
+  if (!o.Wait) throw TUsageError("--no-wait goes with --apply or --undo --apply");
+}
+
 }  // namespace
 
 const char* SortWord(TSortKey key) {
@@ -177,6 +270,7 @@ std::string NearestOption(std::string_view unknown) {
   const TOptionSpec* started = nullptr;
   std::size_t starts = 0;
   for (const auto& option : kOptions) {
+    if (!option.Canonical.empty()) continue;  // the names --help gives are the ones suggested
     if (unknown.size() >= 4 && option.Name.substr(0, unknown.size()) == unknown) {
       started = &option;
       ++starts;
@@ -187,6 +281,7 @@ std::string NearestOption(std::string_view unknown) {
   std::string_view best;
   std::size_t bestDistance = 3;
   for (const auto& option : kOptions) {
+    if (!option.Canonical.empty()) continue;
     const std::size_t distance = EditDistance(unknown, option.Name);
     if (distance < bestDistance) {
       bestDistance = distance;
@@ -235,25 +330,12 @@ TCliOptions ParseCliArgs(const std::vector<std::string>& args, const TNamingOpti
     } else {
       throw TUsageError("option '" + std::string(name) + "' needs a value");
     }
-    ApplyOption(o, name, value);
+    const std::string_view canonical = known->Canonical.empty() ? known->Name : known->Canonical;
+    o.Given.push_back(canonical);
+    ApplyOption(o, canonical, value);
   }
-  if (o.AllOrNothing && !o.Apply) {
-    throw TUsageError(
-        "--all-or-nothing goes with --apply (--check tells whether a plan has a "
-        "problem)");
-  } else if (o.Check && o.Apply) {
-    throw TUsageError(
-        "--check shows the plan only; --apply --all-or-nothing renames nothing when "
-        "a row has a problem");
-  } else if (o.Undo && o.History) {
-    throw TUsageError("--undo and --history go alone");
-  } else if (o.Undo && (o.Paths.size() > 1 || !o.FilesFrom.empty() || o.Apply)) {
-    throw TUsageError("--undo takes one run at most (see --history), and no paths");
-  } else if (o.History && (!o.Paths.empty() || !o.FilesFrom.empty() || o.Apply)) {
-    throw TUsageError("--history takes no paths");
-  } else if (!o.Wait && !o.Apply && !o.Undo) {
-    throw TUsageError("--no-wait goes with --apply or --undo");
-  }
+  // Help and the version are shown whatever else was given.
+  if (!o.Help && !o.Version) CheckTogether(o);
   return o;
 }
 

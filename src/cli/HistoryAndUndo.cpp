@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "cli/Exit.h"
-#include "cli/JsonReport.h"
-#include "cli/OutputStream.h"
+#include "cli/Interrupt.h"
 #include "cli/Progress.h"
-#include "cli/TableReport.h"
 #include "core/records/RecordReader.h"
 #include "core/records/RunRecords.h"
 #include "core/undo/Undo.h"
@@ -17,79 +15,72 @@
 
 namespace sequora {
 
-int RunUndo(const TCliOptions& options) {
+namespace {
+
+// A run that ended having renamed nothing has nothing to take back: said, not carried out (an
+// undo of it would only record that nothing moved).
+bool RenamedNothing(const TUndoPlan& plan) {
+  return plan.Run().Ended && plan.Run().Counts.Renamed == 0 && plan.Counts().Renamed == 0 &&
+         plan.Counts().Failed == 0;
+}
+
+int SayRenamedNothing(const TCliOptions& options, const TUndoPlan& plan, TReport& report,
+                      TOutputStream& out) {
+  report.UndoPlan(plan);
+  out.Flush();
+  // The terminal's report says it in its own words; the other forms keep their output whole.
+  if (options.Form != TOutputForm::Table || !StandardOutputIsTerminal()) {
+    Fail(kExitOk, "run " + plan.Run().Id + " renamed nothing: there is nothing to take back");
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunUndo(const TCliOptions& options, TReport& report, TOutputStream& out) {
   TUndoOptions undo;
   if (!options.Paths.empty()) undo.Run = options.Paths.front();
   undo.Wait = LockWaitOf(options.Wait);
-  TProgressLine undoing(!options.Json && StandardErrorIsTerminal(), "Undoing");
-  undo.Progress = [&undoing](std::size_t done, std::size_t total) { undoing.Report(done, total); };
-  TUndoReport report;
-  try {
-    report = UndoRun(undo);
-  } catch (const TUndoneAlready& done) {
-    // What was asked for is so already: said, and not a failure.
-    TOutputStream out(TOutputStream::TTarget::StdOut);
-    out << done.what() << "\n";
-    return out.Flush() ? kExitOk : kExitOutputFailed;
-  } catch (const TNothingToUndo& nothing) {
-    if (!nothing.LeftAlone.empty()) {
-      return Fail(kExitUsage, std::string(nothing.what()) + " (--undo " + nothing.LeftAlone +
-                                  " tries them again)");
+  if (!options.Apply) {
+    // A preview looks at the files and renames nothing: it takes no lock, as listings take none.
+    const TUndoPlan plan = PlanUndo(undo, false);
+    if (RenamedNothing(plan)) return SayRenamedNothing(options, plan, report, out);
+    report.UndoPlan(plan);
+    out.Flush();
+    const std::size_t left = plan.Counts().Failed;
+    if (options.Check && left > 0) {
+      return Fail(kExitProblems, std::to_string(left) + (left == 1 ? " file cannot go back"
+                                                                   : " files cannot go back"));
     }
-    return Fail(kExitUsage, nothing.what());
-  } catch (const Exception& error) {
-    return Fail(kExitRenameFailed, error.what());
+    return kExitOk;
   }
+  const TInterruptGuard interrupts;
+  undo.Stop = TInterruptGuard::StopQuestion();
+  TProgressLine undoing(!options.Json() && StandardErrorIsTerminal(), "Undoing");
+  undo.Progress = [&undoing](std::size_t done, std::size_t total) { undoing.Report(done, total); };
+  TUndoPlan plan = PlanUndo(undo, true);
+  if (RenamedNothing(plan)) return SayRenamedNothing(options, plan, report, out);
+  report.UndoStarts(plan);
+  // Output that cannot be written stops the undo before its first rename, as it stops a run.
+  if (!out.Flush() || !out.StillOpen()) return kExitOutputFailed;
+  const TUndoReport done = CarryOutUndo(std::move(plan));
   undoing.Finish();
-
-  TOutputStream out(TOutputStream::TTarget::StdOut);
-  if (options.Json) {
-    WriteUndoJson(out, report.Run.Id, report.Outcomes);
-  } else {
-    const bool forPeople = StandardOutputIsTerminal();
-    WriteUndoTable(out, report, forPeople);
-    if (forPeople) WriteUndoCounts(out, report, true);
+  report.UndoEnded(done, TEnding{StopSignal()});
+  if (!done.RecordEndError.empty()) {
+    return Fail(kExitRenameFailed, "the undo could not be recorded: " + done.RecordEndError);
   }
-  const bool reported = out.Flush();
-  if (!options.Json && !StandardOutputIsTerminal()) {
-    TOutputStream err(TOutputStream::TTarget::StdErr);
-    WriteUndoCounts(err, report, false);
-  }
-  if (!report.RecordEndError.empty()) {
-    return Fail(kExitRenameFailed, "the undo could not be recorded: " + report.RecordEndError);
-  }
-  if (report.Counts.Failed > 0) return kExitRenameFailed;
-  return reported ? kExitOk : kExitOutputFailed;
+  return done.Counts.Failed > 0 ? kExitRenameFailed : kExitOk;
 }
 
-int RunHistory(const TCliOptions& options) {
-  std::optional<std::string> folder;
-  try {
-    folder = platform::ExistingRunsFolder();
-  } catch (const Exception& error) {
-    return Fail(kExitRenameFailed,
-                std::string("the recorded runs cannot be found: ") + error.what());
-  }
+int RunHistory(TReport& report) {
+  const std::optional<std::string> folder = platform::ExistingRunsFolder();
   std::vector<TRunSummary> runs;
   for (const TRecordFile& record : folder ? RecordFiles(*folder) : std::vector<TRecordFile>()) {
     TRunSummary& run = runs.emplace_back(SummarizeRecordedRun(record.Path));
-    try {
-      CountDiedRun(run);
-    } catch (const Exception&) {
-      run.Damaged = true;
-    }
+    CountDiedRun(run);
   }
-  TOutputStream out(TOutputStream::TTarget::StdOut);
-  if (options.Json) {
-    WriteHistoryJson(out, runs);
-  } else {
-    if (StandardOutputIsTerminal()) {
-      WriteHistoryForPeople(out, runs);
-    } else {
-      WriteHistoryTable(out, runs);
-    }
-  }
-  return out.Flush() ? kExitOk : kExitOutputFailed;
+  report.History(runs);
+  return kExitOk;
 }
 
 }  // namespace sequora

@@ -2,14 +2,16 @@
 #pragma once
 
 #include "cli/CliOptions.h"
+#include "cli/OutputStream.h"
+#include "cli/Report.h"
 
 namespace sequora {
 
-// Takes back the latest recorded run, or the one named; the same outcomes, JSON and exit codes
-// as --apply.
-int RunUndo(const TCliOptions& options);
-
+// Shows what taking back the latest recorded run (or the one named) would do, renaming nothing;
+// with --apply takes it back and shows the outcomes. Throws what stops the work
+// (TNothingToUndo, TRecordError, TRunsBusy, platform::TStateFileError).
+int RunUndo(const TCliOptions& options, TReport& report, TOutputStream& out);
 // Lists the recorded runs, oldest first.
-int RunHistory(const TCliOptions& options);
+int RunHistory(TReport& report);
 
 }  // namespace sequora

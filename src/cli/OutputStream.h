@@ -28,14 +28,30 @@ class TOutputStream {
   void MaybeFlush() {
     if (buffer_.size() >= kBlock) Flush();
   }
-  // Writes everything collected; false when the target refused it (a closed pipe).
+  // Whether the target can still take text, as far as can be told without writing any: a pipe
+  // whose reader has gone cannot (it counts as refused from then on).
+  bool StillOpen();
+  // Writes everything collected; false when the target refused it, now or before (a closed
+  // pipe, a full disk). Standard output refused once stays refused, whichever stream wrote it.
   bool Flush();
 
  private:
+  // The target refused a write with the system's `code`.
+  void Refused(int code);
+
   static constexpr std::size_t kBlock = 1 << 16;
   std::string buffer_;
   TTarget target_;
   bool failed_ = false;
 };
+
+// How standard output refused what was written to it, if it did: the pipe's reader went away
+// (`| head -1`), or another error, in the system's words.
+struct TOutputFailure {
+  bool Refused = false;
+  bool PipeClosed = false;
+  std::string Error;
+};
+const TOutputFailure& StandardOutputFailure();
 
 }  // namespace sequora

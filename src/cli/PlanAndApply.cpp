@@ -11,12 +11,12 @@
 
 #include "cli/EntryPaths.h"
 #include "cli/Exit.h"
-#include "cli/JsonReport.h"
 #include "cli/OutputStream.h"
 #include "cli/PathList.h"
 #include "cli/PlanView.h"
+#include "cli/Report.h"
 #include "cli/Progress.h"
-#include "cli/TableReport.h"
+#include "cli/Interrupt.h"
 #include "core/names/FieldInt.h"
 #include "core/list/FileList.h"
 #include "core/list/ListNames.h"
@@ -72,74 +72,54 @@ TRunOrder RunOrder(const TCliOptions& options) {
   return options.SafeOrder ? TRunOrder::Safe : TRunOrder::List;
 }
 
-// Renames the rows to the names of the plan just shown (for --json, the object's opening) and
-// shows the outcomes.
-int RunApply(const TCliOptions& options, const TFileList& list, TPlanNames& names,
-             const TPlanProblems& problems, TOutputStream& out, TPlanJson& json, bool forPeople,
-             bool showProgress) {
-  // The run's record goes on the disk before its first rename; without it nothing is renamed.
+// Why --apply renamed nothing, and how to go on.
+std::string RefusalText(const TCliOptions& options, const TPlanProblems& problems) {
+  const std::size_t count = problems.Count();
+  std::string text = "nothing renamed: " + std::to_string(count) +
+                     (count == 1 ? " row has a problem" : " rows have a problem") +
+                     "; fix the names";
+  if (problems.HeldBySet() && !options.SafeOrder) text += ", use --order safe";
+  return text + ", or give --skip-problems to rename the rows that have none";
+}
+
+// Renames the rows to the names of the plan the report has opened (RunStarts) and reports the
+// outcomes. Ctrl-C, SIGTERM and SIGHUP from the first rename on stop the run between two
+// steps; the caller ends the program as the signal asked once the report is out.
+int RunApply(const TCliOptions& options, TPlanView& view, TPlanNames& names, TReport& report) {
   TRunOptions run;
-  run.Order = RunOrder(options);
+  run.Order = view.Order();
+  // The run's record goes on the disk before its first rename; without it nothing is renamed.
   run.Record = options.Record;
   // A run kept out of no record is still kept from an undo of ours moving its files under it.
   run.LockUnrecorded = true;
   run.Wait = LockWaitOf(options.Wait);
-  TProgressLine renaming(showProgress, "Renaming");
-  if (showProgress)
-    run.Progress = [&renaming](std::size_t done, std::size_t total) {
-      renaming.Report(done, total);
-    };
-  std::optional<TRunOutcomes> ran;
-  try {
-    // The run renames to the very names the plan showed, composed once.
-    ran = RunRenames(list, names.Take(), run);
-  } catch (const TRecordError& error) {
-    return Fail(kExitRenameFailed,
-                std::string(error.what()) + "; --no-journal runs without a record");
-  } catch (const TRunsBusy& busy) {
-    return Fail(kExitRenameFailed, busy.what());
-  }
+  const TInterruptGuard interrupts;
+  run.Stop = TInterruptGuard::StopQuestion();
+  TProgressLine renaming(!options.Json() && StandardErrorIsTerminal(), "Renaming");
+  run.Progress = [&renaming](std::size_t done, std::size_t total) { renaming.Report(done, total); };
+  // The run renames to the very names the plan showed, composed once.
+  const TRunOutcomes outcomes = RunRenames(view.List(), names.Take(), run);
   renaming.Finish();
-  const TRunOutcomes& outcomes = *ran;
-  const std::size_t failed = outcomes.CountOf(TRenameResult::Failed);
-  const std::string& runId = outcomes.RunId();
-  if (options.Json) {
-    json.Rows(list, nullptr, problems, &outcomes);
-    json.Close(runId);
-  } else {
-    if (forPeople) {
-      WriteOutcomesForPeople(out, list, outcomes);
-      WriteRunCounts(out, outcomes, true, runId);
-    } else {
-      WriteOutcomeTable(out, outcomes);
-    }
-  }
-  const bool reported = out.Flush();
-  if (!options.Json && !forPeople) {
-    // A script reading the rows meets only rows; the counts are for the person watching.
-    TOutputStream err(TOutputStream::TTarget::StdErr);
-    WriteRunCounts(err, outcomes, false, runId);
-  }
+  view.AttachOutcomes(outcomes);
+  report.RunEnded(view, TEnding{StopSignal()});
   if (!outcomes.RecordEndError().empty()) {
     // The renames stand; an undo finds the files by looking, as after a crash.
     return Fail(kExitRenameFailed,
                 "the run's record could not be finished: " + outcomes.RecordEndError());
   }
-  if (failed > 0) return kExitRenameFailed;
-  return reported ? kExitOk : kExitOutputFailed;
+  return outcomes.CountOf(TRenameResult::Failed) > 0 ? kExitRenameFailed : kExitOk;
 }
 
 }  // namespace
 
-int RunPlan(const TCliOptions& options) {
+int RunPlan(const TCliOptions& options, TReport& report, TOutputStream& out) {
   // Checked here, where the naming values are final (--settings may bring the base name).
   if (options.Naming.Renumber && !options.Naming.BaseName.empty()) {
     throw TUsageError(
         "--renumber takes the old numbers off the old names, which only --base \"\" keeps in "
         "the new names");
   }
-  const bool forPeople = !options.Json && StandardOutputIsTerminal();
-  const bool showProgress = !options.Json && StandardErrorIsTerminal();
+  const bool showProgress = !options.Json() && StandardErrorIsTerminal();
   TFileList list;
   list.Options = options.Naming;
   list.SetSort(options.Sort);
@@ -152,47 +132,33 @@ int RunPlan(const TCliOptions& options) {
   CheckNumbersFit(options, list);
 
   TPlanNames names(list);
-  // --check and --all-or-nothing weigh every problem a plan alone shows; a run's plan shows those
-  // of the names, since the run reports every other reason as it meets it.
-  const bool planAlone = !options.Apply || options.AllOrNothing;
-  const TPlanProblems problems(list, names.All(), RunOrder(options), !planAlone);
-  const std::size_t problemCount =
-      options.Check || options.AllOrNothing ? problems.Count(names.All()) : 0;
-  TOutputStream out(TOutputStream::TTarget::StdOut);
-  TPlanJson json(out);
-  if (!options.Apply || problemCount > 0) {
-    if (options.Json) {
-      json.Open(list);
-      json.Rows(list, &names, problems, nullptr);
-      json.Close({});
-    } else if (forPeople) {
-      WritePlanForPeople(out, list, names, problems);
-    } else {
-      WritePlanTable(out, list, names, problems);
+  // A plan shown, or one that --apply weighs before renaming anything, shows every problem it
+  // can see; with --skip-problems the run reports the real reason of each row it cannot rename,
+  // so its plan shows only what the names decide.
+  const bool forRun = options.Apply && options.SkipProblems;
+  const TPlanProblems problems(list, names.All(), RunOrder(options), forRun);
+  TPlanView view(list, names, problems, RunOrder(options));
+  if (!options.Apply) {
+    report.Plan(view, false);
+    out.Flush();
+    if (options.Check && problems.Count() > 0) {
+      const std::size_t count = problems.Count();
+      return Fail(kExitProblems,
+                  std::to_string(count) + (count == 1 ? " row has" : " rows have") + " a problem");
     }
-    const bool written = out.Flush();
-    if (problemCount > 0) {
-      const std::string rows =
-          std::to_string(problemCount) + (problemCount == 1 ? " row has" : " rows have");
-      return Fail(kExitProblems, options.Apply
-                                     ? "nothing renamed: " + rows + " a problem (--all-or-nothing)"
-                                     : rows + " a problem");
-    }
-    return written ? kExitOk : kExitOutputFailed;
+    return kExitOk;
   }
-
-  // The plan is on screen before the run starts (for --json, the object's opening). Output that
-  // cannot be written (a full disk, a closed pipe) then stops everything before any rename; once
-  // renaming has begun the run goes to its end, since a half-done run is worse than a lost report.
-  if (options.Json) {
-    json.Open(list);
-  } else if (forPeople) {
-    WritePlanForPeople(out, list, names, problems);
-  } else {
-    WritePlanTable(out, list, names, problems);
+  if (problems.Count() > 0 && !options.SkipProblems) {
+    report.Plan(view, true);
+    out.Flush();
+    return Fail(kExitProblems, RefusalText(options, problems));
   }
-  if (!out.Flush()) return kExitOutputFailed;
-  return RunApply(options, list, names, problems, out, json, forPeople, showProgress);
+  // What the report says before the run is out before the first rename: output that cannot be
+  // written (a full disk, a closed pipe) stops everything here; once renaming has begun the run
+  // goes to its end, since a half-done run is worse than a lost report.
+  report.RunStarts(view);
+  if (!out.Flush() || !out.StillOpen()) return kExitOutputFailed;
+  return RunApply(options, view, names, report);
 }
 
 }  // namespace sequora

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "cli/CliOptions.h"
+#include "cli/OutputStream.h"
+#include "cli/Report.h"
 
 namespace sequora {
 
-// Reads every path given into one list, shows the plan, and with --apply renames the rows and
-// shows their outcomes.
-int RunPlan(const TCliOptions& options);
+// Reads every path given into one list and shows the plan in `report` (written to `out`); with
+// --apply renames the rows, unless the plan shows a problem and --skip-problems was not given,
+// and shows their outcomes. Throws what stops the work (TUsageError, TRecordError, TRunsBusy).
+int RunPlan(const TCliOptions& options, TReport& report, TOutputStream& out);
 
 }  // namespace sequora

@@ -1,46 +1,75 @@
-// PlanView: what the reports show of a plan's rows beyond the list's own facts.
+// PlanView: a plan as the reports show it.
 #include "cli/PlanView.h"
 
-#include "core/run/PlanClashes.h"
-#include "core/run/RenameRun.h"
+#include <unordered_map>
+
 #include "core/list/Status.h"
+#include "core/run/PlanClashes.h"
 #include "platform/DateTimeText.h"
+#include "platform/StateFiles.h"
 
 namespace sequora {
 
 TPlanProblems::TPlanProblems(const TFileList& list, const TNewNames& names, TRunOrder order,
                              bool forRun)
-    : list_(list), clashes_(FindClashes(list, names, order)), forRun_(forRun) {}
-
-std::string TPlanProblems::Text(std::size_t index, std::string_view newName) const {
-  const std::string_view oldName = list_.OldName(index);
-  if (newName != oldName) {
-    if (const auto blocker = RenameBlocker(oldName, newName, list_.Folder(index).Traits())) {
-      return RowErrorText(*blocker);
+    : of_(list.Count(), 0), texts_(1) {
+  const std::vector<TRowErrorKind> clashes = FindClashes(list, names, order);
+  std::unordered_map<std::string, std::uint32_t> numbers;
+  for (std::size_t i = 0; i < list.Count(); ++i) {
+    const std::string_view oldName = list.OldName(i);
+    const std::string_view newName = names[i];
+    std::string text;
+    const auto blocker = newName != oldName
+                             ? RenameBlocker(oldName, newName, list.Folder(i).Traits())
+                             : std::nullopt;
+    if (blocker) {
+      text = RowErrorText(*blocker);
+    } else if (!clashes.empty() && clashes[i] != TRowErrorKind::None) {
+      text = RowErrorText(KindError(clashes[i]));
+      // Freed names are what the safe order is for; in that order a name still held is
+      // held by a row that cannot move, which no order helps.
+      if (clashes[i] == TRowErrorKind::NameHeldBySet && order == TRunOrder::List) {
+        text += ": use --order safe";
+        heldBySet_ = true;
+      }
+    } else if (!forRun) {
+      text = PlanProblem(list, i, newName);
     }
+    if (text.empty()) continue;
+    ++count_;
+    const auto [at, added] =
+        numbers.try_emplace(std::move(text), static_cast<std::uint32_t>(texts_.size()));
+    if (added) texts_.push_back(at->first);
+    of_[i] = at->second;
   }
-  if (!clashes_.empty() && clashes_[index] != TRowErrorKind::None) {
-    std::string text = RowErrorText(KindError(clashes_[index]));
-    // Freed names are what the safe order is for.
-    if (clashes_[index] == TRowErrorKind::NameHeldBySet) text += ": use --order safe";
-    return text;
-  }
-  return forRun_ ? std::string() : PlanProblem(list_, index, newName);
 }
 
-std::size_t TPlanProblems::Count(const TNewNames& names) const {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < list_.Count(); ++i) {
-    if (!Text(i, names[i]).empty()) ++count;
+TPlanView::TPlanView(const TFileList& list, const TPlanNames& names, const TPlanProblems& problems,
+                     TRunOrder order)
+    : list_(list), names_(names), problems_(problems), order_(order) {
+  folders_.reserve(list.FolderCount());
+  // Absolute, as the run records them: what a report says means the same from any folder.
+  for (std::size_t f = 0; f < list.FolderCount(); ++f) {
+    folders_.push_back(platform::AbsoluteFolder(list.FolderAt(f).Text()));
   }
-  return count;
+  for (std::size_t i = 0; i < list.Count(); ++i) unchanged_ += Unchanged(i) ? 1 : 0;
+}
+
+std::string_view TTimeTexts::Iso(const TFileList& list, std::size_t index) {
+  Make(list, index);
+  return iso_;
+}
+
+std::string_view TTimeTexts::Local(const TFileList& list, std::size_t index) {
+  Make(list, index);
+  return local_;
 }
 
 void TTimeTexts::Make(const TFileList& list, std::size_t index) {
   if (!list.HasTime(index)) {
     made_ = false;
-    text_.clear();
     iso_.clear();
+    local_.clear();
     return;
   }
   const std::int64_t stamp = list.Stamp(index);
@@ -48,9 +77,10 @@ void TTimeTexts::Make(const TFileList& list, std::size_t index) {
   made_ = true;
   stamp_ = stamp;
   const auto time = platform::LocalTimeOfStamp(stamp);
-  text_ = time ? platform::FormatDateTime(*time) : std::string();
   iso_ = time ? platform::FormatIsoDateTimeWithOffset(*time, platform::UnixSecondsOfStamp(stamp))
               : std::string();
+  local_ = time ? platform::FormatIsoDateTime(*time) : std::string();
+  if (const std::size_t t = local_.find('T'); t != std::string::npos) local_[t] = ' ';
 }
 
 }  // namespace sequora

@@ -92,11 +92,15 @@ void Pad(std::string& out, std::size_t used, std::size_t width) {
   if (used < width) out.append(width - used, ' ');
 }
 
+// A terminal that tells no width (0 columns, as some report before their first resize) counts
+// as COLUMNS says, else as 80 columns.
 std::size_t TerminalColumns() {
 #ifdef _WIN32
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info))
+  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info) &&
+      info.srWindow.Right > info.srWindow.Left) {
     return static_cast<std::size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+  }
 #else
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
@@ -207,28 +211,31 @@ void TTerminalTable::Fit() {
     for (std::size_t c = 0; c < columns; ++c) sum += GapBefore(c) + widths_[c];
     return sum;
   };
-  // The names give way before the last column (a problem or an outcome, which says most when
-  // whole): the widest of them is narrowed, one column at a time, down to its least.
-  const auto shrink = [&](std::size_t columns, std::size_t target) {
+  // Narrows the widest of the first `columns` columns that give at `give`, one column at a
+  // time, down to its least, until they take `target` at most.
+  const auto shrink = [&](std::size_t columns, std::size_t target, TGive give) {
     for (std::size_t sum = total(columns); sum > target; --sum) {
       std::size_t widest = columns;
       for (std::size_t c = 0; c < columns; ++c) {
-        if (columns_[c].Align == TAlign::Right || widths_[c] <= columns_[c].Least) continue;
+        if (columns_[c].Gives != give || columns_[c].Align == TAlign::Right ||
+            widths_[c] <= columns_[c].Least) {
+          continue;
+        }
         if (widest == columns || widths_[c] > widths_[widest]) widest = c;
       }
-      if (widest == columns) return;  // every column at its least
+      if (widest == columns) return;  // every such column at its least
       --widths_[widest];
     }
   };
   const std::size_t beside = GapBefore(last) + widths_[last];
-  const std::vector<std::size_t> natural = widths_;
-  shrink(last, room > beside ? room - beside : 0);
+  const std::size_t besideRoom = room > beside ? room - beside : 0;
+  shrink(last, besideRoom, TGive::First);
   if (total(last) + beside <= room) return;
-  // Still too wide: the last column goes on a line of its own under each row, as wide as the
-  // terminal allows, and the other columns share the line.
+  // The last column (a problem, an outcome, the folders of a run: each says most when whole)
+  // goes under its row before a name is cut.
   lastBelow_ = true;
-  widths_ = natural;
-  shrink(last, room);
+  shrink(last, room, TGive::First);
+  shrink(last, room, TGive::Last);
   widths_[last] = room > Indent() ? room - Indent() : 1;
 }
 

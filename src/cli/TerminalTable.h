@@ -32,11 +32,15 @@ std::string FitMiddle(std::string_view text, std::size_t width, std::string_view
 class TTerminalTable {
  public:
   enum class TAlign { Left, Right };
+  // Which columns give way first when a line is too wide: a folder before anything else, names
+  // only when nothing else can (the last column goes under its row first).
+  enum class TGive { First, Last, Never };
   struct TColumn {
     std::string Heading;
     TAlign Align = TAlign::Left;
     bool ArrowBefore = false;  // the arrow, not a gap, stands before this column
     std::size_t Least = 6;     // the column is never made narrower
+    TGive Gives = TGive::Last;
   };
 
   TTerminalTable(std::vector<TColumn> columns, TTerminalStyle style);
@@ -44,9 +48,10 @@ class TTerminalTable {
   // Widens the columns to these cells (raw names; made safe here). Measure a sample of the rows
   // (the first thousands): a later, wider cell is shortened to its column.
   void Measure(const std::vector<std::string_view>& cells);
-  // Narrows the widest columns but the last, one column at a time, until a line fits the
-  // terminal's width; when even then the last column cannot stand beside them whole, it is
-  // shown on a line of its own under each row.
+  // Fits a line to the terminal's width: the columns that give first are narrowed (the widest
+  // first) down to their least; when the last column still cannot stand beside the others whole,
+  // it is shown on a line of its own under each row that has it; only then are the names
+  // narrowed, the widest first.
   void Fit();
 
   void AppendHeading(std::string& out) const;

@@ -69,20 +69,26 @@ std::vector<TJson> JsonRows(const std::string& out, bool withOutcome) {
     ADD_FAILURE() << "not one JSON value: " << out;
     return {};
   }
-  // The order of the rows comes first (its key, whether it is turned round, whether each folder
-  // is numbered on its own); a run that was recorded says which run it was, after the rows.
-  const std::vector<std::string> order{"sort", "reverse", "per_folder", "rows"};
-  std::vector<std::string> recordedKeys = order;
-  recordedKeys.push_back("run");
+  // The format's version and what the object is, then the order of the rows (its key, whether
+  // it is turned round, whether each folder is numbered on its own, the order of the renames),
+  // the rows and their counts; a run then says which run it was (null when not recorded) and
+  // the signal that stopped it (null for none).
+  const std::vector<std::string> plan{"format",     "kind",  "sort", "reverse",
+                                      "per_folder", "order", "rows", "counts"};
+  std::vector<std::string> ran = plan;
+  ran.insert(ran.end(), {"run", "stopped"});
   const std::vector<std::string> topKeys = document->Keys();
-  const bool recorded = topKeys == recordedKeys;
-  if (document->Kind != TJson::TKind::Object || (topKeys != order && !recorded) ||
+  const bool isRun = withOutcome;
+  if (document->Kind != TJson::TKind::Object || topKeys != (isRun ? ran : plan) ||
+      (*document)["format"].Number != 1 || (*document)["kind"].Text != (isRun ? "run" : "plan") ||
       (*document)["sort"].Kind != TJson::TKind::String ||
       (*document)["reverse"].Kind != TJson::TKind::Bool ||
       (*document)["per_folder"].Kind != TJson::TKind::Bool ||
       (*document)["rows"].Kind != TJson::TKind::Array ||
-      (recorded && (*document)["run"].Kind != TJson::TKind::String)) {
-    ADD_FAILURE() << "not {\"sort\":KEY,\"reverse\":B,\"per_folder\":B,\"rows\":[...]}: " << out;
+      (*document)["counts"].Kind != TJson::TKind::Object) {
+    ADD_FAILURE() << "not {\"format\":1,\"kind\":K,\"sort\":KEY,...,\"rows\":[...],"
+                     "\"counts\":{...}}: "
+                  << out;
     return {};
   }
   // A plan sorted by date taken says when each row was taken, after its time.
@@ -95,10 +101,19 @@ std::vector<TJson> JsonRows(const std::string& out, bool withOutcome) {
   }
   const std::vector<TJson>& rows = (*document)["rows"].Items;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(rows[i].Keys(), keys) << "row " << i;
+    // A name that is not UTF-8 is given as its bytes too, right after it ("old_bytes").
+    std::vector<std::string> rowKeys = rows[i].Keys();
+    std::erase_if(rowKeys, [](const std::string& key) { return key.ends_with("_bytes"); });
+    EXPECT_EQ(rowKeys, keys) << "row " << i;
     EXPECT_EQ(rows[i]["index"].Number, static_cast<double>(i));
   }
   return rows;
+}
+
+std::string TableCell(std::string_view text) {
+  std::string cell;
+  for (const char c : text) cell += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  return cell;
 }
 
 std::vector<std::string> Lines(const std::string& text) {

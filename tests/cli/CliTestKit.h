@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/Child.h"
@@ -21,9 +22,13 @@ TChildResult RunCli(const std::vector<std::string>& args, const std::string& inp
 TChildResult RunCliWith(TChildRun run);
 
 // The rows of the program's JSON, after checking that standard output is exactly one valid
-// object {"sort":KEY,"reverse":B,"per_folder":B,"rows":[...]} whose rows carry the expected
-// members in order ("taken" when sorted by it, "result" and "error" after a run).
+// object {"format":1,"kind":"plan"|"run",...,"rows":[...],"counts":{...}} whose rows carry the
+// expected members in order ("taken" when sorted by it, "result" and "error" after a run).
 std::vector<TJson> JsonRows(const std::string& out, bool withOutcome);
+
+// A cell of the tab-separated table as the program writes `text` (printable, with Windows'
+// backslashes perhaps): each backslash doubled.
+std::string TableCell(std::string_view text);
 
 // The text's lines without their line ends, and a table line's tab-separated fields.
 std::vector<std::string> Lines(const std::string& text);

@@ -10,6 +10,7 @@
 #include "CliTestKit.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
+#include "platform/FolderLock.h"
 
 namespace sequora::test {
 namespace {
@@ -32,7 +33,8 @@ class CliApply : public ::testing::TestWithParam<TApplyCase> {};
 TEST_P(CliApply, RenamesAndReportsEachRow) {
   const TApplyCase& c = GetParam();
   TempDir dir;
-  std::vector<std::string> args{"--apply", "--json"};
+  // The run tries every row, as the plan shows it or not: what it meets is the test.
+  std::vector<std::string> args{"--apply", "--skip-problems", "--json"};
   args.insert(args.end(), c.Args.begin(), c.Args.end());
   for (const std::string& name : c.Files) args.push_back(dir.Write(name, name + " content"));
   for (const std::string& name : c.Folders) dir.MakeDir(name);
@@ -81,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TApplyCase{"TargetStillThere",
                                  {"1.txt", "2.txt"},
                                  {},
-                                 {"--start", "2", "--count", "0", "--pad", "1", "--base", "   "},
+                                 {"--start", "2", "--count", "0", "--pad", "1", "--base", "   ",
+                                  "--order", "list"},
                                  {"failed", "renamed"},
                                  {"*", ""},
                                  {{"1.txt", "1.txt"}, {"3.txt", "2.txt"}},
@@ -120,35 +123,40 @@ TEST(CliApplySameFileTwice, IsOneRowRenamedOnce) {
   EXPECT_EQ(ReadBytes(FsPath(dir / "1Q")), "q");
 }
 
-TEST(CliApplyTable, PlanThenOutcomesThenCounts) {
+// Piped, --apply writes one table: the plan's columns with each row's result and error; the
+// counts go to standard error.
+TEST(CliApplyTable, OneTableOfOutcomesThenCounts) {
   TempDir dir;
-  const std::string one = dir.Write("1.txt", "one");
-  const std::string two = dir.Write("2.txt", "two");
-  const TChildResult result =
-      RunCli({"--apply", "--start", "2", "--count", "0", "--pad", "1", "--base", "   ", one, two});
+  const std::string one = dir.Write("a.txt", "one");
+  const std::string two = dir.Write("b.txt", "two");
+  const std::string taken = dir.Write("3.txt", "taken");
+  const TChildResult result = RunCli({"--apply", "--skip-problems", "--start", "2", "--count", "0",
+                                      "--pad", "1", "--base", "   ", one, two});
   EXPECT_EQ(result.ExitCode, 1) << result.Err;
-  // Standard output holds the tables only; the counts go to standard error.
   const std::vector<std::string> lines = Lines(result.Out);
-  ASSERT_EQ(lines.size(), 7u) << result.Out;
-  EXPECT_EQ(lines[0], "index\told\tnew\tfolder\tsize\ttime\tattributes\tproblem\tunchanged");
-  EXPECT_EQ(Fields(lines[1])[2], "2.txt");
-  EXPECT_EQ(Fields(lines[2])[2], "3.txt");
-  EXPECT_EQ(lines[3], "");
-  EXPECT_EQ(lines[4], "index\told\tnew\tresult");
-  EXPECT_EQ(lines[5].rfind("0\t1.txt\t2.txt\tfailed: ", 0), 0u) << lines[5];
-  EXPECT_GT(lines[5].size(), std::string("0\t1.txt\t2.txt\tfailed: ").size());
-  EXPECT_EQ(lines[6], "1\t2.txt\t3.txt\trenamed");
+  ASSERT_EQ(lines.size(), 3u) << result.Out;
+  EXPECT_EQ(lines[0],
+            "index\told\tnew\tfolder\tsize\ttime\tattributes\tproblem\tunchanged\tresult\terror");
+  const std::vector<std::string> first = Fields(lines[1]);
+  const std::vector<std::string> second = Fields(lines[2]);
+  ASSERT_EQ(first.size(), 11u) << lines[1];
+  ASSERT_EQ(second.size(), 11u) << lines[2];
+  EXPECT_EQ((std::vector<std::string>{first[1], first[2], first[9]}),
+            (std::vector<std::string>{"a.txt", "2.txt", "renamed"}));
+  EXPECT_EQ((std::vector<std::string>{second[1], second[2], second[9]}),
+            (std::vector<std::string>{"b.txt", "3.txt", "failed"}));
+  EXPECT_EQ(second[7], "Name taken by a file that is not in the set");
+  EXPECT_FALSE(second[10].empty());
   EXPECT_EQ(result.Err, "1 renamed, 0 unchanged, 1 failed\n");
-  EXPECT_EQ(ReadBytes(FsPath(one)), "one");
-  EXPECT_EQ(ReadBytes(FsPath(dir / "3.txt")), "two");
-  EXPECT_FALSE(Exists(FsPath(two)));
+  EXPECT_EQ(ReadBytes(FsPath(dir / "2.txt")), "one");
+  EXPECT_EQ(ReadBytes(FsPath(taken)), "taken");
 }
 
 // A listed folder replaced between the plan and the run: the program has written the start of
-// its plan and waits for the pipe to be read when the folder is moved aside and its path made to
-// lead to another folder holding files of the same names (a link on POSIX; the other folder
-// moved there on Windows). No file is renamed, neither in the folder now at the path nor in the
-// one listed, and every row says why.
+// its report and waits for the runs folder, which the test holds, when the folder is moved aside
+// and its path made to lead to another folder holding files of the same names (a link on POSIX;
+// the other folder moved there on Windows). No file is renamed, neither in the folder now at the
+// path nor in the one listed, and every row says why.
 TEST(CliApplyFolderSwap, ReplacedFolderFailsEveryRowAndRenamesNothing) {
   TempDir dir;
   dir.MakeDir("d");
@@ -169,6 +177,19 @@ TEST(CliApplyFolderSwap, ReplacedFolderFailsEveryRowAndRenamesNothing) {
   TChildRun run;
   run.Args = {"--apply", "--count",      "0",     "--base", "   ", "--spaces",
               "keep",    "--files-from", listFile};
+  // The runs folder as a run makes it: ours alone.
+  const fs::path runs = DefaultStateFolder() /
+#ifdef _WIN32
+                        "Sequora" / "runs";
+#else
+                        "sequora" / "runs";
+#endif
+  fs::create_directories(runs);
+  for (const fs::path& own : {runs.parent_path(), runs}) {
+    fs::permissions(own, fs::perms::owner_all);
+  }
+  platform::TFolderLock held(runs.string());
+  ASSERT_TRUE(held.TryTake());
   bool swapped = false;
   run.AfterFirstOutput = [&] {
     fs::rename(dir.Path() / "d", dir.Path() / "d.old");
@@ -178,16 +199,20 @@ TEST(CliApplyFolderSwap, ReplacedFolderFailsEveryRowAndRenamesNothing) {
     fs::create_directory_symlink(dir.Path() / "other", dir.Path() / "d");
 #endif
     swapped = true;
+    held.Release();
   };
   const TChildResult result = RunCliWith(run);
   ASSERT_TRUE(swapped);
   EXPECT_EQ(result.ExitCode, 1) << result.Err;
   const std::vector<std::string> lines = Lines(result.Out);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(result.Err, "0 renamed, 0 unchanged, " + std::to_string(kFiles) + " failed\n");
+  // (It may have said that it waits for the runs folder first.)
+  ASSERT_FALSE(result.Err.empty());
+  EXPECT_EQ(Lines(result.Err).back(),
+            "0 renamed, 0 unchanged, " + std::to_string(kFiles) + " failed");
   std::size_t explained = 0;
   for (const std::string& line : lines) {
-    if (line.ends_with("\tfailed: Folder moved or replaced since it was listed")) ++explained;
+    if (line.ends_with("\tfailed\tFolder moved or replaced since it was listed")) ++explained;
   }
   EXPECT_EQ(explained, static_cast<std::size_t>(kFiles));
 

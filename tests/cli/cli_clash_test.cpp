@@ -1,8 +1,9 @@
 // cli_clash_test: a plan names the new names a run would find taken (by a file outside the set,
 // by another row still holding it, by an earlier row's new name) in the table and in --json;
-// --check exits 1 on any problem, and --apply --all-or-nothing then renames nothing.
+// --check exits 1 on any problem, and --apply then renames nothing unless --skip-problems.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ namespace {
 
 constexpr const char* kOutside = "Name taken by a file that is not in the set";
 constexpr const char* kHeld = "Name held by another row of the set: use --order safe";
+// In the safe order a name is held only by a row that cannot move.
+constexpr const char* kHeldSafe = "Name held by another row of the set";
 constexpr const char* kTwice = "Name given to another row of the set too";
 
 struct TClashCase {
@@ -115,29 +118,41 @@ TEST_P(CliClash, CheckExitsOneOnAnyProblem) {
   ExpectFilesUntouched();
 }
 
-TEST_P(CliClash, AllOrNothingRenamesNothingWhenARowHasAProblem) {
-  const TChildResult result = Run({"--apply", "--no-journal", "--all-or-nothing", "--json"});
-  if (!AnyProblem()) {
-    EXPECT_EQ(result.ExitCode, 0) << result.Err;
-    EXPECT_EQ(JsonRows(result.Out, true).size(), GetParam().Problems.size());
-    return;
+// A plan with a problem is not carried out in part: --apply renames nothing and says how to go
+// on (--all-or-nothing, which asked for that before it was the rule, says the same).
+TEST_P(CliClash, ApplyRenamesNothingWhenARowHasAProblem) {
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{}, std::vector<std::string>{"--all-or-nothing"}}) {
+    std::vector<std::string> args{"--apply", "--no-record", "--json"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const TChildResult result = Run(args);
+    if (!AnyProblem()) {
+      EXPECT_EQ(result.ExitCode, 0) << result.Err;
+      EXPECT_EQ(JsonRows(result.Out, true).size(), GetParam().Problems.size());
+      return;
+    }
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(result.Err.find("nothing renamed"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("--skip-problems"), std::string::npos) << result.Err;
+    const bool held = std::find(GetParam().Problems.begin(), GetParam().Problems.end(),
+                                std::string(kHeld)) != GetParam().Problems.end();
+    EXPECT_EQ(result.Err.find("use --order safe") != std::string::npos, held) << result.Err;
+    // The plan with its problems, and no outcomes.
+    const std::vector<TJson> rows = JsonRows(result.Out, false);
+    ASSERT_EQ(rows.size(), GetParam().Problems.size());
+    ExpectFilesUntouched();
   }
-  EXPECT_EQ(result.ExitCode, 1);
-  EXPECT_NE(result.Err.find("nothing renamed"), std::string::npos) << result.Err;
-  // The plan with its problems, and no outcomes.
-  const std::vector<TJson> rows = JsonRows(result.Out, false);
-  ASSERT_EQ(rows.size(), GetParam().Problems.size());
-  ExpectFilesUntouched();
 }
 
-// Without --all-or-nothing a run renames what it can, as the plan said.
-TEST_P(CliClash, ApplyFailsExactlyTheRowsThePlanNamed) {
+// With --skip-problems a run renames what it can, as the plan said.
+TEST_P(CliClash, SkipProblemsFailsExactlyTheRowsThePlanNamed) {
   const TClashCase& c = GetParam();
-  const TChildResult result = Run({"--apply", "--no-journal", "--json"});
+  const TChildResult result = Run({"--apply", "--skip-problems", "--no-record", "--json"});
   const std::vector<TJson> rows = JsonRows(result.Out, true);
   ASSERT_EQ(rows.size(), c.Problems.size()) << result.Out;
   for (std::size_t i = 0; i < rows.size(); ++i)
     EXPECT_EQ(rows[i]["result"].Text == "failed", !c.Problems[i].empty()) << "row " << i;
+  EXPECT_EQ(result.ExitCode, AnyProblem() ? 1 : 0) << result.Err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,12 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
         TClashCase{"HeldByALaterRow",
                    {"1.txt", "2.txt"},
                    {"1.txt", "2.txt"},
-                   With(kNumbersOnly, {"--start", "2"}),
+                   With(kNumbersOnly, {"--start", "2", "--order", "list"}),
                    {kHeld, ""}},
+        // The safe order is the default.
         TClashCase{"FreedFirstInSafeOrder",
                    {"1.txt", "2.txt"},
                    {"1.txt", "2.txt"},
-                   With(kNumbersOnly, {"--start", "2", "--order", "safe"}),
+                   With(kNumbersOnly, {"--start", "2"}),
                    {"", ""}},
         // x.txt -> 2.txt comes after 2.txt left for 1.txt.
         TClashCase{"FreedByAnEarlierRow",
@@ -170,13 +186,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"2.txt", "x.txt", "1.txt"},
                    {"2.txt", "x.txt"},
                    With(kNumbersOnly, {"--sort", "given"}),
-                   {kOutside, kHeld}},
+                   {kOutside, kHeldSafe}},
         GivenTwiceCase()),
     TByLabel());
 
 TEST(CliClashUsage, CheckAndAllOrNothingGoWithTheirModes) {
-  for (const auto& args : {std::vector<std::string>{"--check", "--apply", "x"},
-                           std::vector<std::string>{"--all-or-nothing", "x"}}) {
+  for (const auto& args :
+       {std::vector<std::string>{"--check", "--apply", "x"},
+        std::vector<std::string>{"--all-or-nothing", "x"},
+        std::vector<std::string>{"--skip-problems", "x"},
+        std::vector<std::string>{"--skip-problems", "--apply", "--all-or-nothing", "x"}}) {
     const TChildResult result = RunCli(args);
     EXPECT_EQ(result.ExitCode, 2) << args[0];
   }

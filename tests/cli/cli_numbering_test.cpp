@@ -148,7 +148,7 @@ TEST(CliTakenAlbums, FromFindEachAlbumFromOneThenUndone) {
             MediaSampleTakenAt("jpeg-date.jpg", "2026:07:13 10:00:00"));
   EXPECT_TRUE(Exists(dir.Path() / "Trip/print/1_-_d.jpg"));
 
-  const TChildResult undo = RunCli({"--undo"});
+  const TChildResult undo = RunCli({"--undo", "--apply"});
   ASSERT_EQ(undo.ExitCode, 0) << undo.Out << undo.Err;
   for (const TPhoto& photo : photos)
     EXPECT_EQ(ReadAll(dir.Path() / photo.Path), MediaSampleTakenAt("jpeg-date.jpg", photo.Taken));
@@ -297,7 +297,7 @@ TEST(CliRenumberInPlace, RenumbersTheSetAndUndoPutsItBack) {
   for (const auto& [name, content] : now) EXPECT_EQ(ReadAll(dir.Path() / name), content) << name;
   EXPECT_EQ(EntriesOf(dir.Path()).size(), 4u);
 
-  const TChildResult undo = RunCli({"--undo"});
+  const TChildResult undo = RunCli({"--undo", "--apply"});
   ASSERT_EQ(undo.ExitCode, 0) << undo.Out << undo.Err;
   for (const std::string& name : old) EXPECT_EQ(ReadAll(dir.Path() / name), name) << name;
   EXPECT_EQ(EntriesOf(dir.Path()).size(), 4u);

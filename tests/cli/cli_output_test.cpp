@@ -2,6 +2,8 @@
 // names that are hard to print.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <ostream>
 #include <string>
@@ -99,7 +101,8 @@ TEST(CliTable, HeaderThenOneTabSeparatedLinePerRow) {
   ASSERT_EQ(first.size(), 9u);
   ASSERT_EQ(second.size(), 9u);
   EXPECT_EQ((std::vector<std::string>{first[0], first[1], first[2], first[3], first[4]}),
-            (std::vector<std::string>{"0", "a.txt", "1/2_-_Unknown.txt", dir.FolderText(), "1"}));
+            (std::vector<std::string>{"0", "a.txt", "1/2_-_Unknown.txt",
+                                      TableCell(dir.FolderText()), "1"}));
   EXPECT_EQ((std::vector<std::string>{second[0], second[1], second[2], second[4]}),
             (std::vector<std::string>{"1", "b.txt", "2/2_-_Unknown.txt", "2"}));
   EXPECT_FALSE(first[5].empty());
@@ -109,9 +112,10 @@ TEST(CliTable, HeaderThenOneTabSeparatedLinePerRow) {
 
 // ---- output that cannot be written -----------------------------------------------------------
 
-// Every mode keeps the exit contract: output that cannot be written exits 1, and a run whose
-// plan could not be shown renames nothing. A closed pipe is such an output, not a signal that
-// ends the program midway.
+// Every mode keeps the exit contract: a run whose plan could not be shown renames nothing. A
+// write error says so and exits 1; a reader that went away (`| head -1`) ends the program
+// quietly, as other tools end, by SIGPIPE (141 where there are no signals), never midway
+// through a run.
 struct TModeCase {
   const char* Label;
   std::vector<std::string> Args;
@@ -145,7 +149,13 @@ TEST_P(CliOutputRefused, ExitsOneAndRenamesNothing) {
     run.OutputFile = "/dev/full";
   }
   const TChildResult result = RunCliWith(run);
-  EXPECT_EQ(result.ExitCode, 1) << result.Err;
+  if (sink == TSink::ClosedPipe) {
+    EXPECT_EQ(result.ExitCode, 141) << result.Err;
+    EXPECT_EQ(result.Err, "");
+  } else {
+    EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    EXPECT_EQ(result.Err, "sequora-cli: write error: No space left on device\n");
+  }
   EXPECT_EQ(ReadBytes(FsPath(a)), "a");
   EXPECT_EQ(ReadBytes(FsPath(b)), "b");
   EXPECT_EQ(EntriesOf(dir.Path()).size(), 2u);
@@ -167,8 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
 #ifndef _WIN32
 // Once renaming has begun the run goes to its end, since a half-done run is worse than a lost
 // report; the exit still says the output was not written. The child may write a file only as
-// long as the output before the run (the plan, or the opening of the JSON document), so exactly
-// the report is refused. The limit would hold the run's journal back too: the run keeps none.
+// long as the output before the run (the table's header, or the opening of the JSON document),
+// so exactly the report is refused. The limit would hold the run's record back too: the run
+// keeps none.
 TEST(CliReportRefused, EveryFileIsRenamedAndTheExitIsOne) {
   for (const bool json : {false, true}) {
     SCOPED_TRACE(json ? "--json" : "table");
@@ -182,18 +193,18 @@ TEST(CliReportRefused, EveryFileIsRenamedAndTheExitIsOne) {
     TChildRun run;
     run.Args = args;
     run.Output = TChildOutput::ToFile;
-    run.OutputFile = dir / "plan.out";
-    std::uint64_t before =
-        std::string("{\"sort\":\"name\",\"reverse\":false,\"per_folder\":false,\"rows\":[").size();
-    if (!json) {
-      ASSERT_EQ(RunCliWith(run).ExitCode, 0);
-      before = ReadAll(FsPath(run.OutputFile)).size();
-    }
+    const std::uint64_t before =
+        std::string(json ? "{\"format\":1,\"kind\":\"run\",\"sort\":\"name\",\"reverse\":false,"
+                           "\"per_folder\":false,\"order\":\"safe\",\"rows\":["
+                         : "index\told\tnew\tfolder\tsize\ttime\tattributes\tproblem\tunchanged\t"
+                           "result\terror\n")
+            .size();
     run.Args.insert(run.Args.begin(), {"--apply", "--no-journal"});
     run.OutputFile = dir / "apply.out";
     run.FileSizeLimit = before;
     const TChildResult result = RunCliWith(run);
     EXPECT_EQ(result.ExitCode, 1) << result.Err;
+    EXPECT_NE(result.Err.find("sequora-cli: write error: "), std::string::npos) << result.Err;
     EXPECT_EQ(ReadAll(FsPath(run.OutputFile)).size(), before);
     EXPECT_EQ(ReadBytes(FsPath(dir / "1.txt")), "a.txt");
     EXPECT_EQ(ReadBytes(FsPath(dir / "2.txt")), "b.txt");
@@ -207,7 +218,8 @@ TEST(CliReportRefused, EveryFileIsRenamedAndTheExitIsOne) {
 
 // A name can hold what a terminal reads as commands (C1 controls such as U+009B, the control
 // sequence introducer) or as a change of direction (bidirectional overrides and isolates), so
-// the table shows them escaped, visibly; C0 controls and DEL stay '?'. JSON keeps the name.
+// the table shows them escaped, visibly, as "\uHHHH"; C0 controls, DEL and bytes that are not
+// UTF-8 as "\xHH". JSON keeps the name.
 struct TCellCase {
   const char* Label;
   std::string Name;  // the file's name on disk
@@ -251,40 +263,40 @@ INSTANTIATE_TEST_SUITE_P(
         TCellCase{"ControlSequenceIntroducer",
                   "a\xC2\x9B"
                   "31mred",
-                  "a<U+009B>31mred", false},
-        TCellCase{"FirstAndLastC1", "\xC2\x80x\xC2\x9F", "<U+0080>x<U+009F>", false},
+                  "a\\u009B31mred", false},
+        TCellCase{"FirstAndLastC1", "\xC2\x80x\xC2\x9F", "\\u0080x\\u009F", false},
         TCellCase{"NoBreakSpaceIsNoControl",
                   "a\xC2\xA0"
                   "b",
                   "a\xC2\xA0"
                   "b",
                   false},
-        TCellCase{"RightToLeftOverride", "photo\xE2\x80\xAEgpj.exe", "photo<U+202E>gpj.exe", false},
+        TCellCase{"RightToLeftOverride", "photo\xE2\x80\xAEgpj.exe", "photo\\u202Egpj.exe", false},
         TCellCase{"EmbeddingsAndPop",
                   "\xE2\x80\xAA"
                   "a\xE2\x80\xAB"
                   "b\xE2\x80\xAC",
-                  "<U+202A>a<U+202B>b<U+202C>", false},
+                  "\\u202Aa\\u202Bb\\u202C", false},
         TCellCase{"Isolates",
                   "\xE2\x81\xA6"
                   "a\xE2\x81\xA9",
-                  "<U+2066>a<U+2069>", false},
+                  "\\u2066a\\u2069", false},
         TCellCase{"NeighboursOfTheRanges", "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
                   "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA", false},
-        TCellCase{"EscapeAndDelete", "a\x1B[31m\x7F", "a?[31m?", true},
-        TCellCase{"BytesThatAreNotUtf8", "bad\xFF\xFE", "bad<0xFF><0xFE>", true},
-        TCellCase{"TruncatedSequence", "cut\xE2\x80", "cut<0xE2><0x80>", true},
-        TCellCase{"EncodedSurrogate", "s\xED\xA0\x80", "s<0xED><0xA0><0x80>", true},
+        TCellCase{"EscapeAndDelete", "a\x1B[31m\x7F", "a\\x1B[31m\\x7F", true},
+        TCellCase{"BytesThatAreNotUtf8", "bad\xFF\xFE", "bad\\xFF\\xFE", true},
+        TCellCase{"TruncatedSequence", "cut\xE2\x80", "cut\\xE2\\x80", true},
+        TCellCase{"EncodedSurrogate", "s\xED\xA0\x80", "s\\xED\\xA0\\x80", true},
         // Long printable runs are checked in blocks of eight bytes: what follows a block, or
         // ends one, is still seen.
         TCellCase{"PrintableEdgesInBlocks", "~~~~~~~~ !}~ !}~ ~", "~~~~~~~~ !}~ !}~ ~", false},
-        TCellCase{"ControlEndsABlock", "abcdefgh0123456\x1F", "abcdefgh0123456?", true},
+        TCellCase{"ControlEndsABlock", "abcdefgh0123456\x1F", "abcdefgh0123456\\x1F", true},
         TCellCase{"DeleteStartsABlock",
                   "abcdefgh\x7F"
                   "1234567",
-                  "abcdefgh?1234567", true},
-        TCellCase{"ByteFFEndsABlock", "abcdefgh1234567\xFF", "abcdefgh1234567<0xFF>", true},
-        TCellCase{"C1AfterTwoBlocks", "0123456789abcdef\xC2\x9Bx", "0123456789abcdef<U+009B>x",
+                  "abcdefgh\\x7F1234567", true},
+        TCellCase{"ByteFFEndsABlock", "abcdefgh1234567\xFF", "abcdefgh1234567\\xFF", true},
+        TCellCase{"C1AfterTwoBlocks", "0123456789abcdef\xC2\x9Bx", "0123456789abcdef\\u009Bx",
                   false}),
     TByLabel());
 
@@ -308,13 +320,90 @@ TEST_P(CliOddNames, GetARowAndValidJson) {
   const std::vector<TJson> rows = JsonRows(json.Out, false);
   ASSERT_EQ(rows.size(), 1u) << json.Out;
   EXPECT_EQ(rows[0]["old"].Text, c.JsonOld);
-  EXPECT_TRUE(rows[0]["problem"].IsNull()) << rows[0]["problem"].Text;
+  // The longest name leaves no room for the number.
+  if (c.Bytes.size() < 255) {
+    EXPECT_TRUE(rows[0]["problem"].IsNull()) << rows[0]["problem"].Text;
+  }
 
   const TChildResult table = RunCli({path});
   ASSERT_EQ(table.ExitCode, 0) << table.Err;
   const std::vector<std::string> lines = Lines(table.Out);
   ASSERT_EQ(lines.size(), 2u) << table.Out;
   EXPECT_EQ(Fields(lines[1]).size(), 9u) << lines[1];
+}
+
+// What a script does with the JSON: a name's bytes from its "_bytes" member when it has one
+// (base64), else the string itself.
+std::string BytesOf(const TJson& row, const std::string& key) {
+  const auto bytes = std::find_if(row.Members.begin(), row.Members.end(), [&](const auto& member) {
+    return member.first == key + "_bytes";
+  });
+  if (bytes == row.Members.end()) return row[key].Text;
+  static constexpr std::string_view kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::uint32_t block = 0;
+  int bits = 0;
+  for (const char c : bytes->second.Text) {
+    if (c == '=') break;
+    block = (block << 6) | static_cast<std::uint32_t>(kDigits.find(c));
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((block >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+// What a script does with a cell of the tab-separated table: \t, \n, \r, \\ and \xHH read
+// back as the bytes they stand for.
+std::string Unescaped(std::string_view cell) {
+  std::string out;
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    if (cell[i] != '\\' || i + 1 == cell.size()) {
+      out += cell[i];
+      continue;
+    }
+    const char kind = cell[++i];
+    if (kind == 't') out += '\t';
+    if (kind == 'n') out += '\n';
+    if (kind == 'r') out += '\r';
+    if (kind == '\\') out += '\\';
+    if (kind == 'x') {
+      out += static_cast<char>(std::stoi(std::string(cell.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    }
+  }
+  return out;
+}
+
+// Every name comes back exactly from either output: a script that renames the file by what the
+// JSON says, or by what the table says, finds it.
+TEST_P(CliOddNames, JsonAndTableGiveTheNameBack) {
+  const TOddName& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.Write(c.Bytes, "x");
+  const TChildResult json = RunCli({"--json", path});
+  ASSERT_EQ(json.ExitCode, 0) << json.Err;
+  const std::vector<TJson> rows = JsonRows(json.Out, false);
+  ASSERT_EQ(rows.size(), 1u) << json.Out;
+  const std::string folder = BytesOf(rows[0], "folder");
+  EXPECT_EQ(BytesOf(rows[0], "old"), c.Bytes);
+  ASSERT_EQ(std::rename((folder + BytesOf(rows[0], "old")).c_str(), (folder + "moved").c_str()), 0)
+      << json.Out;
+  ASSERT_EQ(std::rename((folder + "moved").c_str(), path.c_str()), 0);
+
+  const TChildResult table = RunCli({path});
+  ASSERT_EQ(table.ExitCode, 0) << table.Err;
+  const std::vector<std::string> lines = Lines(table.Out);
+  ASSERT_EQ(lines.size(), 2u) << table.Out;
+  const std::vector<std::string> fields = Fields(lines[1]);
+  EXPECT_EQ(Unescaped(fields[1]), c.Bytes);
+  EXPECT_EQ(std::rename((Unescaped(fields[3]) + Unescaped(fields[1])).c_str(),
+                        (folder + "moved").c_str()),
+            0)
+      << lines[1];
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -325,8 +414,9 @@ INSTANTIATE_TEST_SUITE_P(
         TOddName{"Overlong", "over\xC0\xAF.txt", "over\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
         TOddName{"Surrogate", "sur\xED\xA0\x80.txt", "sur\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.txt"},
         TOddName{"QuoteBackslashTab", "a\"b\\c\td\ne.txt", "a\"b\\c\td\ne.txt"},
-        TOddName{"Unicode", "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt",
-                 "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt"}),
+        TOddName{"Unicode", "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt", "caf\xC3\xA9 \xF0\x9F\x93\xB7.txt"},
+        TOddName{"LongestNameEndingInFF", std::string(254, 'n') + "\xFF",
+                 std::string(254, 'n') + "\xEF\xBF\xBD"}),
     TByLabel());
 #else
 TEST(CliOddNames, NamesOutsideTheCodePageSurvive) {

@@ -69,13 +69,36 @@ TEST_F(CliRunsTest, ARunIsRecordedListedAndTakenBackOnce) {
   EXPECT_EQ(history[0][4], "0");
   EXPECT_EQ(history[0][5], "yes");
   EXPECT_EQ(history[0][6], "no");
-  EXPECT_EQ(history[0][7], dir_.FolderText());
+  EXPECT_EQ(history[0][7], TableCell(dir_.FolderText()));
 
-  const TChildResult undo = RunCli({"--undo", "--json"});
+  // The undo's preview says what would go back, renaming nothing.
+  const TChildResult preview = RunCli({"--undo", "--json"});
+  ASSERT_EQ(preview.ExitCode, 0) << preview.Err << preview.Out;
+  const auto planned = ReadJsonDocument(preview.Out);
+  ASSERT_TRUE(planned);
+  EXPECT_EQ(planned->Keys(),
+            (std::vector<std::string>{"format", "kind", "run", "started", "folders", "folder_count",
+                                      "rows", "counts"}));
+  EXPECT_EQ((*planned)["kind"].Text, "undo plan");
+  EXPECT_EQ((*planned)["folders"].Items.at(0).Text, dir_.FolderText());
+  ASSERT_EQ((*planned)["rows"].Items.size(), 3u);
+  for (const TJson& row : (*planned)["rows"].Items) {
+    EXPECT_EQ(row.Keys(),
+              (std::vector<std::string>{"index", "old", "new", "folder", "problem", "unchanged"}));
+    EXPECT_EQ(row["problem"].Kind, TJson::TKind::Null);
+  }
+  EXPECT_EQ(Content("1.txt"), "a.txt");
+  EXPECT_EQ(History()[0][6], "no");
+
+  const TChildResult undo = RunCli({"--undo", "--apply", "--json"});
   ASSERT_EQ(undo.ExitCode, 0) << undo.Err << undo.Out;
   const auto undone = ReadJsonDocument(undo.Out);
   ASSERT_TRUE(undone);
-  EXPECT_EQ(undone->Keys(), (std::vector<std::string>{"run", "rows"}));
+  EXPECT_EQ(undone->Keys(),
+            (std::vector<std::string>{"format", "kind", "run", "started", "folders", "folder_count",
+                                      "rows", "counts", "stopped"}));
+  EXPECT_EQ((*undone)["run"].Text, run);
+  EXPECT_EQ((*undone)["counts"]["renamed"].Number, 3);
   ASSERT_EQ((*undone)["rows"].Items.size(), 3u);
   for (const TJson& row : (*undone)["rows"].Items) {
     EXPECT_EQ(row.Keys(),
@@ -88,12 +111,12 @@ TEST_F(CliRunsTest, ARunIsRecordedListedAndTakenBackOnce) {
   EXPECT_EQ(history[0][6], "yes");
 
   // A second undo, by the run's name: it says the run was undone already, and nothing moves.
-  const TChildResult again = RunCli({"--undo", run});
+  const TChildResult again = RunCli({"--undo", run, "--apply"});
   EXPECT_EQ(again.ExitCode, 0) << again.Err;
   EXPECT_EQ(again.Out, "run " + run + " was undone already; nothing was renamed\n");
   EXPECT_EQ(Content("a.txt"), "a.txt");
   // Without a name there is nothing left to take back.
-  const TChildResult none = RunCli({"--undo"});
+  const TChildResult none = RunCli({"--undo", "--apply"});
   EXPECT_EQ(none.ExitCode, 2);
   EXPECT_NE(none.Err.find("undone already"), std::string::npos) << none.Err;
 }
@@ -106,19 +129,22 @@ TEST_F(CliRunsTest, UndoSaysWhatItLeavesAlone) {
   // 2.txt renamed again since the run; a.txt's old name taken by a newcomer.
   fs::rename(FsPath(dir_ / "2.txt"), FsPath(dir_ / "elsewhere.txt"));
   dir_.Write("a.txt", "newcomer");
-  const TChildResult undo = RunCli({"--undo"});
+  const TChildResult undo = RunCli({"--undo", "--apply"});
   EXPECT_EQ(undo.ExitCode, 1);
   // The header and the rows; the counts go to standard error.
   const std::vector<std::string> lines = Lines(undo.Out);
   ASSERT_EQ(lines.size(), 3u) << undo.Out;
   EXPECT_EQ(undo.Err, "0 renamed back, 0 unchanged, 2 failed\n");
-  EXPECT_EQ(Fields(lines[1])[3], "failed: its old name is taken now");
-  EXPECT_EQ(Fields(lines[2])[3], "failed: not found under its new name (renamed again or removed)");
+  // index, new, old, folder, result, error
+  EXPECT_EQ(Fields(lines[1])[4], "failed");
+  EXPECT_EQ(Fields(lines[1])[5], "its old name is taken now");
+  EXPECT_EQ(Fields(lines[2])[4], "failed");
+  EXPECT_EQ(Fields(lines[2])[5], "not found under its new name (renamed again or removed)");
   EXPECT_EQ(Content("1.txt"), "a.txt");
   EXPECT_EQ(Content("a.txt"), "newcomer");
   // The run is not undone: the listing says so, and nothing left to undo names it.
   EXPECT_EQ(History()[0][6], "partly");
-  const TChildResult again = RunCli({"--undo"});
+  const TChildResult again = RunCli({"--undo", "--apply"});
   EXPECT_EQ(again.ExitCode, 2);
   EXPECT_EQ(again.Err,
             "sequora-cli: every recorded run has been undone or tried, but the last undo of run 1 "
@@ -139,7 +165,7 @@ TEST_F(CliRunsTest, ARunOfRelativePathsIsTakenBackFromAnotherFolder) {
   EXPECT_EQ(Content("sub/2.txt"), "sub/b.txt");
 
   TChildRun undo;
-  undo.Args = {"--undo"};
+  undo.Args = {"--undo", "--apply"};
   undo.WorkingFolder = state_.FolderText();
   const TChildResult undone = RunCliWith(undo);
   EXPECT_EQ(undone.ExitCode, 0) << undone.Err << undone.Out;
@@ -153,13 +179,92 @@ TEST_F(CliRunsTest, UndoAndHistoryNeedRecordedRuns) {
     int exitCode;
   };
   const Case cases[] = {
-      {{"--undo"}, 2},         {{"--undo", "no-such-run"}, 2}, {{"--undo", "a", "b"}, 2},
-      {{"--history", "x"}, 2}, {{"--undo", "--history"}, 2},   {{"--history"}, 0},
-      {{"--no-wait", "x"}, 2}, {{"--history", "--no-wait"}, 2}};
+      {{"--undo"}, 2},           {{"--undo", "--apply"}, 2}, {{"--undo", "no-such-run"}, 2},
+      {{"--undo", "a", "b"}, 2}, {{"--history", "x"}, 2},    {{"--undo", "--history"}, 2},
+      {{"--history"}, 0},        {{"--no-wait", "x"}, 2},    {{"--history", "--no-wait"}, 2}};
   for (const Case& c : cases) {
     const TChildResult result = RunCli(c.args);
     EXPECT_EQ(result.ExitCode, c.exitCode) << c.args.back() << ": " << result.Err;
   }
+}
+
+// An option that would be ignored is refused, saying so, before anything is read or renamed.
+TEST_F(CliRunsTest, OptionsThatMeanNothingForUndoOrHistoryAreRefused) {
+  std::vector<std::string> apply = {"--apply"};
+  apply.insert(apply.end(), numbersOnly_.begin(), numbersOnly_.end());
+  for (const std::string& path : Files({"a.txt"})) apply.push_back(path);
+  ASSERT_EQ(RunCli(apply).ExitCode, 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--undo", "--sort", "time"}, "--sort means nothing with --undo"},
+      {{"--undo", "--base", "x"}, "--base means nothing with --undo"},
+      {{"--undo", "--order", "list", "--apply"}, "--order means nothing with --undo"},
+      {{"--undo", "--null"}, "--null means nothing with --undo"},
+      {{"--undo", "--files-from", "-"}, "--files-from means nothing with --undo"},
+      {{"--undo", "--no-record", "--apply"}, "--no-record means nothing with --undo"},
+      {{"--undo", "--no-wait"}, "--no-wait goes with --undo --apply"},
+      {{"--undo", "--json", "--quiet"}, "give one"},
+      {{"--history", "--apply"}, "--apply means nothing with --history"},
+      {{"--history", "--check"}, "--check means nothing with --history"},
+      {{"--history", "-q"}, "--quiet means nothing with --history"},
+  };
+  for (const Case& c : cases) {
+    const TChildResult result = RunCli(c.args);
+    EXPECT_EQ(result.ExitCode, 2) << c.args[1];
+    EXPECT_NE(result.Err.find(c.error), std::string::npos) << result.Err;
+    EXPECT_EQ(result.Out, "");
+  }
+  EXPECT_EQ(Content("1.txt"), "a.txt");
+  EXPECT_EQ(History()[0][6], "no");
+}
+
+// The preview of an undo renames nothing; --check makes a file that cannot go back exit 1, as
+// a plan's problem does; --apply then puts back what can go back.
+TEST_F(CliRunsTest, UndoPreviewChecksAndRenamesNothing) {
+  std::vector<std::string> apply = {"--apply"};
+  apply.insert(apply.end(), numbersOnly_.begin(), numbersOnly_.end());
+  for (const std::string& path : Files({"a.txt", "b.txt"})) apply.push_back(path);
+  ASSERT_EQ(RunCli(apply).ExitCode, 0);
+  dir_.Write("a.txt", "newcomer");
+  for (const bool check : {false, true}) {
+    std::vector<std::string> args{"--undo"};
+    if (check) args.push_back("--check");
+    const TChildResult preview = RunCli(args);
+    EXPECT_EQ(preview.ExitCode, check ? 1 : 0) << preview.Err;
+    // index, new, old, folder, problem, unchanged
+    const std::vector<std::string> lines = Lines(preview.Out);
+    ASSERT_EQ(lines.size(), 3u) << preview.Out;
+    EXPECT_EQ(Fields(lines[1])[4], "its old name is taken now") << lines[1];
+    EXPECT_EQ(Fields(lines[2])[4], "") << lines[2];
+    EXPECT_EQ(Content("1.txt"), "a.txt");
+    EXPECT_EQ(Content("2.txt"), "b.txt");
+  }
+  const TChildResult undo = RunCli({"--undo", "--apply"});
+  EXPECT_EQ(undo.ExitCode, 1) << undo.Err;
+  EXPECT_EQ(Content("b.txt"), "b.txt");
+  EXPECT_EQ(Content("1.txt"), "a.txt");
+}
+
+// A run whose every row failed renamed nothing: asked to take it back, the program says so
+// (whether previewed or applied) and records no undo of it.
+TEST_F(CliRunsTest, ARunThatRenamedNothingSaysSo) {
+  std::vector<std::string> apply = {"--apply", "--skip-problems", "--of", "/"};
+  for (const std::string& path : Files({"a.txt", "b.txt"})) apply.push_back(path);
+  ASSERT_EQ(RunCli(apply).ExitCode, 1);
+  const std::string run = History().at(0).at(0);
+  for (const bool act : {false, true}) {
+    std::vector<std::string> args{"--undo", run};
+    if (act) args.push_back("--apply");
+    const TChildResult undo = RunCli(args);
+    EXPECT_EQ(undo.ExitCode, 0) << undo.Err;
+    EXPECT_EQ(undo.Err,
+              "sequora-cli: run " + run + " renamed nothing: there is nothing to take back\n");
+  }
+  EXPECT_EQ(History()[0][6], "no");
+  EXPECT_EQ(Content("a.txt"), "a.txt");
 }
 
 // While another run or undo of ours holds the runs folder, --no-wait refuses at once, saying
@@ -174,7 +279,9 @@ TEST_F(CliRunsTest, NoWaitRefusesWhileAnotherRunIsUnderWay) {
     fs::permissions(own, fs::perms::owner_all);
   }
   const std::vector<std::vector<std::string>> commands = {
-      apply, {"--undo", "--no-wait"}, {"--no-journal", "--no-wait", "--apply", apply.back()}};
+      apply,
+      {"--undo", "--apply", "--no-wait"},
+      {"--no-journal", "--no-wait", "--apply", apply.back()}};
   {
     platform::TFolderLock other(RunsFolder().string());
     ASSERT_TRUE(other.TryTake());
@@ -191,7 +298,7 @@ TEST_F(CliRunsTest, NoWaitRefusesWhileAnotherRunIsUnderWay) {
   const TChildResult applied = RunCli(apply);
   EXPECT_EQ(applied.ExitCode, 0) << applied.Err;
   EXPECT_EQ(Content("1.txt"), "a.txt");
-  const TChildResult undone = RunCli({"--undo", "--no-wait"});
+  const TChildResult undone = RunCli({"--undo", "--apply", "--no-wait"});
   EXPECT_EQ(undone.ExitCode, 0) << undone.Err;
   EXPECT_EQ(Content("a.txt"), "a.txt");
 }
@@ -220,7 +327,7 @@ TEST_F(CliRunsTest, NothingRecordedYetMakesNoRunsFolder) {
   const TChildResult history = RunCli({"--history"});
   EXPECT_EQ(history.ExitCode, 0) << history.Err;
   EXPECT_EQ(Lines(history.Out).size(), 1u) << history.Out;  // the heading alone
-  const TChildResult undo = RunCli({"--undo"});
+  const TChildResult undo = RunCli({"--undo", "--apply"});
   EXPECT_EQ(undo.ExitCode, 2);
   EXPECT_NE(undo.Err.find("no run has been recorded yet"), std::string::npos) << undo.Err;
   EXPECT_FALSE(Exists(RunsFolder().parent_path()));
@@ -242,12 +349,14 @@ TEST_F(CliRunsTest, ADamagedRecordIsReportedNotHalfRead) {
   text[text.find("b.txt") + 1] = 'X';  // a changed byte in a name
   WriteBytes(runs / records[0].Name, text);
 
-  const TChildResult undo = RunCli({"--undo"});
+  const TChildResult undo = RunCli({"--undo", "--apply"});
   EXPECT_EQ(undo.ExitCode, 1) << undo.Err;
   const std::vector<std::string> lines = Lines(undo.Out);
   ASSERT_EQ(lines.size(), 3u) << undo.Out;
-  EXPECT_EQ(Fields(lines[1])[3], "failed: this row of the record cannot be read");
-  EXPECT_EQ(Fields(lines[2])[3], "failed: this row of the record cannot be read");
+  for (const std::size_t row : {1, 2}) {
+    EXPECT_EQ(Fields(lines[row])[4], "failed") << lines[row];
+    EXPECT_EQ(Fields(lines[row])[5], "this row of the record cannot be read") << lines[row];
+  }
   EXPECT_EQ(Lines(undo.Err).back(), "2 rows of the record cannot be read and were left alone");
   EXPECT_EQ(Content("1.txt"), "a.txt");
   EXPECT_EQ(Content("2.txt"), "b.txt");
@@ -267,7 +376,7 @@ TEST_F(CliRunsTest, ALinkGivenAsAnEntryIsTakenBack) {
   ASSERT_EQ(::symlink("target.txt", (dir_.Path() / "link.txt").c_str()), 0);
   ASSERT_EQ(RunCli({"--apply", "--base", "Linked", "--count", "0", dir_ / "link.txt"}).ExitCode, 0);
   ASSERT_TRUE(fs::is_symlink(dir_.Path() / "1_-_Linked.txt"));
-  const TChildResult undo = RunCli({"--undo"});
+  const TChildResult undo = RunCli({"--undo", "--apply"});
   EXPECT_EQ(undo.ExitCode, 0) << undo.Out << undo.Err;
   EXPECT_TRUE(fs::is_symlink(dir_.Path() / "link.txt"));
   EXPECT_EQ(Content("link.txt"), "a target longer than the link's own text");
@@ -280,13 +389,18 @@ TEST_F(CliRunsTest, ARunsFolderOthersMayWriteIsRefused) {
   for (const std::string& path : Files({"a.txt"})) args.push_back(path);
   ASSERT_EQ(RunCli(args).ExitCode, 0);
   fs::permissions(RunsFolder(), fs::perms::others_write, fs::perm_options::add);
+  // A new file, whose plan has no problem (1.txt is taken now).
+  args.back() = Files({"b.txt"}).front();
+  args.insert(args.end() - 1, {"--start", "5"});
   for (const std::vector<std::string>& refused :
-       {args, std::vector<std::string>{"--undo"}, std::vector<std::string>{"--history"}}) {
+       {args, std::vector<std::string>{"--undo", "--apply"}, std::vector<std::string>{"--undo"},
+        std::vector<std::string>{"--history"}}) {
     const TChildResult result = RunCli(refused);
     EXPECT_EQ(result.ExitCode, 1) << refused[0];
     EXPECT_NE(result.Err.find("is not yours alone"), std::string::npos) << result.Err;
   }
   EXPECT_EQ(Content("1.txt"), "a.txt");
+  EXPECT_EQ(Content("b.txt"), "b.txt");
 }
 #endif
 

@@ -11,6 +11,7 @@
 
 #include "CliTestKit.h"
 #include "cli/TerminalTable.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #ifndef _WIN32
@@ -85,7 +86,8 @@ std::size_t ColumnOf(const std::string& line, std::string_view part) {
 struct TWidthCase {
   const char* Label;
   unsigned short Columns;
-  bool Shortened;  // whether the long names must be shortened
+  bool Shortened;    // whether the long names must be shortened
+  bool FolderUnder;  // whether the folder stands on a line of its own under each row
 };
 
 void PrintTo(const TWidthCase& c, std::ostream* out) { *out << c.Label; }
@@ -110,10 +112,12 @@ TEST_P(CliTerminal, TableFitsTheTerminal) {
       args, c.Columns, {{"TERM", "xterm"}, {"LC_ALL", "C.UTF-8"}}, dir.Path().string());
   ASSERT_EQ(result.ExitCode, 0) << result.Out;
   const std::vector<std::string> lines = Lines(result.Out);
-  ASSERT_EQ(lines.size(), 5u) << result.Out;  // the order, the heading, three rows
+  // The order, the heading, three rows (each with its folder under it when there is no room
+  // beside it).
+  ASSERT_EQ(lines.size(), c.FolderUnder ? 8u : 5u) << result.Out;
   EXPECT_EQ(lines[0], "Numbered by name (--sort name)");
   const std::string& heading = lines[1];
-  EXPECT_NE(heading.find("Folder"), std::string::npos) << heading;
+  EXPECT_EQ(heading.find("Folder") == std::string::npos, c.FolderUnder) << heading;
   const std::size_t arrowAt = ColumnOf(heading, "\xE2\x86\x92");
   const std::size_t folderAt = ColumnOf(heading, "Folder");
   for (const std::string& line : lines) {
@@ -121,12 +125,15 @@ TEST_P(CliTerminal, TableFitsTheTerminal) {
     EXPECT_LT(DisplayWidth(line), c.Columns) << line;
   }
   bool shortened = false;
-  for (std::size_t i = 2; i < lines.size(); ++i) {
-    // Lined up under the heading.
+  const std::size_t step = c.FolderUnder ? 2 : 1;
+  for (std::size_t i = 2; i < lines.size(); i += step) {
+    // Lined up under the heading; the folders are absolute.
     EXPECT_EQ(ColumnOf(lines[i], "\xE2\x86\x92"), arrowAt) << lines[i] << "\n" << heading;
-    const std::size_t folderCell =
-        std::min(ColumnOf(lines[i], "trip/"), ColumnOf(lines[i], "\xE5\x86\x99\xE7\x9C\x9F/"));
-    EXPECT_EQ(folderCell, folderAt) << lines[i];
+    if (c.FolderUnder) {
+      EXPECT_EQ(lines[i + 1].rfind("   " + dir.FolderText(), 0), 0u) << lines[i + 1];
+    } else {
+      EXPECT_EQ(ColumnOf(lines[i], dir.FolderText()), folderAt) << lines[i];
+    }
     shortened = shortened || lines[i].find("\xE2\x80\xA6") != std::string::npos;
   }
   EXPECT_EQ(shortened, c.Shortened) << result.Out;
@@ -138,8 +145,8 @@ TEST_P(CliTerminal, TableFitsTheTerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, CliTerminal,
-                         ::testing::Values(TWidthCase{"Sixty", 60, true},
-                                           TWidthCase{"HundredSixty", 160, false}),
+                         ::testing::Values(TWidthCase{"Sixty", 60, true, true},
+                                           TWidthCase{"HundredSixty", 160, false, false}),
                          TByLabel());
 
 // A problem is red where the terminal shows colour; TERM=dumb and NO_COLOR get none. Outside a
@@ -186,10 +193,58 @@ TEST(CliTerminalRuns, OutcomesAndHistoryAreLinedUp) {
   while (last != lines.rend() && last->rfind(" ", 0) == 0) ++last;
   ASSERT_NE(last, lines.rend());
   EXPECT_EQ(last->substr(rowsEnd - 1, 1), "1") << history.Out;
-  const TPtyResult undo = RunOnTerminal({"--undo"}, 100, {{"TERM", "dumb"}, {"LC_ALL", "C.UTF-8"}});
-  // The heading says which way the names go.
-  EXPECT_EQ(undo.Out.rfind("#  Name now ", 0), 0u) << undo.Out;
-  EXPECT_NE(Lines(undo.Out)[0].find("\xE2\x86\x92 Back to"), std::string::npos) << undo.Out;
+  // The undo's preview and the undo itself say which run, and their headings say which way the
+  // names go.
+  for (const bool apply : {false, true}) {
+    std::vector<std::string> args{"--undo"};
+    if (apply) args.push_back("--apply");
+    const TPtyResult undo = RunOnTerminal(args, 100, {{"TERM", "dumb"}, {"LC_ALL", "C.UTF-8"}});
+    ASSERT_EQ(undo.ExitCode, 0) << undo.Out;
+    const std::vector<std::string> shown = Lines(undo.Out);
+    ASSERT_GE(shown.size(), 3u) << undo.Out;
+    EXPECT_EQ(shown[0].rfind(apply ? "Taking back: Run " : "Run ", 0), 0u) << undo.Out;
+    // The sentence may take two lines; the heading comes after it.
+    const auto heading = std::find_if(shown.begin(), shown.end(), [](const std::string& line) {
+      return line.rfind("#  Name now ", 0) == 0;
+    });
+    ASSERT_NE(heading, shown.end()) << undo.Out;
+    EXPECT_NE(heading->find("\xE2\x86\x92 Back to"), std::string::npos) << undo.Out;
+    for (const std::string& line : shown) EXPECT_LT(DisplayWidth(line), 100u) << line;
+    // Only --apply puts the file back.
+    EXPECT_EQ(Exists(FsPath(file)), apply);
+  }
+  // A run that renamed nothing does not offer to take itself back.
+  const TPtyResult failed =
+      RunOnTerminal({"--apply", "--skip-problems", "--of", "/", dir.Write("b.txt", "b")}, 100,
+                    {{"TERM", "dumb"}, {"LC_ALL", "C.UTF-8"}});
+  EXPECT_EQ(failed.ExitCode, 1) << failed.Out;
+  EXPECT_NE(failed.Out.find("0 renamed, 0 unchanged, 1 failed\nRecorded as run "),
+            std::string::npos)
+      << failed.Out;
+  EXPECT_NE(failed.Out.find("; nothing was renamed.\n"), std::string::npos) << failed.Out;
+#else
+  GTEST_SKIP() << "a pseudo-terminal is a POSIX test";
+#endif
+}
+
+// At 60 columns the listing, an undo's preview and the sentences around them fit: folders go
+// under their rows, long sentences break between words, and the listing's cells are never cut.
+TEST(CliTerminalRuns, HistoryAndUndoFitSixtyColumns) {
+#ifndef _WIN32
+  TempDir dir;
+  const std::string file = dir.Write("a rather long name of a photo.jpg", "a");
+  const std::vector<std::pair<std::string, std::string>> env{{"TERM", "dumb"},
+                                                             {"LC_ALL", "C.UTF-8"}};
+  ASSERT_EQ(RunOnTerminal({"--apply", "--base", "Holiday", file}, 60, env).ExitCode, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--history"}, std::vector<std::string>{"--undo"}}) {
+    const TPtyResult shown = RunOnTerminal(args, 60, env);
+    ASSERT_EQ(shown.ExitCode, 0) << shown.Out;
+    for (const std::string& line : Lines(shown.Out)) EXPECT_LT(DisplayWidth(line), 60u) << line;
+    if (args[0] == "--history") {
+      EXPECT_EQ(shown.Out.find("\xE2\x80\xA6"), std::string::npos) << shown.Out;
+    }
+  }
 #else
   GTEST_SKIP() << "a pseudo-terminal is a POSIX test";
 #endif
@@ -219,13 +274,13 @@ TEST(CliTerminalRuns, CountsAreGroupedForPeopleOnly) {
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(Fields(rows.back())[2], "1000");
 
-  const TPtyResult undo = RunOnTerminal({"--undo"}, 120, env);
+  const TPtyResult undo = RunOnTerminal({"--undo", "--apply"}, 120, env);
   EXPECT_EQ(undo.ExitCode, 0) << undo.Out;
   EXPECT_NE(undo.Out.find("1,000 renamed back, 0 unchanged, 0 failed"), std::string::npos)
       << undo.Out.substr(undo.Out.size() - std::min<std::size_t>(undo.Out.size(), 300));
   const TPtyResult applied = RunOnTerminal(args, 120, env);
   EXPECT_NE(applied.Out.find("1,000 renamed, 0 unchanged, 0 failed"), std::string::npos);
-  const TChildResult undone = RunCli({"--undo"});
+  const TChildResult undone = RunCli({"--undo", "--apply"});
   EXPECT_NE(undone.Err.find("1000 renamed back, 0 unchanged, 0 failed"), std::string::npos)
       << undone.Err;
 #else

@@ -97,14 +97,15 @@ TEST(TerminalTableTest, LinesUpTheNamesAndMarksProblems) {
                     "31m",
                     "y", "File exists"}},
                   colour),
-            "#  Old name     \xE2\x86\x92 New name  Problem\n"
-            "0  x<U+009B>31m \xE2\x86\x92 y         \x1B[31m! File exists\x1B[0m\n");
+            "#  Old name   \xE2\x86\x92 New name  Problem\n"
+            "0  x\\u009B31m \xE2\x86\x92 y         \x1B[31m! File exists\x1B[0m\n");
 
-  // Without UTF-8 the arrow and the ellipsis are ASCII.
+  // Without UTF-8 the arrow and the ellipsis are ASCII; a column with nothing in it takes no
+  // room from the names.
   const TTerminalStyle ascii{40, false, false};
   EXPECT_EQ(Table({{"0", "a-rather-long-old-name.txt", "1.txt", ""}}, ascii),
-            "#  Old name        -> New name  Problem\n"
-            "0  a-rath...me.txt -> 1.txt\n");
+            "#  Old name                 -> New name\n"
+            "0  a-rather-lo...d-name.txt -> 1.txt\n");
 }
 
 // Wide characters take two columns, marks none; a name is shortened in its middle, never

@@ -14,11 +14,11 @@ def options_in_help(cli):
     found = set()
     for line in text.split("\n"):
         if line.startswith("  -"):
-            found.update(re.findall(r"(?<![\w-])--?[a-z][a-z-]*", line.strip().split("  ")[0]))
+            found.update(re.findall(r"(?<![\w-])--?[a-z][a-z0-9-]*", line.strip().split("  ")[0]))
     return found
 
 
-OPTION = r"(?<![\w-])(--?[a-z][a-z-]*)"
+OPTION = r"(?<![\w-])(--?[a-z][a-z0-9-]*)"
 
 
 def options_in(path, kind):
@@ -28,11 +28,11 @@ def options_in(path, kind):
         words = text.split('compgen -W "--start', 1)[1].split('" -- "$cur"', 1)[0]
         return set(re.findall(OPTION, "--start" + words))
     if kind == "zsh":
-        found = set(re.findall(r"'\*?(--[a-z-]+)[=\[]", text))
-        found |= set(re.findall(r"\)(--[a-z-]+)\[", text))
-        found |= set(re.findall(r"[{,](--?[a-z-]+)(?=[},])", text))
+        found = set(re.findall(r"'\*?(--[a-z0-9-]+)[=\[]", text))
+        found |= set(re.findall(r"\)(--[a-z0-9-]+)\[", text))
+        found |= set(re.findall(r"[{,](--?[a-z0-9-]+)(?=[},])", text))
         return found
-    found = {"--" + o for o in re.findall(r"-l ([a-z-]+)", text)}
+    found = {"--" + o for o in re.findall(r"-l ([a-z0-9-]+)", text)}
     return found | {"-" + o for o in re.findall(r"-s ([a-z])\b", text)}
 
 

@@ -1,4 +1,5 @@
-# fish completion for sequora-cli: its options, the words some of them take, and paths.
+# fish completion for sequora-cli: its options, the words some of them take, the recorded runs
+# after --undo, and paths.
 complete -c sequora-cli -l start -x -d 'the first number'
 complete -c sequora-cli -l count -x -d 'the N of "of N"; 0 drops it'
 complete -c sequora-cli -l pad -x -d 'zero-pad numbers to N digits'
@@ -14,16 +15,20 @@ complete -c sequora-cli -l settings -d "start from the window's stored values (W
 complete -c sequora-cli -l sort -x -a 'name natural given time size taken' -d 'the order rows are numbered in'
 complete -c sequora-cli -l reverse -d 'the order turned round'
 complete -c sequora-cli -l per-folder -d 'number each folder on its own'
-complete -c sequora-cli -l order -x -a 'list safe' -d 'the order of the renames'
+complete -c sequora-cli -l order -x -a 'safe list' -d 'the order of the renames'
 complete -c sequora-cli -l files-from -r -F -d 'more paths, one a line'
 complete -c sequora-cli -l null -d '--files-from paths are separated by NUL bytes'
 complete -c sequora-cli -l json -d 'one JSON object on standard output'
-complete -c sequora-cli -l apply -d 'rename'
-complete -c sequora-cli -l all-or-nothing -d 'with --apply: rename nothing when a row has a problem'
+complete -c sequora-cli -l print0 -d 'the new full paths, NUL-terminated'
+complete -c sequora-cli -s q -l quiet -d 'the counts only'
+complete -c sequora-cli -l apply -d 'rename (with --undo: take the run back)'
+complete -c sequora-cli -l skip-problems -d 'with --apply: rename the rows that have no problem'
 complete -c sequora-cli -l check -d 'exit 1 when any row of the plan has a problem'
-complete -c sequora-cli -l no-journal -d 'keep no record of this run'
+complete -c sequora-cli -l no-record -d 'keep no record of this run'
 complete -c sequora-cli -l no-wait -d 'refuse instead of waiting for another run or undo'
-complete -c sequora-cli -l undo -d 'take back the latest run, or the one named'
+complete -c sequora-cli -l undo -d 'show what taking back the latest run, or the one named, would do'
+# After --undo, the recorded runs by their numbers (the first column of the listing).
+complete -c sequora-cli -n 'test (count (commandline -opc)) -gt 1; and test (commandline -opc)[-1] = --undo' -f -a '(sequora-cli --history 2>/dev/null | tail -n +2 | cut -f1)' -d 'a recorded run'
 complete -c sequora-cli -l history -d 'the recorded runs'
 complete -c sequora-cli -s h -l help -d 'show the help'
 complete -c sequora-cli -l version -d 'show the version'

@@ -8,10 +8,11 @@ always say the same; and the check that a page still says what --help says.
 
 The help text's shape: a "Usage:" line, a description up to the first blank line, then headings
 (unindented lines ending in ':') over option lines ("  --opt ARG   what it does", further lines
-of the description indented deeper), and unindented closing lines (NOTES). Three headings are
-sections of their own: "New names:" (indented paragraph text), "Examples:" (a line of what it
-does, ending in ':', over the command's lines indented deeper) and "Exit status:" ("  N   what
-it means", further lines indented deeper).
+of the description indented deeper), and unindented closing lines (NOTES). Some headings are
+sections of their own: "New names:", "Output:", "Files:" and "See also:" (indented paragraph
+text), "Examples:" (a line of what it does, ending in ':', over the command's lines indented
+deeper), "Exit status:" ("  N   what it means", further lines indented deeper) and
+"Environment:" ("  NAME   what it does", further lines indented deeper).
 """
 import gzip
 import re
@@ -27,7 +28,11 @@ def run(cli, option):
 
 
 # Headings that are sections of the page of their own, with the section's title.
-OWN_SECTIONS = {"New names:": "NEW NAMES", "Examples:": "EXAMPLES", "Exit status:": "EXIT STATUS"}
+OWN_SECTIONS = {"New names:": "NEW NAMES", "Examples:": "EXAMPLES", "Exit status:": "EXIT STATUS",
+                "Output:": "OUTPUT", "Environment:": "ENVIRONMENT", "Files:": "FILES",
+                "See also:": "SEE ALSO"}
+# Own sections whose lines are one paragraph.
+PARAGRAPHS = ("NEW NAMES", "OUTPUT", "FILES", "SEE ALSO")
 
 
 def parse(help_text):
@@ -59,17 +64,18 @@ def parse(help_text):
             else:
                 notes.append(line.strip())
             continue
-        if current == "NEW NAMES":
+        if current in PARAGRAPHS:
             own[current].append((None, [line.strip()]))
         elif current == "EXAMPLES":
             if indent == 2:
                 own[current].append((line.strip(), []))
             else:
                 own[current][-1][1].append(line[4:])
-        elif current == "EXIT STATUS":
+        elif current in ("EXIT STATUS", "ENVIRONMENT"):
             if indent == 2:
-                term, _, text = line.strip().partition(" ")
-                own[current].append((term, [text.strip()]))
+                # An exit code is one word; a variable's names end where two blanks do.
+                term, _, text = line.strip().partition(" " if current == "EXIT STATUS" else "  ")
+                own[current].append((term, [text.strip()] if text.strip() else []))
             else:
                 own[current][-1][1].append(line.strip())
         elif line.startswith("  -"):
@@ -122,12 +128,22 @@ def make_page(help_text, version_text):
             out += [".PP", escape(what), ".RS", ".nf"]
             out += [escape(command) for command in commands]
             out += [".fi", ".RE"]
-    if "EXIT STATUS" in own:
-        out.append('.SH "EXIT STATUS"')
-        for term, text in own["EXIT STATUS"]:
-            out += [".TP", ".B %s" % escape(term)] + [escape(line) for line in text]
+    if "OUTPUT" in own:
+        out.append(".SH OUTPUT")
+        out += [escape(text[0]) for _, text in own["OUTPUT"]]
+    for title in ("EXIT STATUS", "ENVIRONMENT"):
+        if title in own:
+            out.append('.SH "%s"' % title)
+            for term, text in own[title]:
+                out += [".TP", ".B %s" % escape(term)] + [escape(line) for line in text]
+    if "FILES" in own:
+        out.append(".SH FILES")
+        out += [escape(text[0]) for _, text in own["FILES"]]
     if notes:
         out += [".SH NOTES"] + [escape(line) for line in notes]
+    if "SEE ALSO" in own:
+        out.append('.SH "SEE ALSO"')
+        out += [escape(text[0]) for _, text in own["SEE ALSO"]]
     return "\n".join(out) + "\n"
 
 

@@ -62,6 +62,7 @@ std::string RowErrorText(const TRowError& error) {
     case TRowErrorKind::ChangedOrReplaced:
       return "changed or replaced since the run (this file system cannot tell which), so it is "
              "left alone";
+    case TRowErrorKind::NotTried: return "not tried: stopped before its turn";
   }
   return {};
 }

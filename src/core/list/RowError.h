@@ -39,6 +39,10 @@ enum class TRowErrorKind : std::uint8_t {
   // An undo's reason: where no inode tells files apart, a file that is not as the run left it
   // may be the file written to, or another one.
   ChangedOrReplaced,
+  // The run (or the undo) was asked to stop before the row's turn came: its file was not
+  // touched. A run's row keeps its old name (Unchanged); an undo's is left where it is (Failed,
+  // so that the run is not taken for undone).
+  NotTried,
 };
 
 struct TRowError {

@@ -34,6 +34,8 @@ class TRunOutcomes {
   const std::string& RecordPath() const { return recordPath_; }
   const std::string& RunId() const { return runId_; }
   const std::string& RecordEndError() const { return recordEndError_; }
+  // Whether the run stopped early, as asked (its rows not tried are Unchanged, NotTried).
+  bool Stopped() const { return stopped_; }
 
  private:
   friend class TRun;
@@ -49,6 +51,7 @@ class TRunOutcomes {
   std::string recordPath_;
   std::string runId_;
   std::string recordEndError_;
+  bool stopped_ = false;
 };
 
 }  // namespace sequora

@@ -85,6 +85,7 @@ class TRun {
   void Settled(std::uint32_t row);
   void Progress(std::size_t step, std::size_t steps) const;
   void Prefetch(std::size_t step) const;
+  bool StopAsked() const { return options_.Stop && options_.Stop(); }
 
  private:
   const TFileList& list_;
@@ -308,7 +309,17 @@ void TRun::PruneOldRecords() {
 
 void TRun::CarryOutSteps() {
   TStepRunner<TRun> runner(*this, options_.StopAfterSteps);
-  runner.Run(plan_.Steps);
+  const std::size_t taken = runner.Run(plan_.Steps);
+  if (taken == plan_.Steps.size()) return;
+  // Stopped as asked: no file waits under a temporary name, so each row whose last step was not
+  // taken is still under its old name: unchanged, as the record counts it, and not tried.
+  outcomes_.stopped_ = true;
+  for (std::size_t k = taken; k < plan_.Steps.size(); ++k) {
+    const TRenameStep& step = plan_.Steps[k];
+    if (step.Kind == TRenameStep::TKind::ToTemporary || Failed(step.Row)) continue;
+    outcomes_.rows_[step.Row] = {TRenameResult::Unchanged, KindError(TRowErrorKind::NotTried)};
+    Settled(step.Row);
+  }
 }
 
 void TRun::Settled(std::uint32_t row) {

@@ -42,6 +42,11 @@ struct TRunOptions {
   // (StepRunner.h) and after the last. `done` is the steps taken scaled to the row count, as a
   // safe order may take more steps than there are rows; it equals `total` only at the end.
   std::function<void(std::size_t done, std::size_t total)> Progress;
+  // Asked before each step whether the user wants the run to stop (an interrupt): once it says
+  // so, with no file waiting under a temporary name, the run takes no further step, leaves every
+  // row not yet tried Unchanged with the error NotTried (under its old name, as its record
+  // counts it) and writes its end as usual (TRunOutcomes::Stopped).
+  std::function<bool()> Stop;
   // A test's stand-in for the program being killed: the run stops (TStoppedAtStep) before this
   // step, writing nothing more.
   std::size_t StopAfterSteps = std::numeric_limits<std::size_t>::max();

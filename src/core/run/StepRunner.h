@@ -44,22 +44,32 @@ inline constexpr std::size_t kReportEvery = 16;
 //   void Settled(std::uint32_t row);                   its last step has been taken (or passed)
 //   void Progress(std::size_t step, std::size_t steps);
 //   void Prefetch(std::size_t step);                   the data of a step to come is wanted
+//   bool StopAsked();                                  the user asked the work to stop (a signal)
 template <typename TRows>
 class TStepRunner {
  public:
   TStepRunner(TRows& rows, std::size_t stopAfter) : rows_(rows), stopAfter_(stopAfter) {}
 
-  // `steps`: a vector of steps, or anything with size() and [k] that gives step k.
+  // `steps`: a vector of steps, or anything with size() and [k] that gives step k. Returns how
+  // many were taken: all of them, or fewer when a stop was asked for. A stop is heeded only
+  // between steps and only while no file waits under a temporary name, so that every file is
+  // under its old or its new name when the work ends; the steps not taken are the caller's to
+  // report.
   template <typename TSteps>
-  void Run(const TSteps& steps) {
+  std::size_t Run(const TSteps& steps) {
     for (std::size_t k = 0; k < steps.size(); ++k) {
       if (k % kReportEvery == 0) rows_.Progress(k, steps.size());
       if (k == stopAfter_) throw TStoppedAtStep();
+      if (parked_ == 0 && rows_.StopAsked()) {
+        rows_.Progress(k, steps.size());
+        return k;
+      }
       rows_.Prefetch(k);
       const TRenameStep& step = steps[k];
       Take(step);
     }
     rows_.Progress(steps.size(), steps.size());
+    return steps.size();
   }
 
  private:
@@ -80,8 +90,11 @@ class TStepRunner {
         case TKind::Final:
           if (Move(row, step.From, step.To, true)) rows_.Arrived(row);
           break;
-        case TKind::ToTemporary: Move(row, step.From, step.To, true); break;
+        case TKind::ToTemporary:
+          if (Move(row, step.From, step.To, true)) ++parked_;
+          break;
         case TKind::FromTemporary:
+          --parked_;  // whatever becomes of it, it leaves the temporary name's care here
           if (Move(row, step.From, step.To, false)) {
             rows_.Arrived(row);
           } else if (rows_.Folder(row).RenameNoReplace(step.From, rows_.Home(row),
@@ -113,6 +126,7 @@ class TStepRunner {
 
   TRows& rows_;
   std::size_t stopAfter_;
+  std::size_t parked_ = 0;  // files under a temporary name, waiting for their last step
 };
 
 }  // namespace sequora

@@ -57,12 +57,13 @@ TUndoOutcome TUndoOutcomes::operator[](std::size_t k) const {
   return outcome;
 }
 
-// One undo of a recorded run: the steps of UndoRecordedRun, and what the step runner needs of
-// its rows (by their ordinals in the record). A row keeps little beyond the record itself: its
-// outcome, which of its names it goes back from, whether it is settled.
+// One undo of a recorded run: its plan (CheckRecordedNames, LocateFiles, PlanMoves) and its
+// carrying out (the rest), and what the step runner needs of its rows (by their ordinals in the
+// record). A row keeps little beyond the record itself: its outcome, which of its names it goes
+// back from, whether it is settled.
 class TUndo {
  public:
-  TUndo(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options);
+  TUndo(std::shared_ptr<const TRecordedRun> run, TUndoOptions options);
 
   // Every name the record gives must be a single valid name (an undo's temporary names too),
   // and every folder known by its identity: a row that breaks either, or whose line cannot be
@@ -75,6 +76,14 @@ class TUndo {
   // the run renamed go before the rows that rename those folders back.
   void PlanMoves();
   // The undo's part of the record, on the disk before its first rename.
+  // What the plan found: the outcomes as they would be, every row that moves as Renamed, but
+  // one whose old name a file that stays holds now (OldNameTaken), as the undo will find it.
+  TUndoOutcomes Preview();
+  std::size_t Damaged() const { return report_.Damaged; }
+  std::size_t Missing() const {
+    return began_ && run_.DeclaredRows > run_.Rows.size() ? run_.DeclaredRows - run_.Rows.size()
+                                                          : 0;
+  }
   void WriteUndoHead();
   void CarryOutSteps();
   void RecordOutcomes();
@@ -94,6 +103,7 @@ class TUndo {
   void Settled(std::uint32_t k);
   void Progress(std::size_t step, std::size_t steps) const;
   void Prefetch(std::size_t) const {}
+  bool StopAsked() const { return options_.Stop && options_.Stop(); }
 
  private:
   // Which of its names a row goes back from.
@@ -132,11 +142,9 @@ class TUndo {
     return from_[k] != TFrom::None && outcomes().Result(k) != TRenameResult::Failed;
   }
   TFound Look(std::size_t k, std::string_view name, std::uint32_t* names = nullptr);
-  // Rows the record declares but does not hold, once renaming is known to have begun.
-  std::size_t Missing() const {
-    return began_ && run_.DeclaredRows > run_.Rows.size() ? run_.DeclaredRows - run_.Rows.size()
-                                                          : 0;
-  }
+  // Rows that stay where they are because the undo was stopped first.
+  template <typename TSteps>
+  void LeaveUntried(const TSteps& steps, std::size_t taken);
   void Locate(std::size_t k, std::vector<std::size_t>& ambiguous);
   void ResolveAmbiguous(const std::vector<std::size_t>& ambiguous);
   // Whether two names of row k's folder are one entry there (by case, where it ignores case).
@@ -157,7 +165,7 @@ class TUndo {
 
   std::shared_ptr<const TRecordedRun> owner_;
   const TRecordedRun& run_;
-  const TUndoOptions& options_;
+  TUndoOptions options_;
   TUndoFolders folders_;
   TUndoReport report_;
   std::vector<TFrom> from_;  // by ordinal: the name a row goes back from
@@ -177,10 +185,10 @@ class TUndo {
   std::optional<TUndoWriter> writer_;
 };
 
-TUndo::TUndo(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options)
+TUndo::TUndo(std::shared_ptr<const TRecordedRun> run, TUndoOptions options)
     : owner_(std::move(run)),
       run_(*owner_),
-      options_(options),
+      options_(std::move(options)),
       folders_(run_),
       began_(run_.RenamingBegan) {
   const std::size_t n = run_.Rows.size();
@@ -610,10 +618,51 @@ void TUndo::CarryOutSteps() {
   }
   TStepRunner<TUndo> runner(*this, options_.StopAfterSteps);
   if (planned_) {
-    runner.Run(plan_.Steps);
+    LeaveUntried(plan_.Steps, runner.Run(plan_.Steps));
   } else {
-    runner.Run(TMovesInOrder(*this, inOrder_));
+    const TMovesInOrder moves(*this, inOrder_);
+    LeaveUntried(moves, runner.Run(moves));
   }
+}
+
+template <typename TSteps>
+void TUndo::LeaveUntried(const TSteps& steps, std::size_t taken) {
+  if (taken == steps.size()) return;
+  // Stopped as asked: no file waits under a temporary name, so each row whose last step was not
+  // taken is still where the plan found it.
+  report_.Stopped = true;
+  for (std::size_t k = taken; k < steps.size(); ++k) {
+    const TRenameStep step = steps[k];
+    if (step.Kind == TRenameStep::TKind::ToTemporary || Failed(step.Row)) continue;
+    outcomes().Set(step.Row, TRenameResult::Failed, KindError(TRowErrorKind::NotTried));
+    Settled(step.Row);
+  }
+}
+
+TUndoOutcomes TUndo::Preview() {
+  TUndoOutcomes preview = outcomes();
+  const auto ignoresCase = [&](std::size_t k) {
+    return Folder(static_cast<std::uint32_t>(k)).Traits().IgnoresCase;
+  };
+  // The names the undo frees: a row may go back to one of them.
+  std::vector<std::uint64_t> leaving;
+  for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
+    if (Moves(k)) leaving.push_back(PlaceHash(run_.Rows[k].Folder, From(k), ignoresCase(k)));
+  }
+  std::sort(leaving.begin(), leaving.end());
+  for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
+    if (!Moves(k)) continue;
+    const TRecordedRow& row = run_.Rows[k];
+    const std::string_view old = run_.OldName(row);
+    const bool freed = std::binary_search(leaving.begin(), leaving.end(),
+                                          PlaceHash(row.Folder, old, ignoresCase(k)));
+    if (!freed && Folder(static_cast<std::uint32_t>(k)).NameExists(old)) {
+      preview.Set(k, TRenameResult::Failed, KindError(TRowErrorKind::OldNameTaken));
+    } else {
+      preview.SetResult(k, TRenameResult::Renamed);
+    }
+  }
+  return preview;
 }
 
 void TUndo::Fail(std::uint32_t k, const platform::TSysError* error, TRowError fallback) {
@@ -662,21 +711,68 @@ TUndoReport TUndo::Take() {
 }
 
 void CountDiedRun(TRunSummary& summary) {
-  if (summary.Ended || summary.Unsettled == 0 || summary.Undone != TUndoState::None) return;
-  const TRecordedRun run = ReadRecordedRun(summary.Path);
-  TUndoFolders folders(run);
-  const std::size_t first = summary.Rows - summary.Unsettled;
-  for (std::size_t k = first; k < run.Rows.size(); ++k) {
-    const TRecordedRow& row = run.Rows[k];
-    if (row.Damaged || row.Folder >= run.Folders.size()) continue;
-    const TUndoFolders::TFolder& folder = folders.Folder(row.Folder);
-    if (!folder.Pin) continue;
-    const auto found = folder.Pin->Identify(run.NewName(row));
-    if (found && platform::IsTheFile(folders.Expected(row.Folder, row), *found)) {
-      ++summary.Counts.Renamed;
+  if (summary.Ended || summary.Unsettled == 0) return;
+  const bool undone = summary.Undone != TUndoState::None;
+  // Once undone, the files are no witnesses any more; the one undo that took every file back
+  // moved exactly the files the run had renamed. After several undos, or one that left files
+  // alone, the record's count stands.
+  if (undone && summary.Undone != TUndoState::Done) return;
+  try {
+    const TRecordedRun run = ReadRecordedRun(summary.Path);
+    if (undone) {
+      if (run.Undos == 1) {
+        summary.Counts.Renamed = std::max(summary.Counts.Renamed, run.UndoCounts.Renamed);
+      }
+      return;
     }
+    TUndoFolders folders(run);
+    const std::size_t first = summary.Rows - summary.Unsettled;
+    for (std::size_t k = first; k < run.Rows.size(); ++k) {
+      const TRecordedRow& row = run.Rows[k];
+      if (row.Damaged || row.Folder >= run.Folders.size()) continue;
+      const TUndoFolders::TFolder& folder = folders.Folder(row.Folder);
+      if (!folder.Pin) continue;
+      const auto found = folder.Pin->Identify(run.NewName(row));
+      if (found && platform::IsTheFile(folders.Expected(row.Folder, row), *found)) {
+        ++summary.Counts.Renamed;
+      }
+    }
+  } catch (const Exception&) {
+    // Read a moment ago, unreadable now: a listing shows it as damaged, nothing more.
+    summary.Damaged = true;
   }
 }
+
+TUndoPlan::TUndoPlan() = default;
+TUndoPlan::TUndoPlan(TUndoPlan&&) noexcept = default;
+TUndoPlan& TUndoPlan::operator=(TUndoPlan&&) noexcept = default;
+TUndoPlan::~TUndoPlan() = default;
+
+// Makes the plans: the one place that reaches into TUndoPlan.
+class TUndoPlanning {
+ public:
+  // The plan of taking back `run` (summarized as `summary`), holding `lock` when there is one.
+  static TUndoPlan Make(std::shared_ptr<const TRecordedRun> run, TRunSummary summary,
+                        const TUndoOptions& options, std::unique_ptr<TRunsLock> lock) {
+    TUndoPlan plan;
+    if (lock) {
+      lock->Describe("the undo of run " + run->Id,
+                     run->Folders.empty() ? std::string_view() : run->Folders.front().Path,
+                     run->Folders.size());
+    }
+    plan.lock_ = std::move(lock);
+    plan.undo_ = std::make_unique<TUndo>(std::move(run), options);
+    plan.undo_->CheckRecordedNames();
+    plan.undo_->LocateFiles();
+    plan.undo_->PlanMoves();
+    plan.rows_ = plan.undo_->Preview();
+    for (std::size_t k = 0; k < plan.rows_.size(); ++k) plan.counts_.Add(plan.rows_.Result(k));
+    plan.counts_.Failed += plan.undo_->Missing();
+    plan.damaged_ = plan.undo_->Damaged();
+    plan.run_ = std::move(summary);
+    return plan;
+  }
+};
 
 namespace {
 
@@ -694,13 +790,20 @@ std::string FolderOfRecord(const std::string& path) {
 }
 
 // No run is left for an undo that names none. Said truly: a run whose last undo left files
-// alone was not taken back whole.
+// alone was not taken back whole, and a run that tried no file was never taken back at all.
 [[noreturn]] void NothingLeft(const std::string& folder) {
   std::string leftAlone;
+  bool triedNothing = false;
   for (const TRecordFile& record : RecordFiles(folder)) {
-    if (SummarizeRecordedRun(record.Path).Undone == TUndoState::Partly) leftAlone = record.Id;
+    const TRunSummary summary = SummarizeRecordedRun(record.Path);
+    if (summary.Undone == TUndoState::Partly) leftAlone = record.Id;
+    if (summary.Rows == 0 && summary.Undone == TUndoState::None) triedNothing = true;
   }
-  if (leftAlone.empty()) throw TNothingToUndo("every recorded run has been undone already");
+  if (leftAlone.empty()) {
+    throw TNothingToUndo(triedNothing
+                             ? "every recorded run has been undone already or renamed nothing"
+                             : "every recorded run has been undone already");
+  }
   TNothingToUndo nothing("every recorded run has been undone or tried, but the last undo of run " +
                          leftAlone + " left files alone");
   nothing.LeftAlone = leftAlone;
@@ -729,48 +832,50 @@ std::int64_t RecordLength(const std::string& path) {
   return AsRecordStep([&] { return platform::TFileReader::Open(path).Size(); });
 }
 
-TUndoReport UndoLocked(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options,
-                       TRunsLock& lock) {
-  lock.Describe("the undo of run " + run->Id,
-                run->Folders.empty() ? std::string_view() : run->Folders.front().Path,
-                run->Folders.size());
-  TUndo undo(std::move(run), options);
-  undo.CheckRecordedNames();
-  undo.LocateFiles();
-  undo.PlanMoves();
+}  // namespace
+
+TUndoPlan PlanUndo(const TUndoOptions& options, bool toCarryOut) {
+  const std::string folder = RecordsFolder(options);
+  if (folder.empty()) throw TNothingToUndo("no run has been recorded yet");
+  std::unique_ptr<TRunsLock> lock;
+  if (toCarryOut) {
+    lock = std::make_unique<TRunsLock>(folder, options.Wait);
+    lock->Describe("an undo", {}, 0);
+  }
+  TRunSummary summary = FindIn(folder, options);
+  auto run = std::make_shared<const TRecordedRun>(ReadRecordedRun(summary.Path));
+  return TUndoPlanning::Make(std::move(run), std::move(summary), options, std::move(lock));
+}
+
+TUndoReport CarryOutUndo(TUndoPlan plan) {
+  // What a plan without the lock found may no longer hold by the time it would be acted on.
+  if (!plan.lock_) throw Exception("an undo planned to be shown only cannot be carried out");
+  TUndo& undo = *plan.undo_;
   undo.WriteUndoHead();
   undo.CarryOutSteps();
   undo.RecordOutcomes();
-  return undo.Take();
+  TUndoReport report = undo.Take();
+  report.Run = std::move(plan.run_);
+  return report;
 }
 
-}  // namespace
+TUndoReport UndoRun(const TUndoOptions& options) { return CarryOutUndo(PlanUndo(options, true)); }
 
 TUndoReport UndoRecordedRun(std::shared_ptr<const TRecordedRun> run, const TUndoOptions& options) {
-  TRunsLock lock(FolderOfRecord(run->Path), options.Wait);
+  auto lock = std::make_unique<TRunsLock>(FolderOfRecord(run->Path), options.Wait);
   if (RecordLength(run->Path) != run->Bytes) {
     run = std::make_shared<const TRecordedRun>(ReadRecordedRun(run->Path));
     if (run->Undone == TUndoState::Done) {
       throw TUndoneAlready("run " + run->Id + " was undone meanwhile; nothing was renamed");
     }
   }
-  return UndoLocked(std::move(run), options, lock);
+  TRunSummary summary = SummarizeRecordedRun(run->Path);
+  return CarryOutUndo(
+      TUndoPlanning::Make(std::move(run), std::move(summary), options, std::move(lock)));
 }
 
 TRunSummary FindRunToUndo(const TUndoOptions& options) {
   return FindIn(RecordsFolder(options), options);
-}
-
-TUndoReport UndoRun(const TUndoOptions& options) {
-  const std::string folder = RecordsFolder(options);
-  if (folder.empty()) throw TNothingToUndo("no run has been recorded yet");
-  TRunsLock lock(folder, options.Wait);
-  lock.Describe("an undo", {}, 0);
-  const TRunSummary summary = FindIn(folder, options);
-  TUndoReport report = UndoLocked(
-      std::make_shared<const TRecordedRun>(ReadRecordedRun(summary.Path)), options, lock);
-  report.Run = summary;
-  return report;
 }
 
 }  // namespace sequora

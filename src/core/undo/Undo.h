@@ -123,6 +123,10 @@ struct TUndoOptions {
   // (16) steps (StepRunner.h) and after the last; `done` is the steps taken scaled to the number
   // of files, and equals `total` only at the end.
   std::function<void(std::size_t done, std::size_t total)> Progress;
+  // Asked before each step whether the user wants the undo to stop (an interrupt): once it says
+  // so, with no file waiting under a temporary name, the undo takes no further step, fails every
+  // file not yet moved back as NotTried and writes its end as usual (TUndoReport::Stopped).
+  std::function<bool()> Stop;
   // A test's stand-in for the program being killed: the undo stops (TStoppedAtStep) before
   // this step, writing nothing more.
   std::size_t StopAfterSteps = std::numeric_limits<std::size_t>::max();
@@ -135,24 +139,73 @@ struct TUndoReport {
   TResultCounts Counts;
   std::size_t Damaged = 0;     // rows of the record that could not be read
   std::string RecordEndError;  // why the undo's end could not be written (its renames stand)
+  bool Stopped = false;        // the undo stopped early, as asked
+};
+
+class TUndo;
+
+// What taking a run back would do, found by reading its record and looking at the files,
+// renaming nothing: for each row of the record whether its file goes back (Renamed), is under
+// its old name already (Unchanged), or is left alone and why (Failed, with the reason). A plan
+// made to be carried out holds the runs folder's lock from before it looked for the run, so
+// that what it found still holds when CarryOutUndo acts on it.
+class TUndoPlan {
+ public:
+  TUndoPlan(TUndoPlan&&) noexcept;
+  TUndoPlan& operator=(TUndoPlan&&) noexcept;
+  ~TUndoPlan();
+
+  // The run to take back, as its record's head and end tell it.
+  const TRunSummary& Run() const { return run_; }
+  // What each row would do, in the record's order.
+  const TUndoOutcomes& Rows() const { return rows_; }
+  // Renamed: files that go back; Unchanged: under their old names already; Failed: left alone
+  // (rows the record declares but does not hold among them).
+  const TResultCounts& Counts() const { return counts_; }
+  // Rows of the record that cannot be read.
+  std::size_t Damaged() const { return damaged_; }
+
+ private:
+  friend class TUndoPlanning;
+  friend TUndoReport CarryOutUndo(TUndoPlan plan);
+  TUndoPlan();
+
+  std::unique_ptr<TRunsLock> lock_;
+  std::unique_ptr<TUndo> undo_;
+  TRunSummary run_;
+  TUndoOutcomes rows_;
+  TResultCounts counts_;
+  std::size_t damaged_ = 0;
 };
 
 // The counts of a run that died (its record has no end), made true: the rows its record settles
 // as its progress lines last told, and of every row after those the ones whose file is under its
 // new name now (a run killed loses the lines of its last block at most, but one whose record
-// could no longer be written - a full disk - went on renaming without them). A run that ended,
-// or has been undone since, keeps the counts its record gives.
+// could no longer be written - a full disk - went on renaming without them). Once it has been
+// taken back whole by one undo, the files that undo moved back are those the run renamed, so a
+// listing counts the same before and after the undo. A run that ended, or was undone otherwise,
+// keeps the counts its record gives. A record that cannot be read again marks the summary
+// Damaged.
 void CountDiedRun(TRunSummary& summary);
 
 // The run an undo of `options` would take back, as a listing shows it. Throws TNothingToUndo,
 // or platform::TStateFileError when the runs folder cannot be used.
 TRunSummary FindRunToUndo(const TUndoOptions& options);
 
-// Takes the run back, holding the runs folder's lock from before it looks for the run to its
-// end. Throws TNothingToUndo when there is nothing to take back, TRecordError when its record
-// cannot be read or the undo cannot be recorded (nothing is renamed then), TRunsBusy when
-// another run or undo of ours is under way and the options say not to wait, and
-// platform::TStateFileError when the runs folder cannot be used.
+// Finds the run as FindRunToUndo does and plans its undo, renaming and writing nothing. With
+// `toCarryOut` the plan holds the runs folder's lock from before it looks for the run (waiting
+// as the options say: TRunsBusy); a plan only shown takes no lock, as listings take none.
+// Throws TNothingToUndo (TUndoneAlready for a run named that is undone already), TRecordError
+// when the record cannot be read, platform::TStateFileError when the runs folder cannot be used.
+TUndoPlan PlanUndo(const TUndoOptions& options, bool toCarryOut);
+
+// Carries out a plan made to be carried out: records the undo before its first rename, moves
+// every file the plan found back to its old name (each checked again right before its rename)
+// and records the outcomes. Throws TRecordError when the undo cannot be recorded (nothing is
+// renamed then).
+TUndoReport CarryOutUndo(TUndoPlan plan);
+
+// Takes the run back: PlanUndo (to be carried out), then CarryOutUndo; throws as they do.
 TUndoReport UndoRun(const TUndoOptions& options);
 
 // Takes back the run of a record already read (as UndoRun does once it has found it), under the

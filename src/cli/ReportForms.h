@@ -1,0 +1,21 @@
+// ReportForms: the forms a report takes, each in a file of its own; Report.cpp chooses one.
+#pragma once
+
+#include <memory>
+
+#include "cli/OutputStream.h"
+#include "cli/Report.h"
+
+namespace sequora {
+
+// Lined up for a person at a terminal (TerminalReport.cpp).
+std::unique_ptr<TReport> MakeTerminalReport(TOutputStream& out);
+// Tab-separated: a header line, then one line per row (TsvReport.cpp).
+std::unique_ptr<TReport> MakeTsvReport(TOutputStream& out);
+// One JSON object (JsonReport.cpp).
+std::unique_ptr<TReport> MakeJsonReport(TOutputStream& out);
+// --print0: the new full paths, NUL-terminated; --quiet: the counts only (BriefReports.cpp).
+std::unique_ptr<TReport> MakePathsReport(TOutputStream& out);
+std::unique_ptr<TReport> MakeQuietReport(TOutputStream& out, bool forPeople);
+
+}  // namespace sequora
