@@ -12,7 +12,7 @@
 #include "cli/Interrupt.h"
 #include "cli/OutputStream.h"
 #include "cli/PlanAndApply.h"
-#include "cli/Report.h"
+#include "cli/ReportForms.h"
 #include "core/records/RecordWriter.h"
 #include "core/undo/Undo.h"
 

@@ -46,8 +46,4 @@ class TReport {
   virtual void Abandon(std::string_view error) { (void)error; }
 };
 
-// The report in the form the options chose, written to `out` (standard output) and, for what
-// the form keeps off it, standard error.
-std::unique_ptr<TReport> MakeReport(const TCliOptions& options, TOutputStream& out);
-
 }  // namespace sequora

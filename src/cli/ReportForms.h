@@ -1,12 +1,18 @@
-// ReportForms: the forms a report takes, each in a file of its own; Report.cpp chooses one.
+// ReportForms: the forms a report takes, each in a file of its own, and the choice among them
+// (ReportForms.cpp).
 #pragma once
 
 #include <memory>
 
+#include "cli/CliOptions.h"
 #include "cli/OutputStream.h"
 #include "cli/Report.h"
 
 namespace sequora {
+
+// The report in the form the options chose, written to `out` (standard output) and, for what
+// the form keeps off it, standard error.
+std::unique_ptr<TReport> MakeReport(const TCliOptions& options, TOutputStream& out);
 
 // Lined up for a person at a terminal (TerminalReport.cpp).
 std::unique_ptr<TReport> MakeTerminalReport(TOutputStream& out);

@@ -1,8 +1,7 @@
-// Report: the form of the report the options and standard output choose.
-#include "cli/Report.h"
+// ReportForms: the form of the report the options and standard output choose.
+#include "cli/ReportForms.h"
 
 #include "cli/Progress.h"
-#include "cli/ReportForms.h"
 
 namespace sequora {
 
