@@ -97,7 +97,7 @@ def records(state):
 
 def numbered_args(safe):
     args = ["--apply", "--count", "0", "--base", "   ", "--spaces", "keep", "--pad", "1"]
-    return args + (["--order", "safe"] if safe else [])
+    return args + ["--order", "safe" if safe else "list"]
 
 
 # ---- timed kills: SIGKILL at a random moment of a run, then its undo ----------------------
@@ -133,7 +133,7 @@ def timed():
         note("timed kills")
         if proc.returncode == -signal.SIGKILL:
             note("timed kills that landed in the run")
-        undo = run(["--undo", "--no-wait"], state) if records(state) else None
+        undo = run(["--undo", "--apply", "--no-wait"], state) if records(state) else None
         if undo and undo.returncode not in (0, 2):
             fail(f"timed round {r}: undo exit {undo.returncode}: {undo.stderr[-300:]}")
         check_back(folder, names, f"timed round {r} ({'safe' if safe else 'list'}, "
@@ -198,7 +198,7 @@ def nth():
                 if undo_killed:
                     if run(args, state).returncode != 0:
                         fail(f"{what}: the run failed")
-                    hit = strace_kill(["--undo"], state, syscall, n, path)
+                    hit = strace_kill(["--undo", "--apply"], state, syscall, n, path)
                 else:
                     hit = strace_kill(args, state, syscall, n, path)
                 killed += hit
@@ -206,7 +206,7 @@ def nth():
                     spared.append(f"{'s' if safe else 'l'}{n}")
                 if records(state):
                     # The run named: an undo killed after its last rename took it back whole.
-                    undo = run(["--undo", "--no-wait", "1"], state)
+                    undo = run(["--undo", "--apply", "--no-wait", "1"], state)
                     if undo.returncode != 0:
                         fail(f"{what}: the next undo exit {undo.returncode}: {undo.stderr[-300:]}")
                 check_back(folder, names, what)
@@ -235,7 +235,7 @@ def nth():
             [os.path.join(folder, m) for m in names[::-1]]
         killed += strace_kill(args, state, "renameat2", n)
         if records(state):
-            undo = run(["--undo", "--no-wait", "1"], state)
+            undo = run(["--undo", "--apply", "--no-wait", "1"], state)
             if undo.returncode != 0:
                 fail(f"{what}: the next undo exit {undo.returncode}: {undo.stderr[-300:]}")
         check_back(folder, names, what, contents)
@@ -352,7 +352,7 @@ def concurrent():
                 fail(f"{what}: the run to undo failed")
             before = identities(folder)
             done = sum(len(record_ops(path)) for path in records(state))
-            procs = [subprocess.Popen([cli] + (swap if kind == "apply" else ["--undo"]),
+            procs = [subprocess.Popen([cli] + (swap if kind == "apply" else ["--undo", "--apply"]),
                                       env=env_for(state), stdout=subprocess.DEVNULL,
                                       stderr=subprocess.PIPE, text=True)
                      for kind in (first, second)]
@@ -435,7 +435,7 @@ def crafted():
     ]
     for label, rows, extra in cases:
         record(rows, extra)
-        result = run(["--undo"], state)
+        result = run(["--undo", "--apply"], state)
         if result.returncode >= 128 or result.returncode < 0:
             fail(f"crafted, {label}: undo ended by a signal ({result.returncode})")
         if os.listdir(folder) or sorted(os.listdir(outside)) != ["victim.txt"]:
@@ -454,7 +454,7 @@ def crafted():
         if result.returncode != 0:
             fail(f"crafted, a run after a crafted name: exit {result.returncode}: "
                  f"{result.stderr[-300:]}")
-        undo = run(["--undo"], state)
+        undo = run(["--undo", "--apply"], state)
         if undo.returncode != 0 or os.listdir(folder) != ["a.txt"]:
             fail(f"crafted, the undo of run {k + 1}: exit {undo.returncode}: {undo.stderr[-300:]}")
     left = sorted(os.listdir(runs_folder(state)))
@@ -477,7 +477,7 @@ def crafted():
         kept = f.readlines()[:600]
     with open(path, "w") as f:
         f.writelines(kept)
-    undo = run(["--undo"], state)
+    undo = run(["--undo", "--apply"], state)
     if undo.returncode != 1 or "cannot be read" not in undo.stderr:
         fail(f"crafted, a record cut inside its rows: undo exit {undo.returncode}, "
              f"{undo.stderr[-200:]}")

@@ -298,7 +298,7 @@ def goal5():
         if round_ > 0:
             wall["run"].append(w)
             cpu["run"].append(c)
-        w, c, _ = measure(on_terminal(f"{cli} --undo"), env)
+        w, c, _ = measure(on_terminal(f"{cli} --undo --apply"), env)
         if names_in(folder) != names:
             sys.exit("goal 5: the undo did not give back every old name")
         if round_ > 0:
@@ -317,7 +317,7 @@ def goal5():
     shutil.rmtree(big_state, ignore_errors=True)
     env = state_env(big_state)
     measure(f"'{cli}' --apply --null --files-from '{listing}' {numbered_args} --pad 7 >/dev/null", env)
-    _, c, rss = measure(f"'{cli}' --undo >/dev/null", env)
+    _, c, rss = measure(f"'{cli}' --undo --apply >/dev/null", env)
     if not os.path.exists(f"{root}/d0/src-0000001.dat"):
         sys.exit("goal 5: the undo of the big run did not give back the old names")
     say(f"  undo of a {big:,}-file run: CPU {c:.1f} s, peak RSS {rss / 1024:.1f} MiB = "
@@ -338,7 +338,7 @@ def goal5():
             lines = open(record, "rb").read().split(b"\n")
             lines[2 + small // 2] = b"[" + b"7" * line_bytes  # a row cut into a run of digits
             open(record, "wb").write(b"\n".join(lines))
-        _, _, peaks[variant] = measure(f"'{cli}' --undo >/dev/null", state_env(vstate), expect=(0, 1))
+        _, _, peaks[variant] = measure(f"'{cli}' --undo --apply >/dev/null", state_env(vstate), expect=(0, 1))
     grew = (peaks["enormous line"] - peaks["plain"]) * 1024
     say(f"  undo of {small:,} rows with one damaged line of {line_bytes >> 20} MiB: peak RSS "
         f"{peaks['enormous line'] / 1024:.1f} MiB against {peaks['plain'] / 1024:.1f} MiB without it "

@@ -59,7 +59,7 @@ int Show(const TCliOptions& options, TOutputStream& out) {
   } catch (const TNothingToUndo& nothing) {
     if (nothing.LeftAlone.empty()) return Fail(kExitUsage, nothing.what());
     return Fail(kExitUsage, std::string(nothing.what()) + " (--undo " + nothing.LeftAlone +
-                                " tries them again)");
+                                " --apply tries them again)");
   } catch (const TRecordError& error) {
     // A run cannot start without its record; a run may go without one when asked.
     if (options.Apply && !options.Undo) {

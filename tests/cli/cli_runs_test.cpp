@@ -148,7 +148,7 @@ TEST_F(CliRunsTest, UndoSaysWhatItLeavesAlone) {
   EXPECT_EQ(again.ExitCode, 2);
   EXPECT_EQ(again.Err,
             "sequora-cli: every recorded run has been undone or tried, but the last undo of run 1 "
-            "left files alone (--undo 1 tries them again)\n");
+            "left files alone (--undo 1 --apply tries them again)\n");
 }
 
 // Paths given relative to the working folder are recorded as absolute folders: the run is

@@ -188,7 +188,7 @@ expect() {  # DIR "name=content"...: the folder holds exactly these
 }
 
 apply() { "$cli" --apply --base "" --count 0 --pad 2 --sort natural "$@" >"$log" 2>&1; }
-undo() { "$cli" --undo >"$log" 2>&1; }
+undo() { "$cli" --undo --apply >"$log" 2>&1; }
 
 case_run() {
   local d
@@ -207,7 +207,10 @@ case_undo() {
 case_outside() {
   local d
   d=$(prepare_files "$1" outside IMG_1.JPG=a IMG_2.JPG=bb 02_-_IMG_2.jpg=outsider) || return 1
-  apply "$d"/IMG_1.JPG "$d"/IMG_2.JPG && { echo "the run did not report the taken name"; return 1; }
+  # The plan shows the taken name; --skip-problems lets the run try it anyway, so that the file
+  # system's own refusal to replace is what keeps the outsider.
+  apply --skip-problems "$d"/IMG_1.JPG "$d"/IMG_2.JPG &&
+    { echo "the run did not report the taken name"; return 1; }
   expect "$d" 01_-_IMG_1.jpg=a IMG_2.JPG=bb 02_-_IMG_2.jpg=outsider || return 1
   undo || { cat "$log"; return 1; }
   expect "$d" IMG_1.JPG=a IMG_2.JPG=bb 02_-_IMG_2.jpg=outsider
@@ -228,7 +231,10 @@ ignores_case() { case $1 in exfat-fuse | fat-fuse | vfat | exfat) return 0 ;; es
 case_clash() {
   local d status
   d=$(prepare_files "$1" clash 1.JPG=one 2.JPG=two) || return 1
-  "$cli" --check --start 2 --count 0 --pad 1 --base "   " "$d"/1.JPG "$d"/2.JPG >"$log" 2>&1
+  # In the list's order 1.JPG -> 2.jpg finds 2.JPG's name taken where case is ignored (the safe
+  # order, the default, renames 2.JPG first).
+  "$cli" --check --order list --start 2 --count 0 --pad 1 --base "   " "$d"/1.JPG "$d"/2.JPG \
+    >"$log" 2>&1
   status=$?
   if ignores_case "$1"; then
     [ $status -eq 1 ] && grep -q "held by another row" "$log" || { cat "$log"; return 1; }
