@@ -2,6 +2,11 @@
 // in, records that lie or are damaged, and folders found again however the run left them.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -642,6 +647,46 @@ TEST_F(UndoTest, EachRuleTellsTheFileByWhatSurvivesARename) {
     EXPECT_EQ(Exists("a.jpg"), c.outcome.Result == R::Renamed);
   }
 }
+
+#ifndef _WIN32
+// Where neither the no-replace rename nor hard links work, a run makes each new name as an empty
+// placeholder and renames over it; killed between the two, it leaves the placeholder on a name
+// that the next row back (in a renumbering in place) must take. The undo removes the
+// placeholder first, so its plan counts that name free and every renamed file goes back.
+TEST_F(UndoTest, APlaceholderAKilledRunLeftIsNoObstacleToTheRowsGoingBack) {
+  const std::vector<std::string> bodies = {"a", "bb", "ccc"};
+  struct TFound {
+    platform::TFileIdentity Identity;
+    std::int64_t Size, Written;
+  };
+  std::vector<TFound> found;
+  for (std::size_t k = 0; k < bodies.size(); ++k) {
+    const std::string name = std::to_string(k + 1) + ".dat";
+    dir_.Write(name, bodies[k]);
+    const auto facts = platform::TPinnedFolder(dir_.Path().string()).Identify(name);
+    ASSERT_TRUE(facts);
+    found.push_back({facts->Identity, facts->Size, facts->Written});
+  }
+  // 1 2 3 -> 2 3 4 in the safe order: 3 and 2 renamed, then killed with 2.dat a placeholder.
+  Rename("3.dat", "4.dat");
+  Rename("2.dat", "3.dat");
+  dir_.Write("2.dat", "");
+  const struct timespec marked[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01, the mark
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir_.Path() / "2.dat").c_str(), marked, 0), 0);
+  {
+    TRecordWriter writer(state_.Path().string(), NextSeq(), "safe", 3, 1);
+    writer.AddFolder(dir_.FolderText(), FolderIdentity(), platform::TIdentityRule::SizeTime);
+    for (std::size_t k = 0; k < bodies.size(); ++k) {
+      writer.AddRow(k, 0, std::to_string(k + 1) + ".dat", std::to_string(k + 2) + ".dat", "",
+                    found[k].Identity, found[k].Size, 1, found[k].Written);
+    }
+    writer.Start();  // no end: the run was killed
+  }
+  ExpectOutcomes(Undo(), {{R::Unchanged}, {R::Renamed}, {R::Renamed}});
+  ExpectPresent({"1.dat=a", "2.dat=bb", "3.dat=ccc"});
+  EXPECT_FALSE(Exists("4.dat"));
+}
+#endif
 
 #ifdef _WIN32
 // On FAT and exFAT a file's ID is the place of its entry, which a rename to a longer name moves:

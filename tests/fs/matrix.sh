@@ -304,7 +304,16 @@ case_kill() {
     --base "   " --sort natural "$d"/*.dat
   [ "$(contents "$d")" != "$(printf '%s\n' "${want[@]}" | sort)" ] ||
     { echo "the run was not killed part-way"; return 1; }
-  undo || { cat "$log"; return 1; }
+  if ! undo; then
+    # Killed in the instant between making a placeholder and marking it as ours, the run leaves
+    # an empty file that cannot be told from one of the user's: the undo leaves the rows that
+    # need its name (nothing replaced) and takes them back once it is removed (see the README).
+    local empties
+    empties=$(find "$d" -maxdepth 1 -type f -empty)
+    [ -n "$empties" ] && [ "$(printf '%s\n' "$empties" | wc -l)" -eq 1 ] || { cat "$log"; return 1; }
+    rm -- "$empties"
+    "$cli" --undo 1 --apply >"$log" 2>&1 || { cat "$log"; return 1; }
+  fi
   expect "$d" "${want[@]}"
 }
 
