@@ -147,20 +147,8 @@ struct TRenameWays {
 };
 
 // The handle of a pinned folder: a descriptor opened with O_PATH on POSIX, a directory handle
-// on Windows. Closed by the backend.
-struct TFolderHandleTraits {
-#ifdef _WIN32
-  using Type = void*;
-  static constexpr Type Invalid() { return nullptr; }
-  static Type Adopt(Type handle);  // INVALID_HANDLE_VALUE is none too
-#else
-  using Type = int;
-  static constexpr Type Invalid() { return -1; }
-  static Type Adopt(Type fd) { return fd < 0 ? -1 : fd; }
-#endif
-  static void Close(Type handle);
-};
-using TFolderHandle = TUniqueHandle<TFolderHandleTraits>;
+// on Windows.
+using TFolderHandle = TUniqueHandle<TSystemHandleTraits>;
 
 // One folder, opened once by the path text the user gave (its folder part: "" is the working
 // folder, "C:" the drive's current folder) and from then on reached through the handle only:

@@ -9,8 +9,9 @@
 
 namespace sequora::platform {
 
-// A file descriptor on POSIX, a file handle on Windows. Closed by the backend.
-struct TReadFileTraits {
+// A file descriptor on POSIX, a file or directory handle on Windows: what a read-only file and
+// a pinned folder hold. Closed by the backend.
+struct TSystemHandleTraits {
 #ifdef _WIN32
   using Type = void*;
   static constexpr Type Invalid() { return nullptr; }
@@ -27,7 +28,8 @@ class TReadOnlyFile {
  public:
   TReadOnlyFile() = default;
   // `size`: the file's length when it was opened; no read is made past it.
-  TReadOnlyFile(TReadFileTraits::Type handle, std::uint64_t size) : handle_(handle), size_(size) {}
+  TReadOnlyFile(TSystemHandleTraits::Type handle, std::uint64_t size)
+      : handle_(handle), size_(size) {}
 
   bool IsOpen() const { return static_cast<bool>(handle_); }
   // Copies up to `size` bytes from `offset` into `out`; how many it copied (fewer at the end of
@@ -35,7 +37,7 @@ class TReadOnlyFile {
   std::size_t ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) const;
 
  private:
-  TUniqueHandle<TReadFileTraits> handle_;
+  TUniqueHandle<TSystemHandleTraits> handle_;
   std::uint64_t size_ = 0;
 };
 

@@ -100,8 +100,6 @@ TSysError Changed(int error) {
 
 }  // namespace
 
-void TFolderHandleTraits::Close(int fd) { ::close(fd); }
-
 TPinnedFolder::TPinnedFolder(std::string text) : text_(std::move(text)) {
   handle_.Reset(OpenFolderByPath(text_));
   Describe();

@@ -12,7 +12,7 @@
 
 namespace sequora::platform {
 
-void TReadFileTraits::Close(int fd) { ::close(fd); }
+void TSystemHandleTraits::Close(int fd) { ::close(fd); }
 
 // A read that would start at the end would only say so: none is made (most photos are read in
 // one call).

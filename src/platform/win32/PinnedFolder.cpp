@@ -200,12 +200,6 @@ HANDLE OpenFolder(const std::string& text, DWORD access) {
 
 }  // namespace
 
-TFolderHandleTraits::Type TFolderHandleTraits::Adopt(Type handle) {
-  return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
-}
-
-void TFolderHandleTraits::Close(Type handle) { CloseHandle(handle); }
-
 TPinnedFolder::TPinnedFolder(std::string text) : text_(std::move(text)) {
   // Shared for deleting too, so that holding a listed folder never keeps anyone from renaming
   // or removing it.

@@ -14,11 +14,11 @@
 
 namespace sequora::platform {
 
-TReadFileTraits::Type TReadFileTraits::Adopt(Type handle) {
+TSystemHandleTraits::Type TSystemHandleTraits::Adopt(Type handle) {
   return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
-void TReadFileTraits::Close(Type handle) { CloseHandle(handle); }
+void TSystemHandleTraits::Close(Type handle) { CloseHandle(handle); }
 
 // A read that would start at the end would only say so: none is made (most photos are read in
 // one call).
