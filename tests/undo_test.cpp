@@ -428,6 +428,61 @@ TEST_F(UndoTest, ALinkTheRunLeftIsRemovedAndNoOtherName) {
   }
 }
 
+#ifndef _WIN32
+// Where a file system numbers files by name and counts no links (sshfs), a run killed between
+// the link and the unlink leaves two names of one file that only their bytes tell from two
+// files. The undo removes the name the run added when it holds the very bytes of the old name
+// (nothing is lost, were it even a copy), and leaves both names otherwise.
+TEST_F(UndoTest, WhereLinksAreNotCountedTheBytesTellALinkTheRunLeft) {
+  const struct {
+    const char* what;
+    std::string second;  // what the new name holds besides the old one
+    std::vector<TExpected> outcomes;
+    std::vector<std::string> present;
+  } cases[] = {
+      {"the same bytes", "aa", {{R::Renamed}, {R::Renamed}}, {"1.dat=aa", "2.dat=bbb"}},
+      {"other bytes of the same length and last write",
+       "zz",
+       {{R::Failed, K::BothNames}, {R::Failed, K::OldNameTaken}},
+       {"1.dat=aa", "2.dat=zz", "3.dat=bbb"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    dir_.Write("1.dat", "aa");
+    dir_.Write("2.dat", "bbb");
+    const platform::TPinnedFolder pin(dir_.Path().string());
+    const auto one = pin.Identify("1.dat");
+    const auto two = pin.Identify("2.dat");
+    ASSERT_TRUE(one && two);
+    // 1 2 -> 2 3 in the safe order: 2 renamed, then killed after 1 was linked as 2.
+    Rename("2.dat", "3.dat");
+    dir_.Write("2.dat", c.second);
+    struct stat first {};
+    ASSERT_EQ(::stat(PathOf("1.dat").c_str(), &first), 0);
+    const struct timespec times[2] = {first.st_atim, first.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, PathOf("2.dat").c_str(), times, 0), 0);
+    {
+      // Inodes numbered anew per name and no birth time, as on sshfs.
+      platform::TFileIdentity folder = FolderIdentity();
+      folder.Index += 1000;
+      TRecordWriter writer(state_.Path().string(), NextSeq(), "safe", 2, 1);
+      writer.AddFolder(dir_.FolderText(), folder, platform::TIdentityRule::SizeTime);
+      for (const auto& [ordinal, from, to, found] :
+           {std::tuple{0, "1.dat", "2.dat", *one}, std::tuple{1, "2.dat", "3.dat", *two}}) {
+        platform::TFileIdentity file = found.Identity;
+        file.Index += 1000;
+        file.Birth = 0;
+        writer.AddRow(ordinal, 0, from, to, "", file, found.Size, 1, found.Written);
+      }
+      writer.Start();  // no end: the run was killed
+    }
+    ExpectOutcomes(Undo(), c.outcomes);
+    ExpectPresent(c.present);
+  }
+}
+#endif
+
 // Removes the folder `name` of `parent` with all it holds, by descriptors: no path of a folder
 // deeper than PATH_MAX could be given to the system.
 void RemoveTree(int parent, const char* name) {

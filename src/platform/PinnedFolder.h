@@ -197,6 +197,16 @@ class TPinnedFolder {
   // Fails with FileChanged set when `name` holds another file or the file needs the name.
   TSysError RemoveExtraName(std::string_view name, const TFileIdentity& file,
                             std::uint32_t namesBefore) const;
+  // Whether `name` and `other` are both regular files that hold `file` (as its rule tells it)
+  // and the very same bytes. Where a file system numbers files by name and counts no links
+  // (sshfs), this is all that tells the two names of one file, as a rename by link and unlink
+  // that stopped between the two leaves them, from two files.
+  bool SameBytes(std::string_view name, std::string_view other, const TExpectedFile& file) const;
+  // Removes `name` while SameBytes(name, kept, file) holds, checked as RemoveExtraName checks:
+  // the bytes stay under `kept`, so nothing is lost even where `name` was a copy. Fails with
+  // FileChanged set otherwise. Windows never renames by link, and refuses.
+  TSysError RemoveDuplicateName(std::string_view name, std::string_view kept,
+                                const TExpectedFile& file) const;
   // RenameNoReplace from one name of the folder to another of the same folder. On POSIX the
   // descriptor itself keeps both names inside the folder. On Windows the handle does too, but
   // Wine looks names under a folder handle up by the folder's path: there each rename first

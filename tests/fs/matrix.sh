@@ -11,6 +11,8 @@
 #   replaced a renamed file removed and another of the same size written under its new name:
 #            undo leaves it alone (and never puts it under the old name)
 #   kill     a run of 200 files killed part-way (SIGKILL once some have arrived), then undone
+#   cut      a run of 6 files killed at its third call of each way to rename (the no-replace
+#            rename, link, unlink, plain rename: whichever the file system takes), then undone
 # Needs root (mount, loop devices, FUSE); what this machine cannot mount is skipped with the
 # reason. Usage: tests/fs/matrix.sh [BUILD_DIR]   (default build/linux); FILESYSTEMS chooses.
 set -uo pipefail
@@ -20,7 +22,7 @@ cli="$build/src/cli/sequora-cli"
 [ -x "$cli" ] || { echo "missing $cli: build $build first" >&2; exit 2; }
 all="ext4 ext2 xfs btrfs exfat-fuse fat-fuse ntfs-3g overlay sshfs vfat exfat"
 filesystems=${FILESYSTEMS:-$all}
-cases="run outside case clash undo replaced kill"
+cases="run outside case clash undo replaced kill cut"
 
 work=$(mktemp -d /tmp/sequora-fs-matrix.XXXXXX)
 loops=()
@@ -193,14 +195,14 @@ undo() { "$cli" --undo --apply >"$log" 2>&1; }
 case_run() {
   local d
   d=$(prepare_files "$1" run IMG_1.JPG=a IMG_2.JPG=bb IMG_3.JPG=ccc IMG_10.JPG=dddd) || return 1
-  apply "$d"/IMG_*.JPG || { cat "$log"; return 1; }
+  apply "$d"/IMG_*.JPG || { show_log; return 1; }
   expect "$d" 01_-_IMG_1.jpg=a 02_-_IMG_2.jpg=bb 03_-_IMG_3.jpg=ccc 04_-_IMG_10.jpg=dddd
 }
 
 case_undo() {
   local d=$work/$1/mnt/run
   [ -d "$d" ] || { echo "no run to undo"; return 1; }
-  undo || { cat "$log"; return 1; }
+  undo || { show_log; return 1; }
   expect "$d" IMG_1.JPG=a IMG_2.JPG=bb IMG_3.JPG=ccc IMG_10.JPG=dddd
 }
 
@@ -212,7 +214,7 @@ case_outside() {
   apply --skip-problems "$d"/IMG_1.JPG "$d"/IMG_2.JPG &&
     { echo "the run did not report the taken name"; return 1; }
   expect "$d" 01_-_IMG_1.jpg=a IMG_2.JPG=bb 02_-_IMG_2.jpg=outsider || return 1
-  undo || { cat "$log"; return 1; }
+  undo || { show_log; return 1; }
   expect "$d" IMG_1.JPG=a IMG_2.JPG=bb 02_-_IMG_2.jpg=outsider
 }
 
@@ -220,9 +222,9 @@ case_case() {
   local d
   d=$(prepare_files "$1" case 1.JPG=one 2.JPG=two) || return 1
   "$cli" --apply --base "   " --count 0 --pad 1 "$d"/1.JPG "$d"/2.JPG >"$log" 2>&1 ||
-    { cat "$log"; return 1; }
+    { show_log; return 1; }
   expect "$d" 1.jpg=one 2.jpg=two || return 1
-  undo || { cat "$log"; return 1; }
+  undo || { show_log; return 1; }
   expect "$d" 1.JPG=one 2.JPG=two
 }
 
@@ -237,16 +239,16 @@ case_clash() {
     >"$log" 2>&1
   status=$?
   if ignores_case "$1"; then
-    [ $status -eq 1 ] && grep -q "held by another row" "$log" || { cat "$log"; return 1; }
+    [ $status -eq 1 ] && grep -q "held by another row" "$log" || { show_log; return 1; }
   else
-    [ $status -eq 0 ] || { cat "$log"; return 1; }
+    [ $status -eq 0 ] || { show_log; return 1; }
   fi
   "$cli" --check --base 'a?b' --count 0 "$d"/1.JPG >"$log" 2>&1
   status=$?
   if ignores_case "$1"; then
-    [ $status -eq 1 ] && grep -q "does not take this name" "$log" || { cat "$log"; return 1; }
+    [ $status -eq 1 ] && grep -q "does not take this name" "$log" || { show_log; return 1; }
   else
-    [ $status -eq 0 ] || { cat "$log"; return 1; }
+    [ $status -eq 0 ] || { show_log; return 1; }
   fi
   expect "$d" 1.JPG=one 2.JPG=two
 }
@@ -255,7 +257,7 @@ case_replaced() {
   local d other='new photo Z'
   d=$(prepare_files "$1" replaced a.jpg="old photo A") || return 1
   touch -d '2020-01-02 03:04:05' "$d/a.jpg"
-  "$cli" --apply --base Trip --count 0 "$d/a.jpg" >"$log" 2>&1 || { cat "$log"; return 1; }
+  "$cli" --apply --base Trip --count 0 "$d/a.jpg" >"$log" 2>&1 || { show_log; return 1; }
   rm "$d/1_-_Trip.jpg"
   # fusefat keeps no time across a rename: there only the length tells (a file of the same
   # length in its place is taken back, which the README says).
@@ -263,6 +265,12 @@ case_replaced() {
   printf '%s' "$other" >"$d/1_-_Trip.jpg"
   undo && { echo "undo took back another file"; return 1; }
   expect "$d" "1_-_Trip.jpg=$other"
+}
+
+# The log of the last command, without the rows that stayed as they were (a table of 200 rows
+# would hide the few that tell why a case failed).
+show_log() {
+  grep -v 'unchanged.\?$' "$log"
 }
 
 # Starts the command and kills it (SIGKILL) once $1 names have arrived in folder $2.
@@ -310,11 +318,28 @@ case_kill() {
     # need its name (nothing replaced) and takes them back once it is removed (see the README).
     local empties
     empties=$(find "$d" -maxdepth 1 -type f -empty)
-    [ -n "$empties" ] && [ "$(printf '%s\n' "$empties" | wc -l)" -eq 1 ] || { cat "$log"; return 1; }
+    [ -n "$empties" ] && [ "$(printf '%s\n' "$empties" | wc -l)" -eq 1 ] || { show_log; return 1; }
     rm -- "$empties"
-    "$cli" --undo 1 --apply >"$log" 2>&1 || { cat "$log"; return 1; }
+    "$cli" --undo 1 --apply >"$log" 2>&1 || { show_log; return 1; }
   fi
   expect "$d" "${want[@]}"
+}
+
+case_cut() {
+  command -v strace >/dev/null || { echo "no strace"; return 1; }
+  local call d specs=() i
+  for i in 1 2 3 4 5 6; do specs+=("$i.dat=$(printf "%0${i}d" "$i")"); done
+  for call in renameat2 linkat unlinkat renameat; do
+    rm -rf "$XDG_STATE_HOME"
+    d=$(prepare_files "$1" "cut-$call" "${specs[@]}") || return 1
+    (strace -f -o /dev/null -e "inject=$call:signal=SIGKILL:when=3" "$cli" --apply --order safe \
+      --start 2 --count 0 --pad 1 --base "   " --sort natural "$d"/*.dat >"$log" 2>&1)
+    # A run killed before it recorded anything has nothing to undo.
+    if [ -d "$XDG_STATE_HOME/sequora/runs" ] && [ -n "$(ls -A "$XDG_STATE_HOME/sequora/runs")" ]; then
+      undo || { echo "killed at $call:"; show_log; return 1; }
+    fi
+    expect "$d" "${specs[@]}" || { echo "killed at $call"; return 1; }
+  done
 }
 
 log=$work/log

@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "components/kcConst.h"
 #include "core/records/RunRecords.h"
@@ -147,6 +148,19 @@ class TUndo {
   void LeaveUntried(const TSteps& steps, std::size_t taken);
   void Locate(std::size_t k, std::vector<std::size_t>& ambiguous);
   void ResolveAmbiguous(const std::vector<std::size_t>& ambiguous);
+  // Whether row k's run died on a file system that numbers files by name (sshfs, FUSE) while it
+  // may have been renaming by link and unlink: such a file system counts no links, so a file
+  // under its new name may be under its old name as well, and only the bytes tell.
+  bool MayHoldLeftLink(std::size_t k) const {
+    const platform::TIdentityRule rule = run_.Folders[run_.Rows[k].Folder].Rule;
+    return !run_.Ended &&
+           (rule == platform::TIdentityRule::SizeTime || rule == platform::TIdentityRule::Size);
+  }
+  // Whether row k's file, found under its old name and under `extra` too (with `names` names
+  // by the old one), has `extra` only because a rename by link and unlink stopped between the
+  // two: it has one name more than it had, or (where links are not counted) `extra` holds the
+  // very bytes of the old name.
+  bool LeftByLink(std::size_t k, std::string_view extra, std::uint32_t names);
   // Whether two names of row k's folder are one entry there (by case, where it ignores case).
   bool SameEntry(std::size_t k, std::string_view name, std::string_view other) {
     if (platform::SameFileName(name, other)) return true;
@@ -170,7 +184,8 @@ class TUndo {
   TUndoReport report_;
   std::vector<TFrom> from_;  // by ordinal: the name a row goes back from
   std::unordered_map<std::size_t, std::string_view> fromOther_;  // an undo's temporary name
-  std::vector<std::size_t> extraNames_;  // rows whose file got a name too many (a link)
+  std::vector<std::size_t> extraNames_;           // rows whose file got a name too many (a link)
+  std::unordered_set<std::size_t> extraByBytes_;  // of those, the ones told by their bytes
   // Rows whose new name may hold a placeholder a killed run left (removed only if it does).
   std::vector<std::size_t> placeholders_;
   std::vector<bool> settled_;
@@ -298,7 +313,8 @@ void TUndo::Locate(std::size_t k, std::vector<std::size_t>& ambiguous) {
   const TFound atNew = Look(k, newName, &namesAtNew);
   // A file of one name found under its new name cannot be under its old name as well, unless
   // the folder takes the two for one entry: then the old name needs no look of its own.
-  if (atNew == TFound::TheFile && namesAtNew == 1 && SurelyAnotherEntry(oldName, newName)) {
+  if (atNew == TFound::TheFile && namesAtNew == 1 && SurelyAnotherEntry(oldName, newName) &&
+      !MayHoldLeftLink(k)) {
     SetFrom(k, TFrom::NewName);
     return;
   }
@@ -326,7 +342,7 @@ void TUndo::Locate(std::size_t k, std::vector<std::size_t>& ambiguous) {
     if (atTemporary != TFound::TheFile) continue;
     if (atOld != TFound::TheFile) {
       SetFrom(k, kind, temporary);
-    } else if (row.Links > 0 && names == row.Links + 1) {
+    } else if (LeftByLink(k, temporary, names)) {
       // A rename by link and unlink stopped between the two: the temporary name is the run's.
       SetFrom(k, kind, temporary);
       extraNames_.push_back(k);
@@ -386,13 +402,24 @@ void TUndo::ResolveAmbiguous(const std::vector<std::size_t>& ambiguous) {
     const TRecordedRow& row = run_.Rows[k];
     std::uint32_t names = 0;
     Look(k, run_.OldName(row), &names);
-    if (row.Links > 0 && names == row.Links + 1) {
+    if (LeftByLink(k, run_.NewName(row), names)) {
       SetFrom(k, TFrom::NewName);
       extraNames_.push_back(k);
     } else if (!run_.RunFailed[k]) {
       Leave(k, TRowErrorKind::BothNames);
     }
   }
+}
+
+bool TUndo::LeftByLink(std::size_t k, std::string_view extra, std::uint32_t names) {
+  const TRecordedRow& row = run_.Rows[k];
+  if (row.Links > 0 && names == row.Links + 1) return true;
+  if (!MayHoldLeftLink(k) ||
+      !Folder(static_cast<std::uint32_t>(k)).SameBytes(extra, run_.OldName(row), Expected(k))) {
+    return false;
+  }
+  extraByBytes_.insert(k);
+  return true;
 }
 
 std::vector<std::vector<std::size_t>> TUndo::LinkedRows() const {
@@ -608,8 +635,11 @@ void TUndo::CarryOutSteps() {
   for (const std::size_t k : extraNames_) {
     const TRecordedRow& row = run_.Rows[k];
     const auto row32 = static_cast<std::uint32_t>(k);
-    if (const platform::TSysError error =
-            Folder(row32).RemoveExtraName(From(k), Expected(k).Identity, row.Links)) {
+    const platform::TSysError error =
+        extraByBytes_.contains(k)
+            ? Folder(row32).RemoveDuplicateName(From(k), run_.OldName(row), Expected(k))
+            : Folder(row32).RemoveExtraName(From(k), Expected(k).Identity, row.Links);
+    if (error) {
       Fail(row32, &error, {});
     } else {
       Arrived(row32);

@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <functional>
+#include <vector>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -96,6 +99,61 @@ TSysError Changed(int error) {
   TSysError changed = ErrorOfOpen(error);
   changed.FileChanged = true;
   return changed;
+}
+
+// Removes `name` of the folder `dirfd` when `removable` holds for it. Another program could put
+// a file of its own under `name` between a look and an unlink by name; under a private name of
+// ours (taken without replacing) nobody else puts anything. So the name is moved there first,
+// checked there and only then removed, or given its name back when the check fails.
+TSysError RemoveChecked(int dirfd, const char* name, TRenameWays* ways,
+                        const std::function<bool(const char*)>& removable) {
+  if (!removable(name)) return Changed(ENOENT);
+  static unsigned serial = 0;
+  const std::string aside =
+      ".sequora-remove-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp";
+  if (const TSysError moved = RenameNoReplaceAt(dirfd, name, aside.c_str(), ways)) return moved;
+  if (!removable(aside.c_str())) {
+    const TSysError back = RenameNoReplaceAt(dirfd, aside.c_str(), name, ways);
+    return back ? back : Changed(ENOENT);
+  }
+  if (::unlinkat(dirfd, aside.c_str(), 0) != 0) return ErrorOfOpen(errno);
+  return {};
+}
+
+// Reads up to `size` bytes, as many as the file still has.
+std::size_t ReadFully(int fd, char* out, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, out + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+// Whether `name` and `other` are regular files that both hold `file` as its rule tells it and
+// the same bytes.
+bool SameFileBytesAt(int dirfd, const char* name, const char* other, const TExpectedFile& file) {
+  const auto open = [&](const char* at) {
+    TUniqueFd fd(::openat(dirfd, at, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct statx st {};
+    if (!fd || ::statx(fd.Get(), "", AT_EMPTY_PATH, kNameMask, &st) != 0 || !S_ISREG(st.stx_mode) ||
+        MatchFile(file, NameIdentityOf(st)) != TFileMatch::Same) {
+      return TUniqueFd();
+    }
+    return fd;
+  };
+  const TUniqueFd a = open(name);
+  const TUniqueFd b = a ? open(other) : TUniqueFd();
+  if (!a || !b) return false;
+  std::vector<char> bufferA(1 << 16), bufferB(1 << 16);
+  for (;;) {
+    const std::size_t gotA = ReadFully(a.Get(), bufferA.data(), bufferA.size());
+    const std::size_t gotB = ReadFully(b.Get(), bufferB.data(), bufferB.size());
+    if (gotA != gotB || std::memcmp(bufferA.data(), bufferB.data(), gotA) != 0) return false;
+    if (gotA < bufferA.size()) return true;
+  }
 }
 
 }  // namespace
@@ -209,29 +267,26 @@ bool TPinnedFolder::ListNames(const std::function<bool(std::string_view)>& visit
 TSysError TPinnedFolder::RemoveExtraName(std::string_view name, const TFileIdentity& file,
                                          std::uint32_t namesBefore) const {
   if (!handle_) return ErrorOfOpen(openError_);
-  const auto isExtra = [&](const char* at) {
+  return RemoveChecked(handle_.Get(), TCName(name).Get(), &ways_, [&](const char* at) {
     struct statx st {};
     return ::statx(handle_.Get(), at, AT_SYMLINK_NOFOLLOW, STATX_TYPE | kIdentityMask, &st) == 0 &&
            !S_ISDIR(st.stx_mode) && IdentityOf(st).IsSameFileAs(file) &&
            st.stx_nlink > namesBefore && st.stx_nlink >= 2;
-  };
-  const TCName cname(name);
-  if (!isExtra(cname.Get())) return Changed(ENOENT);
-  // Another program could put a file of its own under `name` between a look and an unlink by
-  // name. Under a private name of ours (taken without replacing) nobody else puts anything.
-  static unsigned serial = 0;
-  const std::string aside =
-      ".sequora-remove-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp";
-  if (const TSysError moved = RenameNoReplaceAt(handle_.Get(), cname.Get(), aside.c_str())) {
-    return moved;
-  }
-  if (!isExtra(aside.c_str())) {
-    // Not what was looked at a moment ago: it goes back to its name.
-    const TSysError back = RenameNoReplaceAt(handle_.Get(), aside.c_str(), cname.Get());
-    return back ? back : Changed(ENOENT);
-  }
-  if (::unlinkat(handle_.Get(), aside.c_str(), 0) != 0) return ErrorOfOpen(errno);
-  return {};
+  });
+}
+
+bool TPinnedFolder::SameBytes(std::string_view name, std::string_view other,
+                              const TExpectedFile& file) const {
+  return handle_ && SameFileBytesAt(handle_.Get(), TCName(name).Get(), TCName(other).Get(), file);
+}
+
+TSysError TPinnedFolder::RemoveDuplicateName(std::string_view name, std::string_view kept,
+                                             const TExpectedFile& file) const {
+  if (!handle_) return ErrorOfOpen(openError_);
+  const TCName keptName(kept);
+  return RemoveChecked(handle_.Get(), TCName(name).Get(), &ways_, [&](const char* at) {
+    return SameFileBytesAt(handle_.Get(), at, keptName.Get(), file);
+  });
 }
 
 TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view to,
@@ -268,21 +323,8 @@ TSysError TPinnedFolder::RemovePlaceholder(std::string_view name) const {
     if (::unlinkat(handle_.Get(), cname.Get(), AT_REMOVEDIR) != 0) return ErrorOfOpen(errno);
     return {};
   }
-  // Moved to a private name first (never replacing), checked there and only then removed, so
-  // that a file someone put under the name meanwhile is never the one removed.
-  static unsigned serial = 0;
-  const std::string aside =
-      ".sequora-remove-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp";
-  if (const TSysError moved =
-          RenameNoReplaceAt(handle_.Get(), cname.Get(), aside.c_str(), &ways_)) {
-    return moved;
-  }
-  if (!IsPlaceholderAt(handle_.Get(), aside.c_str())) {
-    const TSysError back = RenameNoReplaceAt(handle_.Get(), aside.c_str(), cname.Get(), &ways_);
-    return back ? back : Changed(ENOENT);
-  }
-  if (::unlinkat(handle_.Get(), aside.c_str(), 0) != 0) return ErrorOfOpen(errno);
-  return {};
+  return RemoveChecked(handle_.Get(), cname.Get(), &ways_,
+                       [&](const char* at) { return IsPlaceholderAt(handle_.Get(), at); });
 }
 
 }  // namespace sequora::platform

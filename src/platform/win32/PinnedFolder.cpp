@@ -459,6 +459,16 @@ TSysError TPinnedFolder::RemoveExtraName(std::string_view name, const TFileIdent
   return {};
 }
 
+// Windows renames without replacing on every volume: no run leaves a file under two names.
+bool TPinnedFolder::SameBytes(std::string_view, std::string_view, const TExpectedFile&) const {
+  return false;
+}
+
+TSysError TPinnedFolder::RemoveDuplicateName(std::string_view, std::string_view,
+                                             const TExpectedFile&) const {
+  return Changed();
+}
+
 TSysError TPinnedFolder::RemovePlaceholder(std::string_view) const {
   // Windows renames without replacing on every volume: it never makes a placeholder.
   return Changed();
