@@ -20,6 +20,7 @@
 #include "core/json/JsonText.h"
 #include "core/run/RenameRun.h"
 #include "core/records/RunRecords.h"
+#include "core/records/RunSummary.h"
 #include "core/run/StepRunner.h"
 #include "core/undo/Undo.h"
 #include "platform/FileNames.h"
@@ -285,6 +286,69 @@ TEST_F(UndoTest, PutsBackWhatTheRunDidAndLeavesEverythingElseAlone) {
       }
     } catch (const TUndoneAlready&) {}
     ExpectPresent(c.present);
+  }
+}
+
+// Renames under way in several folders at once (as on a network mount), one at a time in each
+// folder: a renumbering in place and a cycle come out right in every folder, and a run killed at
+// any step with renames under way is taken back whole, by an undo with renames in flight too.
+TEST_F(UndoTest, RenamesInFlightKeepEachFoldersOrderAndAKilledRunGoesBackWhole) {
+  const std::vector<std::string> folders = {"a", "b", "c"};
+  const std::map<std::string, std::string> renames = {
+      {"1", "2"}, {"2", "3"}, {"3", "4"}, {"x", "y"}, {"y", "x"}};
+  const auto made = [&](const std::string& name) {
+    std::vector<std::string> present;
+    for (const std::string& folder : folders) {
+      for (const auto& [from, to] : renames) {
+        present.push_back(folder + "/" + (name == "old" ? from : to) + "=" + folder + from);
+      }
+    }
+    return present;
+  };
+  const auto entries = [&] {
+    std::size_t n = 0;
+    for (const std::string& folder : folders) n += test::EntriesOf(dir_.Path() / folder).size();
+    return n;
+  };
+  constexpr std::size_t kSteps = 3 * 6;  // a chain of three and a cycle of two (three steps)
+  for (std::size_t stopAfter = 0; stopAfter <= kSteps; ++stopAfter) {
+    SCOPED_TRACE(stopAfter);
+    Clear();
+    TFileList list;
+    for (const std::string& folder : folders) {
+      fs::create_directory(dir_.Path() / folder);
+      for (const auto& [from, to] : renames) {
+        list.AddToBatch(dir_.Write(folder + "/" + from, folder + from));
+      }
+    }
+    list.EndBatch();
+    TNewNames names;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+      names.Text() += renames.at(std::string(list.OldName(i)));
+      names.EndName();
+    }
+    TRunOptions options;
+    options.Order = TRunOrder::Safe;
+    options.Record = true;
+    options.RecordFolder = state_.Path().string();
+    options.CallsInFlight = 3;
+    options.StopAfterSteps = stopAfter == kSteps ? kAll : stopAfter;
+    try {
+      const TRunOutcomes outcomes = RunRenames(list, std::move(names), options);
+      EXPECT_EQ(outcomes.CountOf(R::Renamed), list.Count());
+      ExpectPresent(made("new"));
+      EXPECT_EQ(entries(), list.Count());  // no temporary name left
+      const TRunSummary summary = SummarizeRecordedRun(outcomes.RecordPath());
+      EXPECT_EQ(summary.Counts.Renamed, list.Count());  // every row's outcome recorded
+      EXPECT_EQ(summary.Unsettled, 0u);
+    } catch (const TStoppedAtStep&) {}
+    TUndoOptions undo;
+    undo.RecordFolder = state_.Path().string();
+    undo.CallsInFlight = 3;
+    const TUndoReport report = UndoRun(undo);
+    EXPECT_EQ(report.Counts.Failed, 0u);
+    ExpectPresent(made("old"));
+    EXPECT_EQ(entries(), list.Count());
   }
 }
 

@@ -2,6 +2,7 @@
 // the list and the renaming run make inside it, by name.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -128,6 +129,10 @@ struct TFolderTraits {
   // Refuses the characters FAT and exFAT reserve (? * : < > | " \ and control characters) and
   // names that end in a dot or a blank (which Windows and the kernel's FAT drivers drop).
   bool FatNames = false;
+  // Each call is a round trip to a server (network file systems, and FUSE file systems but
+  // the local disks' FAT, exFAT and NTFS): calls that do not wait for one another are kept in
+  // flight together.
+  bool Remote = false;
 };
 
 // The local time of a stamp of TEntryFacts; none when the system cannot express it.
@@ -140,10 +145,29 @@ std::optional<TLocalTime> LocalTimeOfUnixSeconds(std::int64_t seconds);
 
 // How a folder's file system renames without replacing, learned at its first rename there (on
 // POSIX: by the rename itself, by link and unlink, or over a placeholder of ours).
+// Renames of one folder may be carried out by several threads at once: what one learns, the
+// others read (two that learn it together learn the same).
 struct TRenameWays {
   enum TWay : std::uint8_t { Unknown, Works, Refused };
-  TWay NoReplaceFlag = Unknown;
-  TWay Links = Unknown;
+  class TLearned {
+   public:
+    TLearned() = default;
+    TLearned(const TLearned& other) : way_(TWay(other)) {}
+    TLearned& operator=(const TLearned& other) {
+      *this = TWay(other);
+      return *this;
+    }
+    TLearned& operator=(TWay way) {
+      way_.store(way, std::memory_order_relaxed);
+      return *this;
+    }
+    operator TWay() const { return way_.load(std::memory_order_relaxed); }  // NOLINT: a value
+
+   private:
+    std::atomic<TWay> way_{Unknown};
+  };
+  TLearned NoReplaceFlag;
+  TLearned Links;
 };
 
 // The handle of a pinned folder: a descriptor opened with O_PATH on POSIX, a directory handle
@@ -207,7 +231,8 @@ class TPinnedFolder {
   // FileChanged set otherwise. Windows never renames by link, and refuses.
   TSysError RemoveDuplicateName(std::string_view name, std::string_view kept,
                                 const TExpectedFile& file) const;
-  // RenameNoReplace from one name of the folder to another of the same folder. On POSIX the
+  // RenameNoReplace from one name of the folder to another of the same folder; safe to call
+  // from several threads at once (for renames that do not touch one another's names). On POSIX the
   // descriptor itself keeps both names inside the folder. On Windows the handle does too, but
   // Wine looks names under a folder handle up by the folder's path: there each rename first
   // checks that the path still leads to the folder (else it fails with FolderChanged set).

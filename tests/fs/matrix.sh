@@ -41,6 +41,8 @@ trap cleanup EXIT
 declare -A result reason
 
 have() { command -v "$1" >/dev/null 2>&1; }
+# start_sshd: an sshd of our own on 127.0.0.1 (keys and config under $work/ssh).
+. tests/fs/loopback-sshd.sh
 kernel_has() { grep -qw "$1" /proc/filesystems || modprobe "$1" 2>/dev/null; }
 
 # Makes the file system $1 and mounts it on $work/$1/mnt; on failure, says why in $why. Runs in
@@ -115,43 +117,9 @@ mount_fs_or_say() {
       have sshfs && [ -x /usr/sbin/sshd ] || { say "no sshfs or openssh-server"; return 1; }
       start_sshd || { say "sshd did not start"; return 1; }
       mkdir -p "$dir/remote"
-      sshfs -p "$ssh_port" -o "IdentityFile=$work/ssh/user,StrictHostKeyChecking=no" \
-        -o "UserKnownHostsFile=/dev/null,BatchMode=yes,LogLevel=ERROR" \
-        "root@127.0.0.1:$dir/remote" "$dir/mnt" || { say "sshfs failed"; return 1; }
+      mount_sshfs "$dir/remote" "$dir/mnt" || { say "sshfs failed"; return 1; }
       ;;
   esac
-}
-
-ssh_port=
-start_sshd() {
-  [ -n "$sshd_pid" ] && return 0
-  mkdir -p "$work/ssh" /run/sshd
-  ssh-keygen -q -t ed25519 -N '' -f "$work/ssh/host" || return 1
-  ssh-keygen -q -t ed25519 -N '' -f "$work/ssh/user" || return 1
-  cp "$work/ssh/user.pub" "$work/ssh/authorized_keys"
-  ssh_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-  cat >"$work/ssh/config" <<EOF
-Port $ssh_port
-ListenAddress 127.0.0.1
-HostKey $work/ssh/host
-AuthorizedKeysFile $work/ssh/authorized_keys
-PermitRootLogin prohibit-password
-PasswordAuthentication no
-KbdInteractiveAuthentication no
-UsePAM no
-StrictModes no
-PidFile $work/ssh/pid
-Subsystem sftp internal-sftp
-EOF
-  /usr/sbin/sshd -D -f "$work/ssh/config" -E "$work/ssh/log" &
-  sshd_pid=$!
-  for _ in $(seq 50); do
-    ssh -p "$ssh_port" -i "$work/ssh/user" -o StrictHostKeyChecking=no \
-      -o UserKnownHostsFile=/dev/null -o BatchMode=yes -o LogLevel=ERROR root@127.0.0.1 true \
-      2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # The folder a case works in on file system $1, with the files "name=content" made in it.

@@ -6,6 +6,7 @@
 
 #include "core/list/RunOutcomes.h"
 #include "core/media/TakenTime.h"
+#include "platform/CallPool.h"
 #include "platform/DateTimeText.h"
 
 namespace sequora {
@@ -222,6 +223,11 @@ void TFileList::SetFacts(TListRow& row, const platform::TEntryFacts& facts) {
 
 // The facts of the rows added with TFacts::InOrder, in the rows' order.
 void TFileList::ReadWaitingFacts(const TFactsProgress& progress) {
+  if (std::any_of(folders_.begin(), folders_.end(),
+                  [](const TPinnedFolder& folder) { return folder.Traits().Remote; })) {
+    ReadWaitingFactsInFlight(progress);
+    return;
+  }
   const std::size_t total = waitingFacts_;
   std::size_t done = 0;
   for (std::size_t i = 0; i < rows_.size() && done < total; ++i) {
@@ -234,20 +240,66 @@ void TFileList::ReadWaitingFacts(const TFactsProgress& progress) {
   }
 }
 
+// Where a folder is remote each look is a round trip: the facts (and dates) of a chunk of rows
+// are read several at a time, then set in the list's order here.
+void TFileList::ReadWaitingFactsInFlight(const TFactsProgress& progress) {
+  constexpr std::size_t kChunk = 1024;
+  const std::size_t total = waitingFacts_;
+  const bool dates = Sort() == TSortKey::Taken;
+  std::vector<std::size_t> chunk;
+  std::vector<platform::TEntryFacts> facts;
+  std::vector<std::optional<TTakenTime>> taken;
+  platform::TCallPool pool(platform::kCallsInFlight);
+  const auto inFlight = [&](const auto& call) {
+    for (std::size_t k = 0; k < chunk.size(); ++k) pool.Start(k, [&call, k] { call(k); });
+    while (pool.Open() > 0) pool.NextEnded();
+  };
+  std::size_t done = 0;
+  const auto readChunk = [&] {
+    facts.assign(chunk.size(), {});
+    inFlight([&](std::size_t k) {
+      facts[k] = folders_[rows_.Rows[chunk[k]].Folder].ReadFacts(rows_.Name(chunk[k]));
+    });
+    for (std::size_t k = 0; k < chunk.size(); ++k) SetFacts(rows_.Rows[chunk[k]], facts[k]);
+    if (dates) {
+      taken.assign(chunk.size(), std::nullopt);
+      inFlight([&](std::size_t k) { taken[k] = TakenOf(chunk[k]); });
+      for (std::size_t k = 0; k < chunk.size(); ++k) SetTaken(chunk[k], taken[k]);
+    }
+    waitingFacts_ -= chunk.size();
+    for (std::size_t k = 0; k < chunk.size(); ++k) {
+      if ((++done & 1023) == 0 && progress) progress(done, total);
+    }
+    chunk.clear();
+  };
+  for (std::size_t i = 0; i < rows_.size() && done + chunk.size() < total; ++i) {
+    if (!(rows_.Rows[i].Flags & kFactsWait)) continue;
+    chunk.push_back(i);
+    if (chunk.size() == kChunk) readChunk();
+  }
+  readChunk();
+}
+
 // Only a file that could be read when its facts were is opened again for its date.
-void TFileList::ReadTaken(std::size_t index) {
+std::optional<TTakenTime> TFileList::TakenOf(std::size_t index) const {
+  const TListRow& row = rows_.Rows[index];
+  if ((row.Flags & kFolderIcon) || !(row.Flags & kSizeAndTime)) return std::nullopt;
+  const platform::TReadOnlyFile file = folders_[row.Folder].OpenToRead(rows_.Name(index));
+  if (!file.IsOpen()) return std::nullopt;
+  TFileBytes bytes(file);
+  return ReadTakenTime(bytes);
+}
+
+void TFileList::SetTaken(std::size_t index, const std::optional<TTakenTime>& taken) {
   if (rows_.Taken.size() < rows_.size()) rows_.Taken.resize(rows_.size());
   TListRow& row = rows_.Rows[index];
   row.Flags &= static_cast<std::uint16_t>(~kHasTaken);
-  if ((row.Flags & kFolderIcon) || !(row.Flags & kSizeAndTime)) return;
-  const platform::TReadOnlyFile file = folders_[row.Folder].OpenToRead(rows_.Name(index));
-  if (!file.IsOpen()) return;
-  TFileBytes bytes(file);
-  const std::optional<TTakenTime> taken = ReadTakenTime(bytes);
   if (!taken) return;
   rows_.Taken[index] = taken->Utc ? InLocalTime(*taken) : *taken;
   row.Flags |= kHasTaken;
 }
+
+void TFileList::ReadTaken(std::size_t index) { SetTaken(index, TakenOf(index)); }
 
 // The batch is sorted in by the list's order, which needs the facts (and the dates) before it
 // when it orders by time, size or date taken; any other order is made first, and the facts

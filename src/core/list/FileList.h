@@ -153,7 +153,12 @@ class TFileList {
   void AppendRow(std::string_view name, std::uint32_t folder);
   void SetFacts(TListRow& row, const platform::TEntryFacts& facts);
   void ReadWaitingFacts(const TFactsProgress& progress);
+  void ReadWaitingFactsInFlight(const TFactsProgress& progress);
   void ReadTaken(std::size_t index);
+  // The date a row's file was taken, read from its bytes (a call of its own, safe on any thread
+  // while the list is not changed), and setting it on the row.
+  std::optional<TTakenTime> TakenOf(std::size_t index) const;
+  void SetTaken(std::size_t index, const std::optional<TTakenTime>& taken);
   // rows_[k] becomes the row that was at order[k], with its problem and date taken.
   void ApplyOrder(std::vector<std::uint32_t>& order);
   void WriteCount();

@@ -60,6 +60,7 @@ class TRun {
   // kRecordBytesKept in all, by the listing the run took.
   void PruneOldRecords();
   void CarryOutSteps();
+  std::size_t CallsInFlight() const;
   // The record's end: written, not synced (a lost end reads as a run that died, which an undo
   // handles by looking at the files).
   void RecordOutcomes();
@@ -307,14 +308,22 @@ void TRun::PruneOldRecords() {
                kRecordBytesKept);
 }
 
+std::size_t TRun::CallsInFlight() const {
+  if (options_.CallsInFlight != 0) return options_.CallsInFlight;
+  for (std::size_t folder = 0; folder < list_.FolderCount(); ++folder) {
+    if (list_.FolderAt(folder).Traits().Remote) return platform::kCallsInFlight;
+  }
+  return 1;
+}
+
 void TRun::CarryOutSteps() {
-  TStepRunner<TRun> runner(*this, options_.StopAfterSteps);
-  const std::size_t taken = runner.Run(plan_.Steps);
-  if (taken == plan_.Steps.size()) return;
+  TStepRunner<TRun> runner(*this, options_.StopAfterSteps, CallsInFlight());
+  const std::vector<std::size_t> left = runner.Run(plan_.Steps);
+  if (left.empty()) return;
   // Stopped as asked: no file waits under a temporary name, so each row whose last step was not
   // taken is still under its old name: unchanged, as the record counts it, and not tried.
   outcomes_.stopped_ = true;
-  for (std::size_t k = taken; k < plan_.Steps.size(); ++k) {
+  for (const std::size_t k : left) {
     const TRenameStep& step = plan_.Steps[k];
     if (step.Kind == TRenameStep::TKind::ToTemporary || Failed(step.Row)) continue;
     outcomes_.rows_[step.Row] = {TRenameResult::Unchanged, KindError(TRowErrorKind::NotTried)};

@@ -50,6 +50,9 @@ struct TRunOptions {
   // A test's stand-in for the program being killed: the run stops (TStoppedAtStep) before this
   // step, writing nothing more.
   std::size_t StopAfterSteps = std::numeric_limits<std::size_t>::max();
+  // How many renames may be under way at once; 0: kCallsInFlight (CallPool.h) where a folder
+  // of the rows is on a remote file system (each call a round trip), else one at a time.
+  std::size_t CallsInFlight = 0;
 };
 
 // Renames every row to `newNames` (composed for the plan just shown). A row whose new name is

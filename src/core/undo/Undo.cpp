@@ -12,6 +12,7 @@
 
 #include "components/kcConst.h"
 #include "core/records/RunRecords.h"
+#include "platform/CallPool.h"
 #include "core/run/SafeOrder.h"
 #include "core/run/StepRunner.h"
 #include "core/undo/UndoFolders.h"
@@ -87,6 +88,7 @@ class TUndo {
   }
   void WriteUndoHead();
   void CarryOutSteps();
+  std::size_t CallsInFlight();
   void RecordOutcomes();
   TUndoReport Take();
 
@@ -143,9 +145,16 @@ class TUndo {
     return from_[k] != TFrom::None && outcomes().Result(k) != TRenameResult::Failed;
   }
   TFound Look(std::size_t k, std::string_view name, std::uint32_t* names = nullptr);
+  // Where renames are kept in flight, every row's new name is looked at first, several at a
+  // time; Look takes each such look once.
+  void LookAheadInFlight();
+  // Calls `look` for each of `rows`, several at a time where renames are kept in flight (each
+  // call on a thread of its own, touching only its row), else one after another.
+  void LookInFlight(const std::vector<std::size_t>& rows,
+                    const std::function<void(std::size_t k)>& look);
   // Rows that stay where they are because the undo was stopped first.
   template <typename TSteps>
-  void LeaveUntried(const TSteps& steps, std::size_t taken);
+  void LeaveUntried(const TSteps& steps, const std::vector<std::size_t>& left);
   void Locate(std::size_t k, std::vector<std::size_t>& ambiguous);
   void ResolveAmbiguous(const std::vector<std::size_t>& ambiguous);
   // Whether row k's run died on a file system that numbers files by name (sshfs, FUSE) while it
@@ -189,6 +198,11 @@ class TUndo {
   // Rows whose new name may hold a placeholder a killed run left (removed only if it does).
   std::vector<std::size_t> placeholders_;
   std::vector<bool> settled_;
+  struct TLookedAhead {
+    std::optional<platform::TNameIdentity> Found;
+    bool Ready = false;
+  };
+  std::vector<TLookedAhead> lookedAhead_;  // by ordinal, where looked at ahead
   // The moves: rows in record order when none waits for another, else the planner's steps.
   std::vector<std::uint32_t> inOrder_;
   TStepPlan plan_;
@@ -251,9 +265,42 @@ void TUndo::CheckRecordedNames() {
   }
 }
 
+void TUndo::LookInFlight(const std::vector<std::size_t>& rows,
+                         const std::function<void(std::size_t k)>& look) {
+  const std::size_t inFlight = CallsInFlight();
+  platform::TCallPool pool(inFlight);
+  for (const std::size_t k : rows) {
+    Folder(static_cast<std::uint32_t>(k));  // found (once) on this thread, read on the others
+    while (pool.Open() == inFlight) pool.NextEnded();
+    pool.Start(k, [&look, k] { look(k); });
+  }
+  while (pool.Open() > 0) pool.NextEnded();
+}
+
+void TUndo::LookAheadInFlight() {
+  if (CallsInFlight() <= 1) return;
+  lookedAhead_.resize(run_.Rows.size());
+  std::vector<std::size_t> rows;
+  for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
+    if (outcomes().Result(k) != TRenameResult::Failed) rows.push_back(k);
+  }
+  LookInFlight(rows, [&](std::size_t k) {
+    lookedAhead_[k].Found =
+        Folder(static_cast<std::uint32_t>(k)).Identify(run_.NewName(run_.Rows[k]));
+    lookedAhead_[k].Ready = true;
+  });
+}
+
 TFound TUndo::Look(std::size_t k, std::string_view name, std::uint32_t* names) {
   if (name.empty()) return TFound::Nothing;
-  const auto found = Folder(static_cast<std::uint32_t>(k)).Identify(name);
+  std::optional<platform::TNameIdentity> found;
+  if (k < lookedAhead_.size() && lookedAhead_[k].Ready &&
+      name.data() == run_.NewName(run_.Rows[k]).data()) {
+    found = std::move(lookedAhead_[k].Found);  // looked at once, as Locate does
+    lookedAhead_[k].Ready = false;
+  } else {
+    found = Folder(static_cast<std::uint32_t>(k)).Identify(name);
+  }
   if (!found) return TFound::Nothing;
   const platform::TFileMatch match = platform::MatchFile(Expected(k), *found);
   if (match == platform::TFileMatch::Other) return TFound::OtherFile;
@@ -271,6 +318,7 @@ void TUndo::LocateFiles() {
     if (!folders_.Folder(run_.Rows[k].Folder).Pin) Leave(k, TRowErrorKind::FolderChangedSinceRun);
   }
   const std::vector<std::vector<std::size_t>> linked = LinkedRows();
+  LookAheadInFlight();
   std::vector<std::size_t> ambiguous;
   for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
     if (outcomes().Result(k) != TRenameResult::Failed) Locate(k, ambiguous);
@@ -621,6 +669,15 @@ void TUndo::WriteUndoHead() {
   writer_->Start();
 }
 
+std::size_t TUndo::CallsInFlight() {
+  if (options_.CallsInFlight != 0) return options_.CallsInFlight;
+  for (std::uint32_t folder = 0; folder < run_.Folders.size(); ++folder) {
+    const TUndoFolders::TFolder& found = folders_.Folder(folder);
+    if (found.Pin && found.Pin->Traits().Remote) return platform::kCallsInFlight;
+  }
+  return 1;
+}
+
 void TUndo::CarryOutSteps() {
   // Rows that do not move are settled first.
   for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
@@ -646,7 +703,7 @@ void TUndo::CarryOutSteps() {
     }
     Settled(row32);
   }
-  TStepRunner<TUndo> runner(*this, options_.StopAfterSteps);
+  TStepRunner<TUndo> runner(*this, options_.StopAfterSteps, CallsInFlight());
   if (planned_) {
     LeaveUntried(plan_.Steps, runner.Run(plan_.Steps));
   } else {
@@ -656,12 +713,12 @@ void TUndo::CarryOutSteps() {
 }
 
 template <typename TSteps>
-void TUndo::LeaveUntried(const TSteps& steps, std::size_t taken) {
-  if (taken == steps.size()) return;
+void TUndo::LeaveUntried(const TSteps& steps, const std::vector<std::size_t>& left) {
+  if (left.empty()) return;
   // Stopped as asked: no file waits under a temporary name, so each row whose last step was not
   // taken is still where the plan found it.
   report_.Stopped = true;
-  for (std::size_t k = taken; k < steps.size(); ++k) {
+  for (const std::size_t k : left) {
     const TRenameStep step = steps[k];
     if (step.Kind == TRenameStep::TKind::ToTemporary || Failed(step.Row)) continue;
     outcomes().Set(step.Row, TRenameResult::Failed, KindError(TRowErrorKind::NotTried));
@@ -680,17 +737,24 @@ TUndoOutcomes TUndo::Preview() {
     if (Moves(k)) leaving.push_back(PlaceHash(run_.Rows[k].Folder, From(k), ignoresCase(k)));
   }
   std::sort(leaving.begin(), leaving.end());
+  std::vector<std::size_t> looked;
   for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
     if (!Moves(k)) continue;
     const TRecordedRow& row = run_.Rows[k];
     const std::string_view old = run_.OldName(row);
     const bool freed = std::binary_search(leaving.begin(), leaving.end(),
                                           PlaceHash(row.Folder, old, ignoresCase(k)));
-    if (!freed && Folder(static_cast<std::uint32_t>(k)).NameExists(old)) {
-      preview.Set(k, TRenameResult::Failed, KindError(TRowErrorKind::OldNameTaken));
-    } else {
-      preview.SetResult(k, TRenameResult::Renamed);
-    }
+    preview.SetResult(k, TRenameResult::Renamed);
+    if (!freed) looked.push_back(k);
+  }
+  // Whether each old name that no row frees is taken: a look per row, several at a time where
+  // the folders are remote.
+  std::vector<char> taken(run_.Rows.size(), 0);
+  LookInFlight(looked, [&](std::size_t k) {
+    taken[k] = Folder(static_cast<std::uint32_t>(k)).NameExists(run_.OldName(run_.Rows[k]));
+  });
+  for (const std::size_t k : looked) {
+    if (taken[k]) preview.Set(k, TRenameResult::Failed, KindError(TRowErrorKind::OldNameTaken));
   }
   return preview;
 }

@@ -130,6 +130,9 @@ struct TUndoOptions {
   // A test's stand-in for the program being killed: the undo stops (TStoppedAtStep) before
   // this step, writing nothing more.
   std::size_t StopAfterSteps = std::numeric_limits<std::size_t>::max();
+  // How many renames may be under way at once; 0: kCallsInFlight (CallPool.h) where a folder
+  // of the rows is on a remote file system (each call a round trip), else one at a time.
+  std::size_t CallsInFlight = 0;
 };
 
 // What an undo did, one outcome per row of the record in its order.

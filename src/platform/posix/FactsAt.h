@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <sys/types.h>
 
+#include <optional>
 #include <string_view>
 
 #include "platform/PinnedFolder.h"
@@ -67,9 +68,11 @@ std::int32_t CheckOpenAt(int dirfd, const char* name);
 bool NameExistsAt(int dirfd, const char* name);
 
 // RenameNoReplace of two names relative to `dirfd`; `ways` keeps what the folder's file system
-// was found to refuse, so that later renames there go the way that works at once.
+// was found to refuse, so that later renames there go the way that works at once. `folder`:
+// whether `from` is a folder, where the caller has just looked (else it is looked at when the
+// way needs to know).
 TSysError RenameNoReplaceAt(int dirfd, const char* from, const char* to,
-                            TRenameWays* ways = nullptr);
+                            TRenameWays* ways = nullptr, std::optional<bool> folder = std::nullopt);
 
 // The last write a placeholder of ours is given (2000-01-01 00:00:00 UTC, which every file
 // system keeps exactly), so that one left by a run that was killed can be told from a file.

@@ -2,6 +2,7 @@
 // path or relative to an open folder.
 #include "platform/FileOps.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -87,7 +88,7 @@ bool SameFile(int dirfd, const char* a, const char* b) {
 // A name of ours for a file on its way, short enough for any file system whatever the names
 // around it.
 std::string PrivateName(std::string_view what) {
-  static unsigned serial = 0;
+  static std::atomic<unsigned> serial = 0;
   return ".sequora-" + std::string(what) + "-" + std::to_string(::getpid()) + "-" +
          std::to_string(++serial) + ".tmp";
 }
@@ -174,7 +175,8 @@ TSysError LinkRename(const std::string& from, const std::string& to) {
   return LinkRenameAt(AT_FDCWD, from.c_str(), to.c_str());
 }
 
-TSysError RenameNoReplaceAt(int dirfd, const char* from, const char* to, TRenameWays* ways) {
+TSysError RenameNoReplaceAt(int dirfd, const char* from, const char* to, TRenameWays* ways,
+                            std::optional<bool> isFolder) {
   TRenameWays learned;
   TRenameWays& way = ways ? *ways : learned;
   const auto caseOnly = [&](int code) {
@@ -193,9 +195,12 @@ TSysError RenameNoReplaceAt(int dirfd, const char* from, const char* to, TRename
   // The file system (or kernel) cannot rename without replacing, and a plain rename would
   // replace: a file moves by link and unlink where the file system links, else over a
   // placeholder.
-  struct stat st {};
-  if (::fstatat(dirfd, from, &st, AT_SYMLINK_NOFOLLOW) != 0) return ErrorOf(errno);
-  const bool folder = S_ISDIR(st.st_mode);
+  if (!isFolder) {
+    struct stat st {};
+    if (::fstatat(dirfd, from, &st, AT_SYMLINK_NOFOLLOW) != 0) return ErrorOf(errno);
+    isFolder = S_ISDIR(st.st_mode);
+  }
+  const bool folder = *isFolder;
   if (!folder && way.Links != TRenameWays::Refused) {
     TSysError linked = LinkRenameAt(dirfd, from, to);
     if (!linked) {

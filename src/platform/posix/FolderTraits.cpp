@@ -90,6 +90,11 @@ TMountLine MountLineOf(std::uint64_t id) {
   return line;
 }
 
+TFolderTraits Remote(TFolderTraits traits) {
+  traits.Remote = true;
+  return traits;
+}
+
 }  // namespace
 
 TFolderTraits TraitsOfMount(const TMountFacts& facts) {
@@ -112,14 +117,14 @@ TFolderTraits TraitsOfMount(const TMountFacts& facts) {
     case kOverlay: return {TIdentityRule::InodeSizeTime, false, false};
     case kNfs:
     case kCeph:
-    case k9p: return {TIdentityRule::InodeSizeTime, false, false};
+    case k9p: return Remote({TIdentityRule::InodeSizeTime, false, false});
     case kCifs:
     case kSmb2:
       // Without the server's inode numbers the client makes its own, which a rename does not
       // keep.
-      return {HasOption(facts.Options, "noserverino") ? TIdentityRule::SizeTime
-                                                      : TIdentityRule::InodeSizeTime,
-              HasOption(facts.Options, "nocase"), false};
+      return Remote({HasOption(facts.Options, "noserverino") ? TIdentityRule::SizeTime
+                                                             : TIdentityRule::InodeSizeTime,
+                     HasOption(facts.Options, "nocase"), false});
     case kVfat:
     case kExfat: return kFatLike;
     case kFuse: {
@@ -136,8 +141,9 @@ TFolderTraits TraitsOfMount(const TMountFacts& facts) {
       // fusefat gives a renamed file the time of the rename.
       if (subtype == "fusefat") return {TIdentityRule::Size, true, true};
       if (fat) return kFatLike;
-      // Every other FUSE file system may number its inodes by path, as sshfs does.
-      return {TIdentityRule::SizeTime, false, false};
+      // Every other FUSE file system may number its inodes by path, as sshfs does, and may
+      // reach its files over a network (FAT, exFAT and ntfs-3g above are a local disk's).
+      return Remote({TIdentityRule::SizeTime, false, false});
     }
     default:
       // A file system not named here: its inode is taken to survive a rename, but not a birth

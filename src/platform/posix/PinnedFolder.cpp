@@ -2,6 +2,7 @@
 // name relative to it.
 #include "platform/PinnedFolder.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -108,7 +109,7 @@ TSysError Changed(int error) {
 TSysError RemoveChecked(int dirfd, const char* name, TRenameWays* ways,
                         const std::function<bool(const char*)>& removable) {
   if (!removable(name)) return Changed(ENOENT);
-  static unsigned serial = 0;
+  static std::atomic<unsigned> serial = 0;
   const std::string aside =
       ".sequora-remove-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp";
   if (const TSysError moved = RenameNoReplaceAt(dirfd, name, aside.c_str(), ways)) return moved;
@@ -293,21 +294,23 @@ TSysError TPinnedFolder::RenameNoReplace(std::string_view from, std::string_view
                                          const TExpectedFile& file) const {
   if (!handle_) return ErrorOfOpen(openError_);
   const TCName source(from);
+  std::optional<bool> folder;
   if (file.Known()) {
     // As close to the rename as the system lets a look come: no call renames a file by what it
     // is rather than by its name. The inode and birth time alone need no more of the look.
     const bool inodeAlone = file.Rule == TIdentityRule::InodeBirth;
     struct statx st {};
     if (::statx(handle_.Get(), source.Get(), AT_SYMLINK_NOFOLLOW,
-                inodeAlone ? kIdentityMask : kNameMask, &st) != 0) {
+                inodeAlone ? kIdentityMask | STATX_TYPE : kNameMask, &st) != 0) {
       return ErrorOfOpen(errno);
     }
     if (inodeAlone ? !IdentityOf(st).IsSameFileAs(file.Identity)
                    : !IsTheFile(file, NameIdentityOf(st))) {
       return Changed(ENOENT);
     }
+    folder = S_ISDIR(st.stx_mode);
   }
-  return RenameNoReplaceAt(handle_.Get(), source.Get(), TCName(to).Get(), &ways_);
+  return RenameNoReplaceAt(handle_.Get(), source.Get(), TCName(to).Get(), &ways_, folder);
 }
 
 TSysError TPinnedFolder::RemovePlaceholder(std::string_view name) const {
