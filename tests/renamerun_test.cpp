@@ -18,11 +18,11 @@ namespace {
 class RenameRunTest : public ::testing::Test {
  protected:
   // Numbers only: "1.txt", "2.txt", ...
-  void NumbersOnly(const char* start) {
-    list_.Options.StartAt = start;
-    list_.Options.Count = "0";
-    list_.Options.ZeroPad = "1";
-    list_.Options.BaseName = "   ";
+  void NumbersOnly(std::string start) {
+    list_.Options.StartAt = std::move(start);
+    list_.Options.Count = std::string("0");
+    list_.Options.ZeroPad = std::string("1");
+    list_.Options.BaseName = std::string("   ");
   }
   bool Exists(const std::string& name) const { return fs::exists(dir_.Path() / FsPath(name)); }
   std::string Content(const std::string& name) const { return ReadAll(dir_.Path() / FsPath(name)); }

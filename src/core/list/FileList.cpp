@@ -3,6 +3,7 @@
 #include "core/list/FileList.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "core/list/RunOutcomes.h"
 #include "core/media/TakenTime.h"
@@ -225,7 +226,13 @@ void TFileList::SetFacts(TListRow& row, const platform::TEntryFacts& facts) {
 void TFileList::ReadWaitingFacts(const TFactsProgress& progress) {
   if (std::any_of(folders_.begin(), folders_.end(),
                   [](const TPinnedFolder& folder) { return folder.Traits().Remote; })) {
-    ReadWaitingFactsInFlight(progress);
+    ReadWaitingFactsInFlight(progress, platform::kCallsInFlight, 1024);
+    return;
+  }
+  // Many local looks are shared out among the processors.
+  const std::size_t processors = std::min(4u, std::thread::hardware_concurrency());
+  if (waitingFacts_ >= kSharedLooks && processors >= 2) {
+    ReadWaitingFactsInFlight(progress, processors, kSharedLooks);
     return;
   }
   const std::size_t total = waitingFacts_;
@@ -240,18 +247,25 @@ void TFileList::ReadWaitingFacts(const TFactsProgress& progress) {
   }
 }
 
-// Where a folder is remote each look is a round trip: the facts (and dates) of a chunk of rows
-// are read several at a time, then set in the list's order here.
-void TFileList::ReadWaitingFactsInFlight(const TFactsProgress& progress) {
-  constexpr std::size_t kChunk = 1024;
+// The facts (and dates) of a chunk of rows read by `threads` threads at once, each a slice of
+// the chunk, then set in the list's order here: where a folder is remote each look is a round
+// trip, and many local looks are work for more than one processor.
+void TFileList::ReadWaitingFactsInFlight(const TFactsProgress& progress, std::size_t threads,
+                                         std::size_t chunkSize) {
   const std::size_t total = waitingFacts_;
   const bool dates = Sort() == TSortKey::Taken;
   std::vector<std::size_t> chunk;
   std::vector<platform::TEntryFacts> facts;
   std::vector<std::optional<TTakenTime>> taken;
-  platform::TCallPool pool(platform::kCallsInFlight);
+  platform::TCallPool pool(threads);
   const auto inFlight = [&](const auto& call) {
-    for (std::size_t k = 0; k < chunk.size(); ++k) pool.Start(k, [&call, k] { call(k); });
+    const std::size_t slice = (chunk.size() + threads - 1) / threads;
+    for (std::size_t first = 0; first < chunk.size(); first += slice) {
+      const std::size_t end = std::min(chunk.size(), first + slice);
+      pool.Start(first, [&call, first, end] {
+        for (std::size_t k = first; k < end; ++k) call(k);
+      });
+    }
     while (pool.Open() > 0) pool.NextEnded();
   };
   std::size_t done = 0;
@@ -275,7 +289,7 @@ void TFileList::ReadWaitingFactsInFlight(const TFactsProgress& progress) {
   for (std::size_t i = 0; i < rows_.size() && done + chunk.size() < total; ++i) {
     if (!(rows_.Rows[i].Flags & kFactsWait)) continue;
     chunk.push_back(i);
-    if (chunk.size() == kChunk) readChunk();
+    if (chunk.size() == chunkSize) readChunk();
   }
   readChunk();
 }

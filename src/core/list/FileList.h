@@ -153,7 +153,10 @@ class TFileList {
   void AppendRow(std::string_view name, std::uint32_t folder);
   void SetFacts(TListRow& row, const platform::TEntryFacts& facts);
   void ReadWaitingFacts(const TFactsProgress& progress);
-  void ReadWaitingFactsInFlight(const TFactsProgress& progress);
+  void ReadWaitingFactsInFlight(const TFactsProgress& progress, std::size_t threads,
+                                std::size_t chunkSize);
+  // From how many rows waiting for their facts the looks are shared out among processors.
+  static constexpr std::size_t kSharedLooks = 16384;
   void ReadTaken(std::size_t index);
   // The date a row's file was taken, read from its bytes (a call of its own, safe on any thread
   // while the list is not changed), and setting it on the row.
