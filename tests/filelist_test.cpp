@@ -254,6 +254,26 @@ TEST_F(FileListTest, FileFolderMissingAndTrailingSeparatorRows) {
   EXPECT_EQ(sub.SizeText(), "");
 }
 
+// A batch large enough that its facts are read by several threads, a slice each, gets every
+// row's own facts, in the list's order (a few files listed over and over, and one missing).
+TEST_F(FileListTest, FactsSharedOutAmongThreadsAreEachRowsOwn) {
+  const std::vector<std::string> paths = {dir_.Write("a.txt", "1"), dir_.Write("b.txt", "22"),
+                                          dir_.Write("c.txt", "333"), dir_ / "missing.txt"};
+  TFileList onAdd, inOrder;
+  for (std::size_t k = 0; k < TFileList::kSharedLooks + 7; ++k) {
+    onAdd.AddToBatch(paths[(k * 7) % paths.size()]);
+    inOrder.AddToBatch(paths[(k * 7) % paths.size()], TFileList::TFacts::InOrder);
+  }
+  onAdd.EndBatch();
+  inOrder.EndBatch();
+  ASSERT_EQ(inOrder.Count(), onAdd.Count());
+  for (std::size_t i = 0; i < onAdd.Count(); ++i) {
+    ASSERT_EQ(inOrder.Row(i).OldName, onAdd.Row(i).OldName) << i;
+    ASSERT_EQ(inOrder.Size(i), onAdd.Size(i)) << i;
+    ASSERT_EQ(inOrder.AccessAtAdd(i), onAdd.AccessAtAdd(i)) << i;
+  }
+}
+
 // Facts read once the batch is in order are the facts read as each path comes, in every sort
 // and when a second batch merges with rows already there; the order needs them first only when
 // it is by time or size.

@@ -55,6 +55,10 @@ struct TFileRow {
 // when it is shown. A list of a million rows takes about a hundred bytes per row.
 class TFileList {
  public:
+  // From how many rows waiting for their facts (TFacts::InOrder) the looks are shared out
+  // among processors.
+  static constexpr std::size_t kSharedLooks = 16384;
+
   TFileList();
   ~TFileList();
   TFileList(TFileList&&) noexcept;
@@ -155,8 +159,6 @@ class TFileList {
   void ReadWaitingFacts(const TFactsProgress& progress);
   void ReadWaitingFactsInFlight(const TFactsProgress& progress, std::size_t threads,
                                 std::size_t chunkSize);
-  // From how many rows waiting for their facts the looks are shared out among processors.
-  static constexpr std::size_t kSharedLooks = 16384;
   void ReadTaken(std::size_t index);
   // The date a row's file was taken, read from its bytes (a call of its own, safe on any thread
   // while the list is not changed), and setting it on the row.
