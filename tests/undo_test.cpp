@@ -350,6 +350,45 @@ TEST_F(UndoTest, RenamesInFlightKeepEachFoldersOrderAndAKilledRunGoesBackWhole) 
     ExpectPresent(made("old"));
     EXPECT_EQ(entries(), list.Count());
   }
+  // A stop asked for (an interrupt) with renames under way: each row is renamed, or under its
+  // old name as not tried, and no file is left under a temporary name.
+  for (std::size_t asked = 0; asked <= kSteps; ++asked) {
+    SCOPED_TRACE("stop asked after " + std::to_string(asked));
+    Clear();
+    TFileList list;
+    for (const std::string& folder : folders) {
+      fs::create_directory(dir_.Path() / folder);
+      for (const auto& [from, to] : renames) {
+        list.AddToBatch(dir_.Write(folder + "/" + from, folder + from));
+      }
+    }
+    list.EndBatch();
+    TNewNames names;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+      names.Text() += renames.at(std::string(list.OldName(i)));
+      names.EndName();
+    }
+    TRunOptions options;
+    options.Order = TRunOrder::Safe;
+    options.CallsInFlight = 3;
+    std::size_t questions = 0;
+    options.Stop = [&] { return ++questions > asked; };
+    const TRunOutcomes outcomes = RunRenames(list, std::move(names), options);
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+      fs::path folderPath(list.Row(i).Folder);
+      if (!folderPath.has_filename()) folderPath = folderPath.parent_path();  // a trailing slash
+      const std::string folder = folderPath.filename().string();
+      const std::string from(list.OldName(i));
+      if (outcomes.Result(i) == R::Renamed) {
+        EXPECT_EQ(Content(folder + "/" + renames.at(from)), folder + from);
+      } else {
+        EXPECT_EQ(outcomes.Result(i), R::Unchanged) << folder << "/" << from;
+        EXPECT_EQ(outcomes.Error(i).Kind, K::NotTried) << folder << "/" << from;
+        EXPECT_EQ(Content(folder + "/" + from), folder + from);
+      }
+    }
+    EXPECT_EQ(entries(), list.Count());
+  }
 }
 
 // An undo killed part-way, wherever it is killed (a file parked under the undo's own temporary
