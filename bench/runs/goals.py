@@ -126,16 +126,17 @@ def goal0():
     say("  target: sequora-cli <= 1.10x the floor, below perl rename and mmv")
 
 
-def big_fixture():
-    """BIG files in 10 folders of /dev/shm and their paths shuffled, NUL-separated."""
-    root = os.path.join(shm, "big")
-    listing = os.path.join(shm, "big.paths0")
+def big_fixture(form="src-{:07d}.dat", tag="big"):
+    """BIG files in 10 folders of /dev/shm (named by `form`) and their paths shuffled,
+    NUL-separated."""
+    root = os.path.join(shm, tag)
+    listing = os.path.join(shm, tag + ".paths0")
     if os.path.exists(listing):
         return root, listing
     paths = []
     for f in range(10):
         folder = os.path.join(root, f"d{f}")
-        names = [f"src-{k:07d}.dat" for k in range(f * big // 10 + 1, (f + 1) * big // 10 + 1)]
+        names = [form.format(k) for k in range(f * big // 10 + 1, (f + 1) * big // 10 + 1)]
         make_files(folder, names)
         paths.extend(f"{folder}/{name}" for name in names)
     random.Random(19).shuffle(paths)
@@ -145,7 +146,13 @@ def big_fixture():
 
 
 def goal1():
-    root, listing = big_fixture()
+    # Names without blanks and with them ("photo 0000001.jpg"): the names matter.
+    for form, tag in (("src-{:07d}.dat", "big"), ("photo {:07d}.jpg", "photos")):
+        goal1_of(form, tag)
+
+
+def goal1_of(form, tag):
+    root, listing = big_fixture(form, tag)
     folders = " ".join(f"'{root}/d{f}'" for f in range(10))
     commands = {
         "sequora-cli (plan)": f"cat '{listing}' | '{cli}' --null --files-from - {numbered_args} --pad 7 >/dev/null",
@@ -159,7 +166,8 @@ def goal1():
             if round_ > 0:
                 cpu[name].append(c)
                 rss[name].append(r)
-    say(f"goal 1: the plan of {big:,} shuffled paths in 10 folders from a pipe (median of {runs})")
+    say(f"goal 1: the plan of {big:,} shuffled paths in 10 folders from a pipe, named like "
+        f"'{form.format(1)}' (median of {runs})")
     base = "find -printf | sort"
     for name in commands:
         peak = max(rss[name])
