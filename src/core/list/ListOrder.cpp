@@ -202,16 +202,53 @@ std::vector<std::uint32_t> TListOrder::SortIn(TListRows& rows, std::size_t sorte
   // two out of place), where a quicksort's pivots can fail level after level (a million sorted
   // names with one at the end took four times as long as the same names in order). Being
   // stable, it keeps rows of equal names in the order they were added.
-  std::stable_sort(batch.begin(), batch.end(), [&](const TSortItem& a, const TSortItem& b) {
+  const auto byPrefix = [&](const TSortItem& a, const TSortItem& b) {
     if (perFolder_) {
       const std::uint32_t rankA = folderRank_[rows.Rows[a.Row].Folder];
       const std::uint32_t rankB = folderRank_[rows.Rows[b.Row].Folder];
       if (rankA != rankB) return rankA < rankB;
     }
     if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
-    if (a.More != b.More) return a.More < b.More;
-    return before(a.Row, b.Row);
-  });
+    return a.More < b.More;
+  };
+  if (!keysAfter) {
+    std::stable_sort(batch.begin(), batch.end(), [&](const TSortItem& a, const TSortItem& b) {
+      if (byPrefix(a, b)) return true;
+      if (byPrefix(b, a)) return false;
+      return before(a.Row, b.Row);
+    });
+  } else {
+    // Names longer than the prefix tie in runs ("photo 0000001.jpg" ... "photo 0000009.jpg"):
+    // each run is sorted after the rest, by keys made once per row rather than once per
+    // comparison; a long run (many names alike for more than the prefix) by keys made as
+    // compared, so that never many keys stand at once.
+    std::stable_sort(batch.begin(), batch.end(), byPrefix);
+    constexpr std::size_t kKeysAtOnce = 4096;
+    std::vector<std::pair<std::string, TSortItem>> keyed;
+    for (std::size_t first = 0; first < batch.size();) {
+      std::size_t end = first + 1;
+      while (end < batch.size() && !byPrefix(batch[first], batch[end])) ++end;
+      const auto from = batch.begin() + static_cast<std::ptrdiff_t>(first);
+      const auto to = batch.begin() + static_cast<std::ptrdiff_t>(end);
+      if (end - first > kKeysAtOnce) {
+        std::stable_sort(
+            from, to, [&](const TSortItem& a, const TSortItem& b) { return before(a.Row, b.Row); });
+      } else if (end - first > 1) {
+        keyed.clear();
+        for (auto item = from; item != to; ++item) {
+          keyed.emplace_back(std::string(), *item);
+          collation.AppendAscii(rows.Name(item->Row), keyed.back().first);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+          const int byKey = std::strcmp(a.first.c_str(), b.first.c_str());
+          if (byKey != 0) return reverse_ ? byKey > 0 : byKey < 0;
+          return rows.Name(a.second.Row) < rows.Name(b.second.Row);
+        });
+        for (std::size_t k = 0; k < keyed.size(); ++k) batch[first + k] = keyed[k].second;
+      }
+      first = end;
+    }
+  }
   return Merge(rows, batch, sorted);
 }
 
