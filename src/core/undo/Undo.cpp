@@ -268,6 +268,10 @@ void TUndo::CheckRecordedNames() {
 void TUndo::LookInFlight(const std::vector<std::size_t>& rows,
                          const std::function<void(std::size_t k)>& look) {
   const std::size_t inFlight = CallsInFlight();
+  if (inFlight <= 1) {
+    for (const std::size_t k : rows) look(k);
+    return;
+  }
   platform::TCallPool pool(inFlight);
   for (const std::size_t k : rows) {
     Folder(static_cast<std::uint32_t>(k));  // found (once) on this thread, read on the others
@@ -737,6 +741,9 @@ TUndoOutcomes TUndo::Preview() {
     if (Moves(k)) leaving.push_back(PlaceHash(run_.Rows[k].Folder, From(k), ignoresCase(k)));
   }
   std::sort(leaving.begin(), leaving.end());
+  // Whether each old name that no row frees is taken: a look per row, here or (where the
+  // folders are remote) several at a time.
+  const bool inFlight = CallsInFlight() > 1;
   std::vector<std::size_t> looked;
   for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
     if (!Moves(k)) continue;
@@ -744,12 +751,14 @@ TUndoOutcomes TUndo::Preview() {
     const std::string_view old = run_.OldName(row);
     const bool freed = std::binary_search(leaving.begin(), leaving.end(),
                                           PlaceHash(row.Folder, old, ignoresCase(k)));
+    if (!freed && !inFlight && Folder(static_cast<std::uint32_t>(k)).NameExists(old)) {
+      preview.Set(k, TRenameResult::Failed, KindError(TRowErrorKind::OldNameTaken));
+      continue;
+    }
     preview.SetResult(k, TRenameResult::Renamed);
-    if (!freed) looked.push_back(k);
+    if (!freed && inFlight) looked.push_back(k);
   }
-  // Whether each old name that no row frees is taken: a look per row, several at a time where
-  // the folders are remote.
-  std::vector<char> taken(run_.Rows.size(), 0);
+  std::vector<char> taken(looked.empty() ? 0 : run_.Rows.size(), 0);
   LookInFlight(looked, [&](std::size_t k) {
     taken[k] = Folder(static_cast<std::uint32_t>(k)).NameExists(run_.OldName(run_.Rows[k]));
   });
