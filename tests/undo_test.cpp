@@ -311,10 +311,10 @@ TEST_F(UndoTest, RenamesInFlightKeepEachFoldersOrderAndAKilledRunGoesBackWhole) 
     return n;
   };
   constexpr std::size_t kSteps = 3 * 6;  // a chain of three and a cycle of two (three steps)
-  for (std::size_t stopAfter = 0; stopAfter <= kSteps; ++stopAfter) {
-    SCOPED_TRACE(stopAfter);
+  // The folders afresh, each file holding its folder's and its own name, listed, with the names
+  // of `renames`.
+  const auto prepare = [&](TFileList& list, TNewNames& names) {
     Clear();
-    TFileList list;
     for (const std::string& folder : folders) {
       fs::create_directory(dir_.Path() / folder);
       for (const auto& [from, to] : renames) {
@@ -322,11 +322,16 @@ TEST_F(UndoTest, RenamesInFlightKeepEachFoldersOrderAndAKilledRunGoesBackWhole) 
       }
     }
     list.EndBatch();
-    TNewNames names;
     for (std::size_t i = 0; i < list.Count(); ++i) {
       names.Text() += renames.at(std::string(list.OldName(i)));
       names.EndName();
     }
+  };
+  for (std::size_t stopAfter = 0; stopAfter <= kSteps; ++stopAfter) {
+    SCOPED_TRACE(stopAfter);
+    TFileList list;
+    TNewNames names;
+    prepare(list, names);
     TRunOptions options;
     options.Order = TRunOrder::Safe;
     options.Record = true;
@@ -354,20 +359,9 @@ TEST_F(UndoTest, RenamesInFlightKeepEachFoldersOrderAndAKilledRunGoesBackWhole) 
   // old name as not tried, and no file is left under a temporary name.
   for (std::size_t asked = 0; asked <= kSteps; ++asked) {
     SCOPED_TRACE("stop asked after " + std::to_string(asked));
-    Clear();
     TFileList list;
-    for (const std::string& folder : folders) {
-      fs::create_directory(dir_.Path() / folder);
-      for (const auto& [from, to] : renames) {
-        list.AddToBatch(dir_.Write(folder + "/" + from, folder + from));
-      }
-    }
-    list.EndBatch();
     TNewNames names;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-      names.Text() += renames.at(std::string(list.OldName(i)));
-      names.EndName();
-    }
+    prepare(list, names);
     TRunOptions options;
     options.Order = TRunOrder::Safe;
     options.CallsInFlight = 3;

@@ -230,10 +230,12 @@ void TFileList::ReadWaitingFacts(const TFactsProgress& progress) {
     return;
   }
   // Many local looks are shared out among the processors.
-  const std::size_t processors = std::min(4u, std::thread::hardware_concurrency());
-  if (waitingFacts_ >= kSharedLooks && processors >= 2) {
-    ReadWaitingFactsInFlight(progress, processors, kSharedLooks);
-    return;
+  if (waitingFacts_ >= kSharedLooks) {
+    const std::size_t processors = std::min(4u, std::thread::hardware_concurrency());
+    if (processors >= 2) {
+      ReadWaitingFactsInFlight(progress, processors, kSharedLooks);
+      return;
+    }
   }
   const std::size_t total = waitingFacts_;
   std::size_t done = 0;

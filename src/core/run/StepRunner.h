@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <numeric>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -102,7 +104,6 @@ class TStepRunner {
   struct TLane {
     std::vector<std::size_t> Steps;
     std::size_t Next = 0;
-    bool Busy = false;  // its rename is under way
   };
 
   // Run with renames in up to inFlight_ folders under way at once, one at a time in each folder
@@ -133,27 +134,26 @@ class TStepRunner {
     }
     std::vector<TCall> calls(lanes.size());  // by lane: its rename under way
     platform::TCallPool pool(std::min(inFlight_, lanes.size()));
+    // Folders whose next step is free to go (none of theirs under way), taken in turns.
+    std::deque<std::size_t> ready(lanes.size());
+    std::iota(ready.begin(), ready.end(), std::size_t{0});
+    const auto stillToGo = [&](std::size_t lane) {
+      if (lanes[lane].Next < lanes[lane].Steps.size()) ready.push_back(lane);
+    };
     const auto endOne = [&] {
       const std::size_t lane = pool.NextEnded();
-      lanes[lane].Busy = false;
       Ended(calls[lane]);
+      stillToGo(lane);
     };
     std::size_t taken = 0;  // steps taken or under way
-    std::size_t lane = 0;
     for (;;) {
-      // The next folder round from the last one whose step is free to go.
-      std::size_t ready = lanes.size();
-      for (std::size_t n = 0; n < lanes.size() && ready == lanes.size(); ++n) {
-        const std::size_t candidate = (lane + n) % lanes.size();
-        const TLane& at = lanes[candidate];
-        if (!at.Busy && at.Next < at.Steps.size()) ready = candidate;
-      }
-      if (ready == lanes.size()) {
+      if (ready.empty()) {
         if (pool.Open() == 0) break;  // every step taken
         endOne();
         continue;
       }
-      lane = ready;
+      const std::size_t lane = ready.front();
+      ready.pop_front();
       TLane& at = lanes[lane];
       if (taken % kReportEvery == 0) rows_.Progress(taken, steps.size());
       if (taken == stopAfter_) {
@@ -178,15 +178,14 @@ class TStepRunner {
       if (step.Kind == TKind::Stay || rows_.Failed(step.Row) ||
           (step.Kind != TKind::FromTemporary && rows_.Lost(step.Row, step.From))) {
         Take(step);  // nothing to rename: settled here
+        stillToGo(lane);
         continue;
       }
       while (pool.Open() == inFlight_) endOne();
       calls[lane] = {step, &rows_.Folder(step.Row), rows_.File(step.Row), rows_.Home(step.Row), {},
                      false};
-      at.Busy = true;
       if (step.Kind == TKind::FromTemporary) --parked_;
       pool.Start(lane, [&call = calls[lane]] { Rename(call); });
-      lane = (lane + 1) % lanes.size();
     }
     while (pool.Open() > 0) endOne();
     rows_.Progress(steps.size(), steps.size());

@@ -88,6 +88,7 @@ class TUndo {
   }
   void WriteUndoHead();
   void CarryOutSteps();
+  // How many calls go at once (found once, from the options or the folders' file systems).
   std::size_t CallsInFlight();
   void RecordOutcomes();
   TUndoReport Take();
@@ -203,6 +204,7 @@ class TUndo {
     bool Ready = false;
   };
   std::vector<TLookedAhead> lookedAhead_;  // by ordinal, where looked at ahead
+  std::size_t callsInFlight_ = 0;          // 0 until found
   // The moves: rows in record order when none waits for another, else the planner's steps.
   std::vector<std::uint32_t> inOrder_;
   TStepPlan plan_;
@@ -674,12 +676,13 @@ void TUndo::WriteUndoHead() {
 }
 
 std::size_t TUndo::CallsInFlight() {
-  if (options_.CallsInFlight != 0) return options_.CallsInFlight;
-  for (std::uint32_t folder = 0; folder < run_.Folders.size(); ++folder) {
+  if (callsInFlight_ != 0) return callsInFlight_;
+  callsInFlight_ = options_.CallsInFlight != 0 ? options_.CallsInFlight : 1;
+  for (std::uint32_t folder = 0; folder < run_.Folders.size() && callsInFlight_ == 1; ++folder) {
     const TUndoFolders::TFolder& found = folders_.Folder(folder);
-    if (found.Pin && found.Pin->Traits().Remote) return platform::kCallsInFlight;
+    if (found.Pin && found.Pin->Traits().Remote) callsInFlight_ = platform::kCallsInFlight;
   }
-  return 1;
+  return callsInFlight_;
 }
 
 void TUndo::CarryOutSteps() {
