@@ -289,6 +289,43 @@ TEST_F(UndoTest, PutsBackWhatTheRunDidAndLeavesEverythingElseAlone) {
   }
 }
 
+// Many rows in one folder, whose old names the undo's plan tells from the folder's listing where
+// nothing holds them, and looks up otherwise: an old name taken since by another file is found
+// either way (looked up one by one or several at once), a name that differs from it only in case
+// is another name where case counts, and the undo does what its plan foresaw.
+TEST_F(UndoTest, OldNamesTakenSinceAreFoundAmongManyRows) {
+  std::map<std::string, std::string> renames;
+  for (int i = 0; i < 40; ++i) renames["f" + std::to_string(i)] = "n" + std::to_string(i);
+  for (const std::size_t calls : {std::size_t{1}, std::size_t{4}}) {
+    SCOPED_TRACE(calls);
+    Clear();
+    Run(renames);
+    dir_.Write("f7", "newcomer");
+    dir_.Write("F9", "other case");
+    const bool ignoresCase = platform::TPinnedFolder(dir_.Path().string()).Traits().IgnoresCase;
+    const auto expectOutcomes = [&](const auto& outcomes) {
+      std::size_t taken = 0;
+      for (const TUndoOutcome& outcome : outcomes) {
+        const bool blocked = outcome.OldName == "f7" || (ignoresCase && outcome.OldName == "f9");
+        EXPECT_EQ(outcome.Result, blocked ? R::Failed : R::Renamed) << outcome.OldName;
+        if (blocked) {
+          EXPECT_EQ(outcome.Error.Kind, K::OldNameTaken) << outcome.OldName;
+          ++taken;
+        }
+      }
+      EXPECT_EQ(taken, ignoresCase ? 2u : 1u);
+    };
+    TUndoOptions options;
+    options.RecordFolder = state_.Path().string();
+    options.CallsInFlight = calls;
+    expectOutcomes(PlanUndo(options, false).Rows());
+    expectOutcomes(UndoRun(options).Outcomes);
+    EXPECT_EQ(Content("f7"), "newcomer");
+    EXPECT_EQ(Content("n7"), "f7");
+    if (!ignoresCase) ExpectPresent({"f9=f9", "F9=other case"});
+  }
+}
+
 // Renames under way in several folders at once (as on a network mount), one at a time in each
 // folder: a renumbering in place and a cycle come out right in every folder, and a run killed at
 // any step with renames under way is taken back whole, by an undo with renames in flight too.
