@@ -69,11 +69,13 @@ TEST_F(FilledNamesTest, AnotherFolderOrAnotherNameIsNotFilled) {
   EXPECT_FALSE(filled.Contains(1, otherFolder, "b2"));
 }
 
-TEST_F(FilledNamesTest, MarkAllLooksForEveryRowWhateverTheOrder) {
+TEST_F(FilledNamesTest, OutOfListOrderAnyRowsNewNameFillsARowsOldName) {
+  // Row 2's new name is row 0's old name; the other names meet nowhere.
   Make({"a", "b", "c"}, {"x", "y", "a"});
-  TFilledNames filled(list_, names_, folderOfRow_);
-  filled.MarkAll();
-  filled.Add(2);  // a run out of list order renamed the last row first
+  TFilledNames filled(list_, names_, folderOfRow_, false);
+  filled.Add(1);
+  EXPECT_FALSE(filled.Contains(0, kFolder, "a")) << "row 2 has not run yet";
+  filled.Add(2);  // a run out of list order renamed the last row before the first
   EXPECT_TRUE(filled.Contains(0, kFolder, "a"));
   EXPECT_FALSE(filled.Contains(1, kFolder, "b"));
 }
@@ -88,8 +90,7 @@ TEST_F(FilledNamesTest, NamesThatDifferOnlyInCaseAreOneNameOnWindows) {
 #else
 TEST_F(FilledNamesTest, NamesThatDifferOnlyInCaseAreTwoNamesOnPosix) {
   Make({"a.txt", "b.txt"}, {"B.TXT", "z"});
-  TFilledNames filled(list_, names_, folderOfRow_);
-  filled.MarkAll();
+  TFilledNames filled(list_, names_, folderOfRow_, false);
   filled.Add(0);
   EXPECT_FALSE(filled.Contains(1, kFolder, "b.txt"));
 }
@@ -114,21 +115,25 @@ TEST_F(FilledNamesTest, AShiftOverManyRowsFindsEveryFilledName) {
   }
 }
 
-// Many distinct names with no name in common: hashes that share a bit or a slot must not make
-// a row look filled, even when every row is looked for after every add.
+// A shift by one renamed from the last row to the first, as a run out of list order may: every
+// row but the first is looked for, and each is looked for right after its own rename, when the
+// table holds many names but not yet its old one. Hashes that share a bit or a slot must not
+// make it look filled; once the row before it has run, it is.
 TEST_F(FilledNamesTest, ManyDistinctNamesNeverLookFilled) {
   constexpr std::size_t kRows = 300;
   std::vector<std::string> oldNames, newNames;
   for (std::size_t i = 0; i < kRows; ++i) {
     oldNames.push_back(Numbered(i));
-    newNames.push_back(Numbered(i, "n"));
+    newNames.push_back(Numbered(i + 1));
   }
   Make(oldNames, newNames);
-  TFilledNames filled(list_, names_, folderOfRow_);
-  filled.MarkAll();
-  for (std::size_t row = 0; row < kRows; ++row) filled.Add(row);
-  for (std::size_t row = 0; row < kRows; ++row) {
+  TFilledNames filled(list_, names_, folderOfRow_, false);
+  for (std::size_t row = kRows; row-- > 0;) {
+    filled.Add(row);
     EXPECT_FALSE(filled.Contains(row, kFolder, oldNames[row])) << row;
+  }
+  for (std::size_t row = 0; row < kRows; ++row) {
+    EXPECT_EQ(filled.Contains(row, kFolder, oldNames[row]), row > 0) << row;
   }
 }
 

@@ -15,16 +15,18 @@
 namespace sequora {
 
 // The rows this run has renamed, found by folder and new name. Before the run, the names are
-// passed over once to mark the few rows whose old name an earlier row's new name fills (the same
-// hash, as if every earlier rename succeeded): a bit table small enough to stay in the cache
-// during that tight pass finds candidates, and the candidates' hashes are then checked against
-// every new name's. During the run, only a marked row looks further, in an open-addressing table
-// of the rows renamed so far (made at the first look), which takes the rows added since the
-// last look first. Folders are told apart by identity: two texts of one folder are one.
+// passed over to mark the few rows whose old name an earlier row's new name fills (the same
+// hash, as if every earlier rename succeeded; for a run out of list order, any row's new name):
+// a bit table small enough to stay in the cache during that tight pass finds candidates, and
+// the candidates' hashes are then checked against every new name's. During the run, only a marked
+// row looks further, in an open-addressing table of the rows renamed so far (made at the first
+// look), which takes the rows added since the last look first. Folders are told apart by identity:
+// two texts of one folder are one.
 class TFilledNames {
  public:
+  // `inListOrder`: the rows are renamed in the list's order (else in any order).
   TFilledNames(const TFileList& list, const TNewNames& newNames,
-               const std::vector<TFileIdentity>& folderOfRow)
+               const std::vector<TFileIdentity>& folderOfRow, bool inListOrder = true)
       : newNames_(newNames), folderOfRow_(folderOfRow), marked_(newNames.size(), false) {
     const std::size_t n = newNames.size();
     std::size_t bits = 64;
@@ -36,15 +38,21 @@ class TFilledNames {
       std::uint32_t Row;
     };
     std::vector<TCandidate> candidates;
+    const auto addNew = [&](std::size_t row) {
+      newHashes[row] = platform::FileNameHash(newNames[row]);
+      const std::size_t newBit = newHashes[row] & (bits - 1);
+      table[newBit / 64] |= std::uint64_t{1} << (newBit % 64);
+    };
+    if (!inListOrder) {
+      for (std::size_t row = 0; row < n; ++row) addNew(row);
+    }
     for (std::size_t row = 0; row < n; ++row) {
       const std::size_t oldHash = platform::FileNameHash(list.OldName(row));
       const std::size_t oldBit = oldHash & (bits - 1);
       if (table[oldBit / 64] & (std::uint64_t{1} << (oldBit % 64))) {
         candidates.push_back({oldHash, static_cast<std::uint32_t>(row)});
       }
-      newHashes[row] = platform::FileNameHash(newNames[row]);
-      const std::size_t newBit = newHashes[row] & (bits - 1);
-      table[newBit / 64] |= std::uint64_t{1} << (newBit % 64);
+      if (inListOrder) addNew(row);
     }
     if (candidates.empty()) return;
 
@@ -71,18 +79,17 @@ class TFilledNames {
       TSlot& slot = find(newHashes[row]);
       if (slot.Used && slot.FirstRow == kEmpty) slot.FirstRow = static_cast<std::uint32_t>(row);
     }
+    bool anyMarked = false;
     for (const TCandidate& candidate : candidates) {
       const TSlot& slot = find(candidate.Hash);
-      if (slot.FirstRow != kEmpty && slot.FirstRow < candidate.Row) {
+      if (slot.FirstRow != kEmpty && (!inListOrder || slot.FirstRow < candidate.Row)) {
         marked_[candidate.Row] = true;
         lastMarked_ = candidate.Row;
+        anyMarked = true;
       }
     }
-  }
-  // Every row looks (a run out of list order).
-  void MarkAll() {
-    marked_.assign(marked_.size(), true);
-    lastMarked_ = marked_.size();
+    // Out of list order, any row renamed may have filled a marked row's name.
+    if (!inListOrder && anyMarked) lastMarked_ = n;
   }
   void Add(std::size_t row) {
     if (row < lastMarked_) pending_.push_back(static_cast<std::uint32_t>(row));

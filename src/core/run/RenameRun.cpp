@@ -192,9 +192,8 @@ void TRun::SortRows() {
       tried_.push_back(static_cast<std::uint32_t>(i));
     }
   }
-  filled_.emplace(list_, outcomes_.newNames_, folderOfRow_);
-  // The safe order renames out of list order: every row may meet a filled name there.
-  if (options_.Order == TRunOrder::Safe) filled_->MarkAll();
+  // The safe order renames out of list order: a row may meet a name any other row filled.
+  filled_.emplace(list_, outcomes_.newNames_, folderOfRow_, options_.Order == TRunOrder::List);
 }
 
 void TRun::PlanOrder() {
