@@ -243,40 +243,48 @@ TEST(FolderTraitsTest, EachFileSystemGetsTheRuleWhatItKeepsAllows) {
     TMountFacts facts;
     TFolderTraits traits;
   } cases[] = {
-      {"ext4", {0xEF53, "", "", true}, {Rule::InodeBirth, false, false}},
-      {"ext2 with small inodes", {0xEF53, "", "", false}, {Rule::InodeSizeTime, false, false}},
+      {"ext4", {0xEF53, "", "", true}, {Rule::InodeBirth, false, false, false}},
+      {"ext2 with small inodes",
+       {0xEF53, "", "", false},
+       {Rule::InodeSizeTime, false, false, false}},
       {"an ext4 folder that folds case",
        {0xEF53, "", "", true, true},
-       {Rule::InodeBirth, true, false}},
-      {"tmpfs", {0x01021994, "", "", true}, {Rule::InodeBirth, false, false}},
-      {"overlayfs", {0x794C7630, "", "", true}, {Rule::InodeSizeTime, false, false}},
-      {"NFS", {0x6969, "", "", false}, {Rule::InodeSizeTime, false, false}},
+       {Rule::InodeBirth, true, false, false}},
+      {"tmpfs", {0x01021994, "", "", true}, {Rule::InodeBirth, false, false, false}},
+      {"overlayfs", {0x794C7630, "", "", true}, {Rule::InodeSizeTime, false, false, false}},
+      {"NFS", {0x6969, "", "", false}, {Rule::InodeSizeTime, false, false, true}},
       {"SMB without server inodes",
        {0xFE534D42, "cifs", "rw,noserverino,nocase", true},
-       {Rule::SizeTime, true, false}},
-      {"the kernel's vfat", {0x4D44, "", "", true}, {Rule::SizeTime, true, true}},
-      {"the kernel's exfat", {0x2011BAB0, "", "", false}, {Rule::SizeTime, true, true}},
-      {"exfat-fuse", {0x65735546, "fuseblk", "rw", false}, {Rule::SizeTime, true, true}},
-      {"fusefat", {0x65735546, "fuse.fusefat", "rw", false}, {Rule::Size, true, true}},
+       {Rule::SizeTime, true, false, true}},
+      {"the kernel's vfat", {0x4D44, "", "", true}, {Rule::SizeTime, true, true, false}},
+      {"the kernel's exfat", {0x2011BAB0, "", "", false}, {Rule::SizeTime, true, true, false}},
+      {"exfat-fuse", {0x65735546, "fuseblk", "rw", false}, {Rule::SizeTime, true, true, false}},
+      {"fusefat", {0x65735546, "fuse.fusefat", "rw", false}, {Rule::Size, true, true, false}},
       {"ntfs-3g",
        {0x65735546, "fuseblk", "rw", false, false, true},
-       {Rule::InodeSizeTime, false, false}},
-      {"sshfs", {0x65735546, "fuse.sshfs", "rw", false}, {Rule::SizeTime, false, false}},
+       {Rule::InodeSizeTime, false, false, false}},
+      {"sshfs", {0x65735546, "fuse.sshfs", "rw", false}, {Rule::SizeTime, false, false, true}},
       {"a FUSE file system not known here",
        {0x65735546, "fuse.cloud", "rw", false},
-       {Rule::SizeTime, false, false}},
+       {Rule::SizeTime, false, false, true}},
       {"a file system not known here",
        {0x12345678, "", "", true},
-       {Rule::InodeSizeTime, false, false}},
+       {Rule::InodeSizeTime, false, false, false}},
   };
   for (const auto& c : cases) {
     const TFolderTraits traits = TraitsOfMount(c.facts);
     EXPECT_EQ(traits.Rule, c.traits.Rule) << c.what;
     EXPECT_EQ(traits.IgnoresCase, c.traits.IgnoresCase) << c.what;
     EXPECT_EQ(traits.FatNames, c.traits.FatNames) << c.what;
+    EXPECT_EQ(traits.Remote, c.traits.Remote) << c.what;
   }
 }
 #endif
+
+// A folder of a local disk is no network volume: its renames are not handed to threads.
+TEST_F(PinnedFolderTest, ALocalFolderIsNotRemote) {
+  EXPECT_FALSE(TPinnedFolder(dir_.Path().string()).Traits().Remote);
+}
 
 // The working folder is pinned as it is when the text "" is read.
 TEST_F(PinnedFolderTest, EmptyTextIsTheWorkingFolderOfTheMoment) {

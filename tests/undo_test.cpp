@@ -295,7 +295,13 @@ TEST_F(UndoTest, PutsBackWhatTheRunDidAndLeavesEverythingElseAlone) {
 // is another name where case counts, and the undo does what its plan foresaw.
 TEST_F(UndoTest, OldNamesTakenSinceAreFoundAmongManyRows) {
   std::map<std::string, std::string> renames;
-  for (int i = 0; i < 40; ++i) renames["f" + std::to_string(i)] = "n" + std::to_string(i);
+  for (int i = 0; i < 40; ++i) {
+    // Appended, not added to a literal: mingw's g++ 12 sees an overlap that is not there.
+    std::string from(1, 'f'), to(1, 'n');
+    from += std::to_string(i);
+    to += std::to_string(i);
+    renames[from] = to;
+  }
   for (const std::size_t calls : {std::size_t{1}, std::size_t{4}}) {
     SCOPED_TRACE(calls);
     Clear();

@@ -177,6 +177,19 @@ TFolderTraits TraitsOf(HANDLE folder) {
   traits.IgnoresCase = !(NT_SUCCESS(NtQueryInformationFile(folder, &io, &caseInfo, sizeof caseInfo,
                                                            kCaseSensitiveInformation)) &&
                          (caseInfo.Flags & 1) != 0);
+  // A volume reached over a network (a share, a mapped drive): every call there is a round trip,
+  // so renames in several of its folders are kept in flight. FILE_FS_DEVICE_INFORMATION: a
+  // remote device has FILE_REMOTE_DEVICE among its characteristics, or is a network file system.
+  struct {
+    ULONG DeviceType;
+    ULONG Characteristics;
+  } device{};
+  constexpr ULONG kNetworkFileSystem = 0x14;  // FILE_DEVICE_NETWORK_FILE_SYSTEM
+  constexpr ULONG kRemoteDevice = 0x10;       // FILE_REMOTE_DEVICE
+  traits.Remote =
+      NT_SUCCESS(NtQueryVolumeInformationFile(folder, &io, &device, sizeof device,
+                                              FileFsDeviceInformation)) &&
+      ((device.Characteristics & kRemoteDevice) != 0 || device.DeviceType == kNetworkFileSystem);
   return traits;
 }
 
