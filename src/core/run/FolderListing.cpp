@@ -51,12 +51,19 @@ std::optional<std::uint64_t> FoldedHash(std::string_view name) {
   return hash ^ (hash >> 32);
 }
 
-std::size_t SlotOf(std::uint64_t key, std::size_t size) {
-  return static_cast<std::size_t>((static_cast<unsigned __int128>(key) * size) >> 64);
+// What the table keeps of a name's hash: its upper half, never 0 (the empty slot). Two names
+// that share it are one to the table; a name that only shares it with a listed one is looked up
+// (a few in a million), never taken for free.
+std::uint32_t KeyOf(std::uint64_t hash) {
+  const auto key = static_cast<std::uint32_t>(hash >> 32);
+  return key == 0 ? 1 : key;
 }
 
-bool Put(std::vector<std::uint64_t>& slots, std::uint64_t hash) {
-  const std::uint64_t key = hash == 0 ? 1 : hash;
+std::size_t SlotOf(std::uint32_t key, std::size_t size) {
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * size) >> 32);
+}
+
+bool Put(std::vector<std::uint32_t>& slots, std::uint32_t key) {
   for (std::size_t at = SlotOf(key, slots.size());; at = (at + 1) & (slots.size() - 1)) {
     if (slots[at] == key) return false;
     if (slots[at] == 0) {
@@ -93,11 +100,11 @@ bool TFolderListing::Lacks(std::string_view name) const {
 
 void TFolderListing::Add(std::uint64_t hash) {
   if ((count_ + 1) * 4 > slots_.size() * 3) Grow();
-  if (Put(slots_, hash)) ++count_;
+  if (Put(slots_, KeyOf(hash))) ++count_;
 }
 
 bool TFolderListing::Holds(std::uint64_t hash) const {
-  const std::uint64_t key = hash == 0 ? 1 : hash;
+  const std::uint32_t key = KeyOf(hash);
   for (std::size_t at = SlotOf(key, slots_.size());; at = (at + 1) & (slots_.size() - 1)) {
     if (slots_[at] == key) return true;
     if (slots_[at] == 0) return false;
@@ -105,8 +112,8 @@ bool TFolderListing::Holds(std::uint64_t hash) const {
 }
 
 void TFolderListing::Grow() {
-  std::vector<std::uint64_t> grown(slots_.size() * 2, 0);
-  for (const std::uint64_t key : slots_) {
+  std::vector<std::uint32_t> grown(slots_.size() * 2, 0);
+  for (const std::uint32_t key : slots_) {
     if (key != 0) Put(grown, key);
   }
   slots_ = std::move(grown);

@@ -30,13 +30,13 @@ class TFolderListing {
 
  private:
   explicit TFolderListing(std::size_t expected);
-  // An open table of folded name hashes whose empty slot is 0 (a hash of 0 is kept as 1), at
-  // most three quarters full.
+  // An open table of the upper halves of folded name hashes (KeyOf), whose empty slot is 0, at
+  // most three quarters full: 4 bytes a slot, so that a folder of a million names costs 8 MiB.
   void Add(std::uint64_t hash);
   bool Holds(std::uint64_t hash) const;
   void Grow();
 
-  std::vector<std::uint64_t> slots_;
+  std::vector<std::uint32_t> slots_;
   std::size_t count_ = 0;
 };
 

@@ -745,33 +745,34 @@ TUndoOutcomes TUndo::Preview() {
     if (Moves(k)) leaving.push_back(PlaceHash(run_.Rows[k].Folder, From(k), ignoresCase(k)));
   }
   std::sort(leaving.begin(), leaving.end());
-  // Whether each old name that no row frees is taken: where a folder has many such names, its
-  // listing tells the ones nothing holds (a look per name is a round trip on a network file
-  // system); each other name is looked up, here or (where the folders are remote) several at a
-  // time.
-  std::vector<std::size_t> unfreed;
-  std::vector<std::size_t> perFolder(run_.Folders.size(), 0);
+  const auto freed = [&](std::size_t k) {
+    const TRecordedRow& row = run_.Rows[k];
+    return std::binary_search(leaving.begin(), leaving.end(),
+                              PlaceHash(row.Folder, run_.OldName(row), ignoresCase(k)));
+  };
+  // Whether each old name that no row frees is taken: a folder with many such names is listed
+  // first, and only the names its listing holds are looked up (on a network file system each
+  // look is a round trip), here or, where the folders are remote, several at a time.
+  const bool inFlight = CallsInFlight() > 1;
+  std::vector<std::optional<TFolderListing>> listings(run_.Folders.size());
+  {
+    std::vector<std::size_t> perFolder(run_.Folders.size(), 0);
+    for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
+      if (Moves(k) && !freed(k)) ++perFolder[run_.Rows[k].Folder];
+    }
+    for (std::uint32_t folder = 0; folder < perFolder.size(); ++folder) {
+      const std::size_t n = perFolder[folder];
+      const TUndoFolders::TFolder& found = folders_.Folder(folder);
+      if (n >= kListedFrom && found.Pin) {
+        listings[folder] = TFolderListing::Of(*found.Pin, n, n * 16 + 64);
+      }
+    }
+  }
+  std::vector<std::size_t> looked;
   for (std::size_t k = 0; k < run_.Rows.size(); ++k) {
     if (!Moves(k)) continue;
     preview.SetResult(k, TRenameResult::Renamed);
-    const TRecordedRow& row = run_.Rows[k];
-    if (std::binary_search(leaving.begin(), leaving.end(),
-                           PlaceHash(row.Folder, run_.OldName(row), ignoresCase(k)))) {
-      continue;
-    }
-    unfreed.push_back(k);
-    ++perFolder[row.Folder];
-  }
-  std::vector<std::optional<TFolderListing>> listings(run_.Folders.size());
-  for (std::uint32_t folder = 0; folder < perFolder.size(); ++folder) {
-    const std::size_t n = perFolder[folder];
-    const TUndoFolders::TFolder& found = folders_.Folder(folder);
-    if (n >= kListedFrom && found.Pin)
-      listings[folder] = TFolderListing::Of(*found.Pin, n, n * 16 + 64);
-  }
-  const bool inFlight = CallsInFlight() > 1;
-  std::vector<std::size_t> looked;
-  for (const std::size_t k : unfreed) {
+    if (freed(k)) continue;
     const TRecordedRow& row = run_.Rows[k];
     const std::string_view old = run_.OldName(row);
     if (listings[row.Folder] && listings[row.Folder]->Lacks(old)) continue;
