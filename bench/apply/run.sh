@@ -36,11 +36,8 @@ command -v hyperfine >/dev/null || missing+=(hyperfine)
 command -v file-rename >/dev/null || missing+=(rename)
 command -v mmv >/dev/null || missing+=(mmv)
 [ -x /usr/bin/time ] || missing+=(time)
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+. scripts/apt-install.sh
+apt_install ${missing[@]+"${missing[@]}"}
 
 shm=$(mktemp -d /dev/shm/sequora-bench-apply.XXXXXX)
 disk=$(mktemp -d "$disk_root/sequora-bench-apply.XXXXXX")

@@ -29,11 +29,8 @@ command -v file-rename >/dev/null || missing+=(rename)
 command -v mmv >/dev/null || missing+=(mmv)
 command -v strace >/dev/null || missing+=(strace)
 command -v script >/dev/null || missing+=(bsdutils)
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+. scripts/apt-install.sh
+apt_install ${missing[@]+"${missing[@]}"}
 shm=$(mktemp -d /dev/shm/sequora-goals.XXXXXX)
 disk=$(mktemp -d "${DISK_DIR:-$build}/sequora-goals.XXXXXX")
 trap 'rm -rf "$shm" "$disk"' EXIT

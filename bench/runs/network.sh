@@ -18,11 +18,8 @@ command -v sshfs >/dev/null || missing+=(sshfs)
 command -v ssh >/dev/null || missing+=(openssh-client)
 command -v mmv >/dev/null || missing+=(mmv)
 command -v bc >/dev/null || missing+=(bc)
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+. scripts/apt-install.sh
+apt_install ${missing[@]+"${missing[@]}"}
 ONE=${ONE:-3000} TEN=${TEN:-10000} RUNS=${RUNS:-3}
 
 work=$(mktemp -d /tmp/sequora-network.XXXXXX)

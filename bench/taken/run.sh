@@ -19,11 +19,8 @@ disk_root=${DISK_DIR:-$build}
 cli="$build/src/cli/sequora-cli"
 sample=tests/media/jpeg-subsec-offset.jpg
 [ -x "$cli" ] || { echo "missing $cli: build $build first" >&2; exit 2; }
-if ! command -v hyperfine >/dev/null; then
-  SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends hyperfine
-fi
+. scripts/apt-install.sh
+command -v hyperfine >/dev/null || apt_install hyperfine
 
 work=$(mktemp -d "$disk_root/sequora-bench-taken.XXXXXX")
 trap 'rm -rf "$work"' EXIT
