@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/PinnedFolder.h"
@@ -66,6 +67,10 @@ std::int32_t CheckOpenAt(int dirfd, const char* name);
 
 // Whether anything (a dangling link too) has `name` relative to `dirfd`.
 bool NameExistsAt(int dirfd, const char* name);
+
+// A name of ours for a file on its way (".sequora-<what>-<process>-<serial>.tmp"), short enough
+// for any file system whatever the names around it, and never given twice by one process.
+std::string PrivateName(std::string_view what);
 
 // RenameNoReplace of two names relative to `dirfd`; `ways` keeps what the folder's file system
 // was found to refuse, so that later renames there go the way that works at once. `folder`:

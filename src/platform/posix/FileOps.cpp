@@ -85,14 +85,6 @@ bool SameFile(int dirfd, const char* a, const char* b) {
          !ListsExactly(dirfd, b);
 }
 
-// A name of ours for a file on its way, short enough for any file system whatever the names
-// around it.
-std::string PrivateName(std::string_view what) {
-  static std::atomic<unsigned> serial = 0;
-  return ".sequora-" + std::string(what) + "-" + std::to_string(::getpid()) + "-" +
-         std::to_string(++serial) + ".tmp";
-}
-
 // On a case-insensitive file system (a FAT memory stick, a case-folding folder) the target of a
 // case-only rename ("photo.JPG" -> "photo.jpg") is the source itself, so the kernel refuses it
 // as existing. The name then goes through a temporary one; each step refuses to replace, and
@@ -170,6 +162,12 @@ bool Unsupported(int code) {
 }
 
 }  // namespace
+
+std::string PrivateName(std::string_view what) {
+  static std::atomic<unsigned> serial = 0;
+  return ".sequora-" + std::string(what) + "-" + std::to_string(::getpid()) + "-" +
+         std::to_string(++serial) + ".tmp";
+}
 
 TSysError LinkRename(const std::string& from, const std::string& to) {
   return LinkRenameAt(AT_FDCWD, from.c_str(), to.c_str());

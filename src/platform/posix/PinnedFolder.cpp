@@ -2,7 +2,6 @@
 // name relative to it.
 #include "platform/PinnedFolder.h"
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -109,9 +108,7 @@ TSysError Changed(int error) {
 TSysError RemoveChecked(int dirfd, const char* name, TRenameWays* ways,
                         const std::function<bool(const char*)>& removable) {
   if (!removable(name)) return Changed(ENOENT);
-  static std::atomic<unsigned> serial = 0;
-  const std::string aside =
-      ".sequora-remove-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp";
+  const std::string aside = PrivateName("remove");
   if (const TSysError moved = RenameNoReplaceAt(dirfd, name, aside.c_str(), ways)) return moved;
   if (!removable(aside.c_str())) {
     const TSysError back = RenameNoReplaceAt(dirfd, aside.c_str(), name, ways);
