@@ -185,6 +185,13 @@ std::vector<std::uint32_t> TListOrder::SortIn(TListRows& rows, std::size_t sorte
     if (sort_ != TSortKey::Given) keys_.MakeUpTo(rows, sorted, total, sort_ == TSortKey::Natural);
     for (std::size_t i = sorted; i < total; ++i) batch.push_back(SortItemOf(rows, i));
   }
+  // Two rows of one folder by their ASCII keys, then by their names' bytes.
+  const auto byKeys = [&](const std::string& keyOfA, const std::string& keyOfB, std::uint32_t a,
+                          std::uint32_t b) {
+    const int byKey = std::strcmp(keyOfA.c_str(), keyOfB.c_str());
+    if (byKey != 0) return reverse_ ? byKey > 0 : byKey < 0;
+    return rows.Name(a) < rows.Name(b);
+  };
   // The order of two rows whose prefixes tie, by their keys as Before compares them.
   auto before = [&](std::uint32_t a, std::uint32_t b) {
     if (!keysAfter) return Before(rows, a, b);
@@ -194,9 +201,7 @@ std::vector<std::uint32_t> TListOrder::SortIn(TListRows& rows, std::size_t sorte
     keyB.clear();
     collation.AppendAscii(rows.Name(a), keyA);
     collation.AppendAscii(rows.Name(b), keyB);
-    const int byKey = std::strcmp(keyA.c_str(), keyB.c_str());
-    if (byKey != 0) return reverse_ ? byKey > 0 : byKey < 0;
-    return rows.Name(a) < rows.Name(b);
+    return byKeys(keyA, keyB, a, b);
   };
   // A merge sort: paths mostly come in an order close to the list's (a sorted listing, a name or
   // two out of place), where a quicksort's pivots can fail level after level (a million sorted
@@ -240,9 +245,7 @@ std::vector<std::uint32_t> TListOrder::SortIn(TListRows& rows, std::size_t sorte
           collation.AppendAscii(rows.Name(item->Row), keyed.back().first);
         }
         std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-          const int byKey = std::strcmp(a.first.c_str(), b.first.c_str());
-          if (byKey != 0) return reverse_ ? byKey > 0 : byKey < 0;
-          return rows.Name(a.second.Row) < rows.Name(b.second.Row);
+          return byKeys(a.first, b.first, a.second.Row, b.second.Row);
         });
         for (std::size_t k = 0; k < keyed.size(); ++k) batch[first + k] = keyed[k].second;
       }
