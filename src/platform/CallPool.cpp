@@ -49,6 +49,17 @@ void TCallPool::Abandon() {
   endedIds_.clear();
 }
 
+void TCallPool::InSlices(std::size_t count, const std::function<void(std::size_t)>& call) {
+  const std::size_t slice = (count + threads_.size() - 1) / threads_.size();
+  for (std::size_t first = 0; first < count; first += slice) {
+    const std::size_t end = std::min(count, first + slice);
+    Start(first, [&call, first, end] {
+      for (std::size_t k = first; k < end; ++k) call(k);
+    });
+  }
+  while (Open() > 0) NextEnded();
+}
+
 void TCallPool::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {

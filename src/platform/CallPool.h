@@ -34,6 +34,10 @@ class TCallPool {
   // Waits until every call handed out has ended, without reporting them (a stop that writes
   // nothing more: what the calls did is left for an undo to find).
   void Abandon();
+  // Calls `call(k)` for every k below `count`, the range cut into one slice per thread, each
+  // slice in its order on a thread of its own; returns when every slice has ended. Only while
+  // no other call is open.
+  void InSlices(std::size_t count, const std::function<void(std::size_t)>& call);
 
  private:
   void Work();

@@ -260,26 +260,16 @@ void TFileList::ReadWaitingFactsInFlight(const TFactsProgress& progress, std::si
   std::vector<platform::TEntryFacts> facts;
   std::vector<std::optional<TTakenTime>> taken;
   platform::TCallPool pool(threads);
-  const auto inFlight = [&](const auto& call) {
-    const std::size_t slice = (chunk.size() + threads - 1) / threads;
-    for (std::size_t first = 0; first < chunk.size(); first += slice) {
-      const std::size_t end = std::min(chunk.size(), first + slice);
-      pool.Start(first, [&call, first, end] {
-        for (std::size_t k = first; k < end; ++k) call(k);
-      });
-    }
-    while (pool.Open() > 0) pool.NextEnded();
-  };
   std::size_t done = 0;
   const auto readChunk = [&] {
     facts.assign(chunk.size(), {});
-    inFlight([&](std::size_t k) {
+    pool.InSlices(chunk.size(), [&](std::size_t k) {
       facts[k] = folders_[rows_.Rows[chunk[k]].Folder].ReadFacts(rows_.Name(chunk[k]));
     });
     for (std::size_t k = 0; k < chunk.size(); ++k) SetFacts(rows_.Rows[chunk[k]], facts[k]);
     if (dates) {
       taken.assign(chunk.size(), std::nullopt);
-      inFlight([&](std::size_t k) { taken[k] = TakenOf(chunk[k]); });
+      pool.InSlices(chunk.size(), [&](std::size_t k) { taken[k] = TakenOf(chunk[k]); });
       for (std::size_t k = 0; k < chunk.size(); ++k) SetTaken(chunk[k], taken[k]);
     }
     waitingFacts_ -= chunk.size();

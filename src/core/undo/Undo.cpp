@@ -150,8 +150,8 @@ class TUndo {
   // Where renames are kept in flight, every row's new name is looked at first, several at a
   // time; Look takes each such look once.
   void LookAheadInFlight();
-  // Calls `look` for each of `rows`, several at a time where renames are kept in flight (each
-  // call on a thread of its own, touching only its row), else one after another.
+  // Calls `look` for each of `rows`, several at a time where renames are kept in flight (the
+  // rows in slices, one per thread; each call touches only its row), else one after another.
   void LookInFlight(const std::vector<std::size_t>& rows,
                     const std::function<void(std::size_t k)>& look);
   // Rows that stay where they are because the undo was stopped first.
@@ -275,13 +275,10 @@ void TUndo::LookInFlight(const std::vector<std::size_t>& rows,
     for (const std::size_t k : rows) look(k);
     return;
   }
+  // Each row's folder is found (once) on this thread, and read on the others.
+  for (const std::size_t k : rows) Folder(static_cast<std::uint32_t>(k));
   platform::TCallPool pool(inFlight);
-  for (const std::size_t k : rows) {
-    Folder(static_cast<std::uint32_t>(k));  // found (once) on this thread, read on the others
-    while (pool.Open() == inFlight) pool.NextEnded();
-    pool.Start(k, [&look, k] { look(k); });
-  }
-  while (pool.Open() > 0) pool.NextEnded();
+  pool.InSlices(rows.size(), [&](std::size_t i) { look(rows[i]); });
 }
 
 void TUndo::LookAheadInFlight() {
