@@ -383,17 +383,23 @@ TEST_F(RecordTest, OldRecordsGoButNeverTheRunsOwn) {
   EXPECT_EQ(records.back().Seq, kRecordsKept + 4);
   EXPECT_EQ(records.front().Seq, 5u);  // the first version's went first, then the oldest
 
-  // By size: the run's own record, larger than the whole allowance, stays alone.
+  // By size: the run's own record, larger than the whole allowance, stays alone; on a run that
+  // does not count lengths, the records go by count alone.
   listed = RecordFiles(folder);
   current = {Write({"/p"}, Numbered(1)), "", 0, kRecordBytesKept + 1};
-  PruneRecords(listed, current, kRecordsKept, kRecordBytesKept);
+  PruneRecords(listed, current, kRecordsKept, std::nullopt);
+  records = RecordFiles(folder);
+  ASSERT_EQ(records.size(), kRecordsKept);
+  EXPECT_EQ(records.back().Path, current.Path);
+  PruneRecords(records, current, kRecordsKept, kRecordBytesKept);
   records = RecordFiles(folder);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].Path, current.Path);
 }
 
-// A record goes for its size exactly when the lengths the files have when the run lists them
-// pass the allowance: an undo appended to the oldest record since it was written counts too.
+// A record goes for its size exactly when the lengths the files have pass the allowance (looked
+// up where the listing does not give them): an undo appended to the oldest record since it was
+// written counts too.
 TEST_F(RecordTest, OldRecordsGoByTheLengthsTheFilesHave) {
   const std::string folder = state_.Path().string();
   const std::vector<std::size_t> none;

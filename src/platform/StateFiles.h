@@ -84,14 +84,20 @@ class TFileReader {
   std::int64_t size_ = 0;
 };
 
-// A regular file of a state folder: its name and length.
+// A regular file of a state folder: its name and length, -1 where the listing does not give it
+// (FileLength looks it up).
 struct TStateFileEntry {
   std::string Name;
-  std::int64_t Size = 0;
+  std::int64_t Size = -1;
 };
 
-// The regular files in a folder, in no particular order.
+// The regular files in a folder, in no particular order. Where the system's listing tells a
+// file's kind but not its length (POSIX), the length is left to FileLength: a stat of every
+// file is a system call each, which most callers never need.
 std::vector<TStateFileEntry> FilesIn(const std::string& folder);
+
+// The length of the file at `path`; -1 when it cannot be looked at (gone meanwhile).
+std::int64_t FileLength(const std::string& path);
 
 // A folder's text as an absolute path (a relative one is taken from the working folder), so
 // that a record of it means the same from anywhere; the text as it was when that fails.

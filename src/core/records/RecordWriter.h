@@ -55,9 +55,13 @@ namespace sequora {
 
 inline constexpr int kRecordVersion = 3;
 // Old records go when a new run starts: beyond the newest 100, and beyond 512 MB in all (the
-// newest record always stays).
+// newest record always stays). The length of every record kept takes a system call each; a run
+// counts them on every eighth run number and whenever its own record is longer than one
+// hundredth of the allowance, so that the folder passes the allowance by at most seven such
+// shares, and the usual small run does not look at a hundred files.
 inline constexpr std::size_t kRecordsKept = 100;
 inline constexpr std::int64_t kRecordBytesKept = std::int64_t{512} << 20;
+inline constexpr std::uint64_t kRecordBytesCountedEvery = 8;
 // Rows between two check lines, and between two progress lines.
 inline constexpr std::size_t kRecordBlock = 256;
 

@@ -91,18 +91,24 @@ std::optional<TRecordFile> RecordToUndo(const std::string& folder) {
 }
 
 void PruneRecords(const std::vector<TRecordFile>& records, const TRecordFile& current,
-                  std::size_t keep, std::int64_t bytes) {
-  std::int64_t total = current.Bytes;
+                  std::size_t keep, std::optional<std::int64_t> bytes) {
+  std::int64_t total = std::max<std::int64_t>(current.Bytes, 0);
   std::size_t kept = 1;
   bool full = false;
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
     if (it->Path == current.Path) continue;
-    full = full || kept >= keep || total + it->Bytes > bytes;
+    full = full || kept >= keep;
+    std::int64_t length = 0;
+    if (!full && bytes) {
+      length =
+          it->Bytes >= 0 ? it->Bytes : std::max<std::int64_t>(platform::FileLength(it->Path), 0);
+      full = total + length > *bytes;
+    }
     if (full) {
       platform::RemoveFile(it->Path);
       continue;
     }
-    total += it->Bytes;
+    total += length;
     ++kept;
   }
 }

@@ -56,8 +56,9 @@ class TRun {
   // The record of the run, on the disk before the first rename: its folders once, its tried
   // rows in the order their last step comes.
   void WriteRecordHead();
-  // Old records go once the new one is on the disk: beyond the newest kRecordsKept and beyond
-  // kRecordBytesKept in all, by the listing the run took.
+  // Old records go once the new one is on the disk: beyond the newest kRecordsKept and, on the
+  // runs that count lengths (kRecordBytesCountedEvery), beyond kRecordBytesKept in all, by the
+  // listing the run took.
   void PruneOldRecords();
   void CarryOutSteps();
   std::size_t CallsInFlight() const;
@@ -303,8 +304,10 @@ void TRun::WriteRecordHead() {
 
 void TRun::PruneOldRecords() {
   if (!record_) return;
+  const bool countBytes = nextRun_ % kRecordBytesCountedEvery == 0 ||
+                          record_->Bytes() > kRecordBytesKept / std::int64_t{kRecordsKept};
   PruneRecords(records_, {record_->Path(), record_->Id(), 0, record_->Bytes()}, kRecordsKept,
-               kRecordBytesKept);
+               countBytes ? std::optional<std::int64_t>(kRecordBytesKept) : std::nullopt);
 }
 
 std::size_t TRun::CallsInFlight() const {

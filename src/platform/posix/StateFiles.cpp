@@ -195,7 +195,11 @@ std::vector<TStateFileEntry> FilesIn(const std::string& folder) {
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
   if (!dir) return files;
   while (const dirent* entry = ::readdir(dir.get())) {
-    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+    if (entry->d_type == DT_REG) {
+      files.push_back({entry->d_name});
+      continue;
+    }
+    if (entry->d_type != DT_UNKNOWN) continue;
     struct stat st {};
     if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(st.st_mode)) {
@@ -203,6 +207,12 @@ std::vector<TStateFileEntry> FilesIn(const std::string& folder) {
     }
   }
   return files;
+}
+
+std::int64_t FileLength(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_size);
 }
 
 std::string AbsoluteFolder(const std::string& folder) {

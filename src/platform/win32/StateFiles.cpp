@@ -227,6 +227,13 @@ std::vector<TStateFileEntry> FilesIn(const std::string& folder) {
   return files;
 }
 
+std::int64_t FileLength(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(ToWinPath(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                   data.nFileSizeLow);
+}
+
 std::string AbsoluteFolder(const std::string& folder) {
   // An absolute folder stays exactly as it is: the full-path call would also tidy its names
   // (trailing dots and spaces), and the record must name the folder the run used.
