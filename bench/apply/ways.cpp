@@ -72,9 +72,11 @@ void WaitFor(const std::atomic<std::uint32_t>& value, std::uint32_t least) {
   }
 }
 
-// The looker runs ahead of the renamer by one file: it looks at the next file while the current
-// one is renamed.
-int Pipelined(int folder, const std::vector<TFile>& files) {
+// A second thread looks at the files ahead of the renames: up to `most` files ahead of the last
+// rename done, and once there it sleeps until only `least` are left ahead. (One file ahead: it
+// looks at the next file while the current one is renamed.)
+int LookedAhead(int folder, const std::vector<TFile>& files, std::uint32_t most,
+                std::uint32_t least) {
   std::vector<char> same(files.size(), 0);
   // Counters of 32 bits, which the system can sleep on directly.
   std::atomic<std::uint32_t> looked{0};
@@ -82,7 +84,7 @@ int Pipelined(int folder, const std::vector<TFile>& files) {
   const auto count = static_cast<std::uint32_t>(files.size());
   std::thread looker([&] {
     for (std::uint32_t i = 0; i < count; ++i) {
-      if (i > 0) WaitFor(renamed, i - 1);
+      if (i >= renamed.load(std::memory_order_acquire) + most) WaitFor(renamed, i - least);
       struct statx now {};
       same[i] = statx(folder, files[i].From.c_str(), AT_SYMLINK_NOFOLLOW, kMask, &now) == 0 &&
                 Same(now, files[i]);
@@ -93,40 +95,8 @@ int Pipelined(int folder, const std::vector<TFile>& files) {
   int failed = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     WaitFor(looked, i + 1);
-    const bool ok = same[i] && renameat2(folder, files[i].From.c_str(), folder,
-                                         files[i].To.c_str(), RENAME_NOREPLACE) == 0;
-    failed += ok ? 0 : 1;
-    renamed.store(i + 1, std::memory_order_release);
-    renamed.notify_one();
-  }
-  looker.join();
-  return failed;
-}
-
-// The looker runs up to kAhead files ahead of the renamer and, once there, sleeps until the
-// renamer is half-way back: the renamer never waits while the looker keeps up, and neither side
-// makes a system call to hand a file over.
-int Ahead(int folder, const std::vector<TFile>& files) {
-  constexpr std::uint32_t kAhead = 32;
-  std::vector<char> same(files.size(), 0);
-  std::atomic<std::uint32_t> looked{0};
-  std::atomic<std::uint32_t> renamed{0};
-  const auto count = static_cast<std::uint32_t>(files.size());
-  std::thread looker([&] {
-    for (std::uint32_t i = 0; i < count; ++i) {
-      if (i >= renamed.load(std::memory_order_acquire) + kAhead) WaitFor(renamed, i - kAhead / 2);
-      struct statx now {};
-      same[i] = statx(folder, files[i].From.c_str(), AT_SYMLINK_NOFOLLOW, kMask, &now) == 0 &&
-                Same(now, files[i]);
-      looked.store(i + 1, std::memory_order_release);
-      looked.notify_one();
-    }
-  });
-  int failed = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    WaitFor(looked, i + 1);
-    const bool ok = same[i] && renameat2(folder, files[i].From.c_str(), folder,
-                                         files[i].To.c_str(), RENAME_NOREPLACE) == 0;
+    const bool ok = same[i] && renameat2(folder, files[i].From.c_str(), folder, files[i].To.c_str(),
+                                         RENAME_NOREPLACE) == 0;
     failed += ok ? 0 : 1;
     renamed.store(i + 1, std::memory_order_release);
     renamed.notify_one();
@@ -162,8 +132,8 @@ class TRing {
     auto* cq = static_cast<char*>(mmap(nullptr, cqSize, PROT_READ | PROT_WRITE,
                                        MAP_SHARED | MAP_POPULATE, fd_, IORING_OFF_CQ_RING));
     sqes_ = static_cast<io_uring_sqe*>(mmap(nullptr, params.sq_entries * sizeof(io_uring_sqe),
-                                            PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
-                                            fd_, IORING_OFF_SQES));
+                                            PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd_,
+                                            IORING_OFF_SQES));
     sqTail_ = reinterpret_cast<unsigned*>(sq + params.sq_off.tail);
     sqMask_ = *reinterpret_cast<unsigned*>(sq + params.sq_off.ring_mask);
     sqArray_ = reinterpret_cast<unsigned*>(sq + params.sq_off.array);
@@ -312,14 +282,13 @@ int main(int argc, char** argv) {
   clock_gettime(CLOCK_MONOTONIC, &start);
   const double cpuStart = CpuMillis();
   const int failed = way == "serial"        ? Serial(folder, files)
-                     : way == "pipelined"   ? Pipelined(folder, files)
-                     : way == "ahead"       ? Ahead(folder, files)
+                     : way == "pipelined"   ? LookedAhead(folder, files, 2, 1)
+                     : way == "ahead"       ? LookedAhead(folder, files, 32, 16)
                      : way == "interleaved" ? Interleaved(folder, files)
                                             : Uring(folder, files, way == "uring-linked");
   timespec end{};
   clock_gettime(CLOCK_MONOTONIC, &end);
-  std::printf("%s %.0f %.0f %d\n", way.c_str(), Millis(start, end), CpuMillis() - cpuStart,
-              failed);
+  std::printf("%s %.0f %.0f %d\n", way.c_str(), Millis(start, end), CpuMillis() - cpuStart, failed);
   closedir(listing);
   return failed == 0 ? 0 : 1;
 }
