@@ -186,9 +186,9 @@ std::vector<std::uint32_t> TListOrder::SortIn(TListRows& rows, std::size_t sorte
     for (std::size_t i = sorted; i < total; ++i) batch.push_back(SortItemOf(rows, i));
   }
   // Two rows of one folder by their ASCII keys, then by their names' bytes.
-  const auto byKeys = [&](const std::string& keyOfA, const std::string& keyOfB, std::uint32_t a,
+  const auto byKeys = [&](const char* keyOfA, const char* keyOfB, std::uint32_t a,
                           std::uint32_t b) {
-    const int byKey = std::strcmp(keyOfA.c_str(), keyOfB.c_str());
+    const int byKey = std::strcmp(keyOfA, keyOfB);
     if (byKey != 0) return reverse_ ? byKey > 0 : byKey < 0;
     return rows.Name(a) < rows.Name(b);
   };
@@ -201,7 +201,7 @@ std::vector<std::uint32_t> TListOrder::SortIn(TListRows& rows, std::size_t sorte
     keyB.clear();
     collation.AppendAscii(rows.Name(a), keyA);
     collation.AppendAscii(rows.Name(b), keyB);
-    return byKeys(keyA, keyB, a, b);
+    return byKeys(keyA.c_str(), keyB.c_str(), a, b);
   };
   // A merge sort: paths mostly come in an order close to the list's (a sorted listing, a name or
   // two out of place), where a quicksort's pivots can fail level after level (a million sorted
@@ -226,10 +226,12 @@ std::vector<std::uint32_t> TListOrder::SortIn(TListRows& rows, std::size_t sorte
     // Names longer than the prefix tie in runs ("photo 0000001.jpg" ... "photo 0000009.jpg"):
     // each run is sorted after the rest, by keys made once per row rather than once per
     // comparison; a long run (many names alike for more than the prefix) by keys made as
-    // compared, so that never many keys stand at once.
+    // compared, so that never many keys stand at once. A run's keys stand end to end in one
+    // text (each ends in its NUL), found by their offsets: no allocation per row.
     std::stable_sort(batch.begin(), batch.end(), byPrefix);
     constexpr std::size_t kKeysAtOnce = 4096;
-    std::vector<std::pair<std::string, TSortItem>> keyed;
+    std::string keys;
+    std::vector<std::pair<std::uint32_t, TSortItem>> keyed;
     for (std::size_t first = 0; first < batch.size();) {
       std::size_t end = first + 1;
       while (end < batch.size() && !byPrefix(batch[first], batch[end])) ++end;
@@ -239,13 +241,14 @@ std::vector<std::uint32_t> TListOrder::SortIn(TListRows& rows, std::size_t sorte
         std::stable_sort(
             from, to, [&](const TSortItem& a, const TSortItem& b) { return before(a.Row, b.Row); });
       } else if (end - first > 1) {
+        keys.clear();
         keyed.clear();
         for (auto item = from; item != to; ++item) {
-          keyed.emplace_back(std::string(), *item);
-          collation.AppendAscii(rows.Name(item->Row), keyed.back().first);
+          keyed.emplace_back(static_cast<std::uint32_t>(keys.size()), *item);
+          collation.AppendAscii(rows.Name(item->Row), keys);
         }
         std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-          return byKeys(a.first, b.first, a.second.Row, b.second.Row);
+          return byKeys(keys.data() + a.first, keys.data() + b.first, a.second.Row, b.second.Row);
         });
         for (std::size_t k = 0; k < keyed.size(); ++k) batch[first + k] = keyed[k].second;
       }
