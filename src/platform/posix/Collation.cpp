@@ -33,9 +33,12 @@ using SetPtr = std::unique_ptr<USet, SetCloser>;
 // allows it (see DeriveAsciiWeights). Zero: the character is not in the table.
 struct TAsciiWeights {
   bool Usable = false;
-  std::array<std::uint8_t, 128> Primary{};   // 2 and up, in the collator's primary order
-  std::array<std::uint8_t, 128> Tertiary{};  // 1 and up, in tertiary order within a primary
+  // Per byte: the primary weight (2 and up, in the collator's primary order) above the tertiary
+  // one (1 and up, in tertiary order within a primary); 0 for a byte without them (beyond ASCII,
+  // or ignored by the collator), kLightMark for the marks a key leaves out.
+  std::array<std::uint16_t, 256> Weights{};
 };
+constexpr std::uint16_t kLightMark = 0xFFFF;
 
 // A collator and the table of its ASCII weights, made together when the locale changes.
 struct TLocaleOrder {
@@ -154,9 +157,10 @@ TAsciiWeights DeriveAsciiWeights(const UCollator* collator) {
     } else if (c.Tertiary != chars[i - 1].Tertiary) {
       ++tertiary;
     }
-    table.Primary[static_cast<std::uint8_t>(c.Char)] = primary;
-    table.Tertiary[static_cast<std::uint8_t>(c.Char)] = tertiary;
+    table.Weights[static_cast<std::uint8_t>(c.Char)] =
+        static_cast<std::uint16_t>(primary << 8 | tertiary);
   }
+  table.Weights['-'] = table.Weights['\''] = kLightMark;
   table.Usable = true;
   return table;
 }
@@ -266,12 +270,13 @@ bool TCollationKeys::AppendAscii(std::string_view name, std::string& out) {
   char* tertiary = key + name.size() + 1;
   std::size_t count = 0, kept = 0;
   for (const char c : name) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (byte == '-' || byte == '\'') continue;
-    if (byte >= 0x80 || table.Primary[byte] == 0) return false;
-    key[count] = static_cast<char>(table.Primary[byte]);
-    tertiary[count++] = static_cast<char>(table.Tertiary[byte]);
-    if (table.Tertiary[byte] != 1) kept = count;
+    const std::uint16_t weight = table.Weights[static_cast<std::uint8_t>(c)];
+    if (weight == kLightMark) continue;
+    if (weight == 0) return false;
+    const auto third = static_cast<std::uint8_t>(weight);
+    key[count] = static_cast<char>(weight >> 8);
+    tertiary[count++] = static_cast<char>(third);
+    if (third != 1) kept = count;
   }
   key[count] = '\1';
   std::memmove(key + count + 1, tertiary, kept);
