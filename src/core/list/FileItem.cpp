@@ -1,14 +1,24 @@
 // FileItem: splitting a path, joining it back, and the attribute letters.
 #include "core/list/FileItem.h"
 
+#include <cstring>
+
 #include "components/kcUtils.h"
 #include "platform/FileNames.h"
 
 namespace sequora {
 
 TPathParts SplitPath(std::string_view path) {
+#ifdef _WIN32
   std::size_t cut = path.size();
   while (cut > 0 && !IsPathDelimiter(path[cut - 1])) --cut;
+#else
+  // One delimiter: the C library's backward search, many bytes at a time (every path read
+  // passes here, twice).
+  const auto* last =
+      path.empty() ? nullptr : static_cast<const char*>(::memrchr(path.data(), '/', path.size()));
+  const std::size_t cut = last == nullptr ? 0 : static_cast<std::size_t>(last - path.data()) + 1;
+#endif
   return {path.substr(0, cut), path.substr(cut)};
 }
 
